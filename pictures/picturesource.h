@@ -1,0 +1,50 @@
+#pragma once
+// The planning core's view of a picture and of the preview raster, over QImage.
+
+#include <QImage>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "boardio.h"
+#include "picture.h"
+
+namespace sparkburn {
+
+// Holds its own (implicitly shared) copy of the picture, so a picture opened or painted in the
+// window while a run goes on does not disturb that run. row() throws NotABitmapError for icons
+// and metafiles.
+class PictureSource final : public SourcePicture {
+public:
+    explicit PictureSource(Picture picture);
+    int width() const override;
+    int height() const override;
+    const std::uint32_t* row(int y) const override;
+
+private:
+    Picture m_picture;
+};
+
+// Draws on a QImage::Format_RGB32 raster owned by the caller; everything is clipped to it.
+class RasterCanvas final : public PreviewCanvas {
+public:
+    explicit RasterCanvas(QImage& raster);
+    void setBrush(Rgb colour) override;
+    void fillRect(int left, int top, int right, int bottom) override;
+    void setPixel(int x, int y, Rgb colour) override;
+    void ellipse(int left, int top, int right, int bottom) override;
+
+private:
+    QImage& m_raster;
+    Rgb m_brush = kWhite;
+    // cached rows of the last ellipse shape, so the 100 000s of same-size discs cost a fill each
+    int m_shapeWidth = -1;
+    int m_shapeHeight = -1;
+    std::vector<std::pair<int, int>> m_spans;  // per row: first and last-plus-one column offsets
+};
+
+// Bytes the process can still allocate (free physical memory and swap, and its address-space
+// limit): the map size is checked against it before a run samples.
+std::uint64_t AvailableMemoryBytes();
+
+}  // namespace sparkburn

@@ -1,0 +1,78 @@
+#pragma once
+// The window, the command line and the tests reach the burn-planning core only through these
+// small interfaces. Standard types only: the core builds without the toolkit.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sparkburn {
+
+enum class ParameterField { Resolution, Burn, Spot, Density };
+
+// The four one-line parameter fields (Edit_resolution, Edit_burn, Edit_Spot, Edit_Density).
+// Texts are UTF-8.
+class ParameterFields {
+public:
+    virtual ~ParameterFields() = default;
+    virtual std::string text(ParameterField field) const = 0;
+    virtual void setText(ParameterField field, const std::string& text) = 0;
+};
+
+// The source picture (the picture of Image1). A picture that is not a bitmap (an icon or a
+// metafile) has a size but throws on the first pixel read.
+class SourcePicture {
+public:
+    virtual ~SourcePicture() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Row y, 0 <= y < height(), as width() pixels with the colour 0xRRGGBB in the low 24 bits;
+    // the high byte is unspecified. Valid while the picture lives.
+    virtual const std::uint32_t* row(int y) const = 0;
+};
+
+using Rgb = std::uint32_t;  // 0xRRGGBB
+inline constexpr Rgb kBlack = 0x000000;
+inline constexpr Rgb kRed = 0xFF0000;
+inline constexpr Rgb kGreen = 0x008000;
+inline constexpr Rgb kWhite = 0xFFFFFF;
+
+// The preview canvas (the raster of Image2). Everything is clipped to the raster.
+class PreviewCanvas {
+public:
+    virtual ~PreviewCanvas() = default;
+    virtual void setBrush(Rgb colour) = 0;
+    // Fills [left, right) x [top, bottom) with the brush colour.
+    virtual void fillRect(int left, int top, int right, int bottom) = 0;
+    virtual void setPixel(int x, int y, Rgb colour) = 0;
+    // A filled ellipse inscribed in the box [left, right) x [top, bottom): brush inside, the
+    // default pen (black, one pixel, solid) on its outline.
+    virtual void ellipse(int left, int top, int right, int bottom) = 0;
+};
+
+// The output pane (the lines of Memo1). A line carries no line end.
+class OutputPane {
+public:
+    virtual ~OutputPane() = default;
+    virtual void clear() = 0;
+    virtual void appendLine(std::string_view line) = 0;
+};
+
+// The tab control TabControl1.
+class TabSelection {
+public:
+    virtual ~TabSelection() = default;
+    virtual int indexOfTab(const std::string& text) const = 0;  // -1 when absent
+    virtual void setSelectedIndex(int index) = 0;
+    virtual void changed() = 0;  // the tab control's change handler, called directly
+};
+
+// Lets the window handle pending events at the run's pauses. Called very often (after every
+// removal of thinning), so an implementation should return at once when it has just run.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void processEvents() = 0;
+};
+
+}  // namespace sparkburn

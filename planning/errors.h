@@ -1,0 +1,21 @@
+#pragma once
+// Failures of a processing run. Each carries the exact message the operator sees.
+
+#include <stdexcept>
+#include <string>
+
+namespace sparkburn {
+
+// The map does not fit in the memory the process can get; raised before any sampling.
+class OutOfMemoryError : public std::runtime_error {
+public:
+    OutOfMemoryError() : std::runtime_error("Out of memory") {}
+};
+
+// A resolution so large that a grid size or a pixel coordinate leaves the 32-bit range.
+class GridTooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace sparkburn

@@ -1,0 +1,14 @@
+#pragma once
+// The fixed-grid test program of Button1: a move every 0.2 mm from X30 Y30, a dip where black.
+
+#include "boardio.h"
+
+namespace sparkburn {
+
+// viewWidth and viewHeight are the source view's sizes (not the picture's): rows come from the
+// width / 10, columns from the height / 10. Appends to `output` without clearing it. A pixel
+// outside `source` is never black. Reading a pixel of a non-bitmap throws; lines already
+// appended stay.
+void WriteGridTest(int viewWidth, int viewHeight, const SourcePicture& source, OutputPane& output);
+
+}  // namespace sparkburn

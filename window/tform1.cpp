@@ -1,0 +1,1 @@
+#include "tform1.h"

@@ -1,0 +1,1 @@
+sparkburn_test(formatfixed_test planning)

@@ -1,0 +1,2 @@
+# Tests of the burn-planning core; they link only the core and the fakes of tests/fakeboard.h.
+sparkburn_test(jobparameters_test planning)

@@ -1,0 +1,204 @@
+#include "clirun.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "commandline.h"
+#include "errors.h"
+#include "headlessboard.h"
+#include "machinetime.h"
+#include "outputfiles.h"
+#include "picturefile.h"
+#include "picturesource.h"
+#include "processingrun.h"
+#include "terminalprogress.h"
+#include "textfields.h"
+#include "textpane.h"
+
+namespace sparkburn {
+namespace {
+
+constexpr const char* kProgram = "sparkburn-cli";
+
+constexpr const char* kHelp =
+    R"(Usage: sparkburn-cli [OPTION]... PICTURE
+Turn a 600-dpi black and white board picture into the G-code program of Sparkburn's
+Process command ("Обработать"), written to standard output as it would be copied from the
+window's output pane: UTF-8, every line ending in CR LF, the last one included.
+
+The four texts are read exactly as the window reads its fields: blanks before the number are
+skipped, anything else that is not a whole number (decimal, or hexadecimal after $, x or 0x)
+gives the field's own default, and resolution and spot are at least 1.
+      --resolution TEXT  grid points per millimetre (default 10)
+      --burn TEXT        Z feed per spark, millionths of a millimetre (default 300)
+      --spot TEXT        spot diameter, micrometres (default 400; a text that is
+                           not a number gives 600)
+      --density TEXT     thinning spacing, grid steps (default 3)
+      --output FILE      write the program to FILE instead of standard output
+      --preview FILE     write the preview (the window's "G-код" tab) as a PNG picture
+                           of the picture's size
+      --lf               end the lines in LF instead of CR LF
+      --help             display this help and exit
+      --version          output version information and exit
+
+Only a Windows bitmap (.bmp) can be processed; icons and metafiles are refused before
+anything is written. Nothing is written unless the run succeeds: FILE is replaced through a
+temporary file in its folder, so a failure leaves an earlier FILE as it was.
+
+Standard error shows the values used, the grid size, the number of sparks and an estimate
+of the machine time, and, when it is a terminal, the progress of the run. The estimate
+assumes every G1 move runs straight at the last F word seen (mm/min) with no acceleration;
+the header's G1 Z11, which comes before any F word, is not counted.
+
+Exit status:
+  0   the program was written
+  64  the command line cannot be used
+  65  the picture is an icon or a metafile, not a bitmap
+  66  the picture file cannot be read
+  70  out of memory, or a grid too large for the resolution
+  73  the program or the preview cannot be written
+)";
+
+constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION "\n"
+                                 "Copyright (C) 2026 the Sparkburn authors.\n"
+                                 "This is free software; see the source for copying conditions. "
+                                 "There is NO\nwarranty, to the extent permitted by law.\n";
+
+void reportError(std::ostream& err, const char* message)
+{
+    err << kProgram << ": " << message << '\n';
+}
+
+// "h:mm:ss" of whole seconds.
+std::string clockText(long double seconds)
+{
+    const auto total = static_cast<long long>(std::llround(seconds));
+    const long long minutes = total / 60 % 60;
+    const long long secs = total % 60;
+    return std::to_string(total / 3600) + (minutes < 10 ? ":0" : ":") + std::to_string(minutes) +
+           (secs < 10 ? ":0" : ":") + std::to_string(secs);
+}
+
+std::string fixed1(long double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                      std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+void writeSummary(std::ostream& err, const TextFields& fields, const RunSummary& summary,
+                  const MachineTimeEstimate& time)
+{
+    err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
+        << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
+        << ", Density " << fields.text(ParameterField::Density) << '\n'
+        << "Grid " << summary.gridWidth << " x " << summary.gridHeight << " points, "
+        << summary.sparks << " sparks\n"
+        << "Machine time about " << clockText(time.seconds) << " (" << fixed1(time.seconds)
+        << " s)\n";
+}
+
+// A white raster of the picture's size for --preview; the run paints it all.
+QImage previewRaster(const CliOptions& options, const SourcePicture& source)
+{
+    if (source.width() == 0 || source.height() == 0) {
+        throw WriteError::forFile(options.preview, QStringLiteral("The picture is empty (0 x 0)."));
+    }
+    QImage raster(source.width(), source.height(), QImage::Format_RGB32);
+    if (raster.isNull()) {
+        throw OutOfMemoryError();
+    }
+    raster.fill(Qt::white);
+    return raster;
+}
+
+int runJob(const CliOptions& options, std::ostream& out, std::ostream& err)
+{
+    Picture picture = LoadPictureFile(options.picture);
+    if (picture.kind != PictureKind::Bitmap) {
+        throw NotABitmapError();  // the window finds this only at its first pixel read
+    }
+    const PictureSource source(std::move(picture));
+    const bool wantPreview = !options.preview.isEmpty();
+    QImage raster = wantPreview ? previewRaster(options, source) : QImage();
+    std::unique_ptr<PreviewCanvas> canvas;
+    if (wantPreview) {
+        canvas = std::make_unique<RasterCanvas>(raster);
+    } else {
+        canvas = std::make_unique<NullCanvas>();
+    }
+
+    TextFields fields(options.resolution, options.burn, options.spot, options.density);
+    HeadlessTabs tabs;
+    TextPane pane(options.lf ? "\n" : "\r\n");
+    NoEvents events;
+    std::optional<TerminalProgress> progress;
+    if (IsTerminal(err)) {
+        progress.emplace(err);
+    }
+    const BoardIo io{fields,  tabs,   source, *canvas, pane,
+                     events, progress ? &*progress : nullptr, AvailableMemoryBytes()};
+    const RunSummary summary = RunProcessing(io);
+    progress.reset();
+
+    if (wantPreview) {
+        WritePngAtomically(options.preview, raster);
+    }
+    if (options.output.isEmpty()) {
+        WriteStream(out, pane.text());
+    } else {
+        WriteFileAtomically(options.output, pane.text());
+    }
+    writeSummary(err, fields, summary, EstimateMachineTime(pane.text()));
+    return kExitOk;
+}
+
+int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err)
+{
+    try {
+        return runJob(options, out, err);
+    } catch (const NotABitmapError& e) {
+        reportError(err, e.what());
+        return kExitNotABitmap;
+    } catch (const PictureFileError& e) {
+        reportError(err, e.what());
+        return kExitNoPicture;
+    } catch (const WriteError& e) {
+        reportError(err, e.what());
+        return kExitCannotWrite;
+    } catch (const std::bad_alloc&) {
+        reportError(err, OutOfMemoryError().what());
+        return kExitNoMemory;
+    } catch (const std::exception& e) {
+        // OutOfMemoryError, GridTooLargeError and whatever else stops a run
+        reportError(err, e.what());
+        return kExitNoMemory;
+    }
+}
+
+}  // namespace
+
+int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err)
+{
+    ParsedCommandLine parsed;
+    try {
+        parsed = ParseCommandLine(arguments);
+    } catch (const UsageError& e) {
+        reportError(err, e.what());
+        err << "Try '" << kProgram << " --help' for more information.\n";
+        return kExitUsage;
+    }
+    switch (parsed.action) {
+    case CliAction::Help: out << kHelp << std::flush; return kExitOk;
+    case CliAction::Version: out << kVersion << std::flush; return kExitOk;
+    case CliAction::Run: break;
+    }
+    return runReportingErrors(parsed.options, out, err);
+}
+
+}  // namespace sparkburn

@@ -1,0 +1,24 @@
+#pragma once
+// sparkburn-cli without its main: the Process command run headless, so tests can run it
+// in-process and compare what it prints with the window's output pane.
+
+#include <QStringList>
+#include <ostream>
+
+namespace sparkburn {
+
+// Exit statuses, one per kind of failure (the BSD sysexits values).
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitUsage = 64,        // the command line cannot be used
+    kExitNotABitmap = 65,   // an icon or a metafile: only a bitmap can be processed
+    kExitNoPicture = 66,    // the picture file cannot be read
+    kExitNoMemory = 70,     // out of memory, or a grid too large for the resolution
+    kExitCannotWrite = 73,  // the program or the preview cannot be written
+};
+
+// `arguments` without the program name. The program goes to `out` (or --output) only when the
+// run succeeded; messages, the summary and progress go to `err`. Needs a QCoreApplication.
+int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace sparkburn

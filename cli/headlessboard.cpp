@@ -1,0 +1,16 @@
+#include "headlessboard.h"
+
+namespace sparkburn {
+
+int HeadlessTabs::indexOfTab(const std::string& text) const
+{
+    if (text == "Исходное") {
+        return 0;
+    }
+    if (text == "G-код") {
+        return 1;
+    }
+    return -1;
+}
+
+}  // namespace sparkburn

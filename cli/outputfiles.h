@@ -1,0 +1,27 @@
+#pragma once
+// Writing the results of a run: whole or not at all.
+
+#include <QImage>
+#include <QString>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+namespace sparkburn {
+
+// A file or stream that cannot be written; the message follows the pref.ini messages:
+// Cannot create file "<full path>". <reason>
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    static WriteError forFile(const QString& path, const QString& reason);
+};
+
+// Through a temporary file in the same folder, renamed over `path` only when every byte is
+// written, so a failure leaves an earlier file at `path` as it was.
+void WriteFileAtomically(const QString& path, std::string_view bytes);
+void WritePngAtomically(const QString& path, const QImage& image);
+
+void WriteStream(std::ostream& out, std::string_view bytes);
+
+}  // namespace sparkburn

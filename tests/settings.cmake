@@ -1,0 +1,2 @@
+sparkburn_test(inifile_test settings)
+sparkburn_test(preffile_test settings)

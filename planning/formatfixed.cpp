@@ -1,10 +1,14 @@
 #include "formatfixed.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "formatfixed_detail.h"
@@ -118,6 +122,94 @@ char* writeScientific(char* p, const Kept& k, int decimals) {
     return std::copy(power, res.ptr, p);
 }
 
+// ---- Exact integer path -------------------------------------------------------------------
+// The value is m x 2^e with a 64-bit significand m. Its 18 digits are the integer
+// D = round-half-even(m x 5^k x 2^(k+e)), k = 18 - E; for k <= 27, 5^k < 2^63 and the product
+// fits 128 bits exactly. That covers magnitudes from about 1e-9 up to 1e18.
+
+constexpr int kMaxPow5 = 27;
+
+template <std::size_t N>
+constexpr std::array<std::uint64_t, N> powers(std::uint64_t base) {
+    std::array<std::uint64_t, N> table{};
+    table[0] = 1;
+    for (std::size_t i = 1; i < N; ++i) table[i] = table[i - 1] * base;
+    return table;
+}
+
+constexpr auto kPow10 = powers<20>(10);  // 10^19 < 2^64
+constexpr auto kPow5 = powers<kMaxPow5 + 1>(5);
+
+struct Binary {
+    std::uint64_t significand;  // explicit integer bit on top for a normal number
+    int biasedExponent;         // 0 for zero and subnormals, 0x7FFF for infinities and NaNs
+    bool negative;
+};
+
+Binary decode(long double value) {
+    static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended format expected");
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    Binary b{};
+    std::memcpy(&b.significand, bytes, sizeof b.significand);
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&signAndExponent, bytes + sizeof b.significand, sizeof signAndExponent);
+    b.biasedExponent = signAndExponent & 0x7FFF;
+    b.negative = (signAndExponent >> 15) != 0;
+    return b;
+}
+
+// round-half-even(m x 10^k x 2^e) for 0 <= k <= kMaxPow5; false when it does not fit 64 bits.
+bool scaledRound(std::uint64_t m, int e, int k, std::uint64_t& result) {
+    using U128 = unsigned __int128;
+    const U128 product = static_cast<U128>(m) * kPow5[k];
+    const int shift = -(k + e);
+    if (shift <= 0 || shift >= 128) return false;
+    U128 q = product >> shift;
+    const U128 rest = product - (q << shift);
+    const U128 half = static_cast<U128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    if ((q >> 64) != 0) return false;
+    result = static_cast<std::uint64_t>(q);
+    return true;
+}
+
+// The 18 digits as an integer in [10^17, 10^18) and E; false outside the exact range.
+bool decimal18Fast(std::uint64_t m, int topBit, std::uint64_t& digits, int& exponent) {
+    // floor(topBit x log10 2) + 1 is E or one below it; the loop settles the last step.
+    int e10 = ((topBit * 78913) >> 18) + 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = kSignificant - e10;
+        if (k < 0 || k > kMaxPow5 || !scaledRound(m, topBit - 63, k, digits)) return false;
+        if (digits >= kPow10[kSignificant]) {
+            ++e10;  // also when rounding reached 10^18: the next power gives exactly 10^17
+        } else if (digits < kPow10[kSignificant - 1]) {
+            --e10;
+        } else {
+            exponent = e10;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fixed form of N / 10^decimals with exactly `integerDigits` digits before the point.
+std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, int integerDigits,
+                              int decimals) {
+    char* p = out;
+    if (negative) *p++ = '-';
+    char* const end = p + integerDigits + 1 + decimals;
+    char* w = end;
+    for (int i = 0; i < decimals; ++i, scaled /= 10) *--w = static_cast<char>('0' + scaled % 10);
+    *--w = '.';
+    while (w > p) {
+        *--w = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    }
+    assert(scaled == 0);
+    return static_cast<std::size_t>(end - out);
+}
+
 }  // namespace
 
 namespace detail {
@@ -136,10 +228,42 @@ std::size_t formatFixedReference(char* out, long double value, int precision, in
     return static_cast<std::size_t>(p - out);
 }
 
+std::size_t formatFixedFast(char* out, long double value, int precision, int decimals) {
+    clampFormat(precision, decimals);
+    const Binary b = decode(value);
+    if (b.biasedExponent == 0x7FFF) return 0;  // not finite: the reference raises
+    if (b.biasedExponent == 0) return b.significand == 0 ? writeZero(out, decimals) : 0;
+    if ((b.significand >> 63) == 0) return 0;     // unnormal: no arithmetic makes one
+    const int topBit = b.biasedExponent - 16383;  // 2^topBit <= |value| < 2^(topBit+1)
+    // Below 2^(-4(decimals+2)) < 10^-(decimals+2), E <= -decimals-1 and nothing is kept.
+    if (topBit < -4 * (decimals + 2)) return writeZero(out, decimals);
+    // Keeps value x 10^decimals, at most 10^(precision+decimals), inside 64 bits.
+    if (precision + decimals > 19) return 0;
+
+    std::uint64_t digits = 0;
+    int e10 = 0;
+    if (!decimal18Fast(b.significand, topBit, digits, e10)) return 0;
+    const int n = std::min(e10 + decimals, precision);
+    if (n < 0) return writeZero(out, decimals);
+    std::uint64_t kept = digits;  // value = kept x 10^(e10 - n)
+    if (n < kSignificant) {
+        const int drop = kSignificant - n;
+        kept = digits / kPow10[drop];
+        // Only the first dropped digit counts: the rest is below 10^(drop-1).
+        if (digits - kept * kPow10[drop] >= 5 * kPow10[drop - 1]) ++kept;
+    }
+    if (kept == 0) return writeZero(out, decimals);
+    const int integerDigits = e10 + (kept == kPow10[n] ? 1 : 0);  // a carry adds one
+    if (integerDigits > precision) return 0;  // scientific form: the reference writes it
+    const std::uint64_t scaled = kept * kPow10[e10 + decimals - n];
+    return writeFixedInteger(out, b.negative, scaled, std::max(integerDigits, 1), decimals);
+}
+
 }  // namespace detail
 
 std::size_t FormatFixed(char* out, long double value, int precision, int decimals) {
-    return detail::formatFixedReference(out, value, precision, decimals);
+    const std::size_t length = detail::formatFixedFast(out, value, precision, decimals);
+    return length != 0 ? length : detail::formatFixedReference(out, value, precision, decimals);
 }
 
 std::string FormatFixed(long double value, int precision, int decimals) {

@@ -9,4 +9,8 @@ namespace sparkburn::detail {
 // Also the fallback of the fast form. Same contract as FormatFixed.
 std::size_t formatFixedReference(char* out, long double value, int precision, int decimals);
 
+// Exact integer form for the magnitudes coordinates take. Returns 0 (and leaves `out` in an
+// unspecified state) when the value lies outside what it handles; FormatFixed then falls back.
+std::size_t formatFixedFast(char* out, long double value, int precision, int decimals);
+
 }  // namespace sparkburn::detail

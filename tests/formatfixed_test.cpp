@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <limits>
+#include <locale>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "formatfixed_detail.h"
 
 namespace sparkburn {
 namespace {
@@ -89,6 +100,155 @@ TEST(FormatFixed, NonFiniteValueThrows) {
                                std::numeric_limits<long double>::quiet_NaN()};
     for (long double v : bad) {
         EXPECT_THROW(FormatFixed(v, 5, 2), std::domain_error) << static_cast<double>(v);
+    }
+}
+
+struct Format {
+    int precision;
+    int decimals;
+};
+constexpr Format kProgramFormats[] = {{5, 2}, {5, 3}, {4, 1}};
+
+std::string hexOf(long double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%La", v);
+    return text;
+}
+
+// FormatFixed against the slow reference; `mustBeFast` also demands the fast path took it.
+::testing::AssertionResult matchesReference(long double v, Format f, bool mustBeFast) {
+    char fast[kFormatFixedMax];
+    char slow[kFormatFixedMax];
+    const std::string got(fast, FormatFixed(fast, v, f.precision, f.decimals));
+    const std::string want(slow, detail::formatFixedReference(slow, v, f.precision, f.decimals));
+    if (got != want) {
+        return ::testing::AssertionFailure() << hexOf(v) << " (" << f.precision << ", "
+                                             << f.decimals << "): " << got << " != " << want;
+    }
+    if (mustBeFast && detail::formatFixedFast(fast, v, f.precision, f.decimals) == 0) {
+        return ::testing::AssertionFailure()
+               << hexOf(v) << " (" << f.precision << ", " << f.decimals << ") left the fast path";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Coordinates the program forms: k / Res, GridHeight / Res - j / Res (0..10000 mm), grid-test
+// c / 5 + 30, and Z levels stepped by Burn / 10^6 (stored as double, and plus 0.5 in extended).
+std::vector<long double> programValues(std::mt19937_64& rng) {
+    std::vector<long double> values;
+    std::uniform_int_distribution<int> resolution(1, 2000);
+    for (int i = 0; i < 200000; ++i) {
+        const int res = resolution(rng);
+        std::uniform_int_distribution<int> index(0, 10000 * res);
+        const int gridHeight = index(rng);
+        const int j = std::uniform_int_distribution<int>(0, gridHeight)(rng);
+        values.push_back(static_cast<long double>(index(rng)) / res);
+        values.push_back(static_cast<long double>(gridHeight) / res -
+                         static_cast<long double>(j) / res);
+    }
+    for (int c = 0; c < 1000; ++c) values.push_back(c / 5.0L + 30);
+    std::uniform_int_distribution<int> burn(-100000, 100000);
+    for (int run = 0; run < 300; ++run) {
+        const int b = burn(rng);
+        double z = 10.0;
+        for (int spark = 0; spark < 1000; ++spark) {
+            z = static_cast<double>(z - b / 1000000.0L);
+            values.push_back(z);
+            values.push_back(z + 0.5L);
+        }
+    }
+    return values;
+}
+
+// A random significand with the given biased exponent (0: subnormal) and a random sign.
+long double randomBits(std::mt19937_64& rng, std::uint16_t exponent) {
+    const std::uint64_t bits = rng();
+    const std::uint64_t significand = exponent == 0 ? bits >> 1 : bits | (1ULL << 63);
+    const auto signAndExponent = static_cast<std::uint16_t>(exponent | (rng() & 0x8000));
+    long double v = 0;
+    std::memcpy(&v, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + sizeof significand, &signAndExponent,
+                sizeof signAndExponent);
+    return v;
+}
+
+// Exact binary fractions: they hold the decimal ties.
+long double randomTie(std::mt19937_64& rng) {
+    const auto whole = static_cast<long double>(rng() % 2000000000ULL);
+    return std::ldexp(whole, -static_cast<int>(rng() % 40)) * (rng() % 2 != 0 ? 1 : -1);
+}
+
+TEST(FormatFixed, ProgramValuesTakeTheFastPathAndMatchTheReference) {
+    std::mt19937_64 rng(20261222);
+    const std::vector<long double> values = programValues(rng);
+    for (long double v : values) {
+        for (Format f : kProgramFormats) {
+            // Above 10^4 mm some formats turn scientific, which the reference writes.
+            ASSERT_TRUE(matchesReference(v, f, std::fabs(v) < 9999.0L));
+        }
+    }
+}
+
+TEST(FormatFixed, ArbitraryValuesMatchTheReference) {
+    std::mt19937_64 rng(4932);
+    std::uniform_int_distribution<int> precision(1, 18);
+    std::uniform_int_distribution<int> decimals(0, 18);
+    // Mostly 2^-100 .. 2^100, where the fast path works; some over the whole range.
+    std::uniform_int_distribution<int> nearExponent(16383 - 100, 16383 + 100);
+    std::uniform_int_distribution<int> anyExponent(0, 0x7FFE);
+    for (int i = 0; i < 300000; ++i) {
+        const int kind = i % 10;
+        const long double v = kind < 5   ? randomBits(rng, nearExponent(rng))
+                              : kind < 9 ? randomTie(rng)
+                                         : randomBits(rng, anyExponent(rng));
+        for (Format f : kProgramFormats) ASSERT_TRUE(matchesReference(v, f, false));
+        ASSERT_TRUE(matchesReference(v, {precision(rng), decimals(rng)}, false));
+    }
+}
+
+// A comma-decimal locale, in C++ and (where installed) in C, leaves the text unchanged.
+class CommaDecimal : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+class LocaleGuard {
+public:
+    LocaleGuard() : m_cpp(std::locale()), m_c(std::setlocale(LC_ALL, nullptr)) {}
+    ~LocaleGuard() {
+        std::locale::global(m_cpp);
+        std::setlocale(LC_ALL, m_c.c_str());
+    }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    std::locale m_cpp;
+    std::string m_c;
+};
+
+TEST(FormatFixed, CommaLocaleChangesNothing) {
+    const LocaleGuard guard;
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const char* installed = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "ru_RU.UTF-8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            installed = name;
+            break;
+        }
+    }
+    if (installed != nullptr) {
+        std::cout << "C locale " << installed << " active\n";
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.2f", 0.5);
+        EXPECT_STREQ(printed, "0,50") << "the C locale did not take effect";
+    } else {
+        std::cout << "no comma C locale installed; only the C++ global locale is comma\n";
+    }
+    for (const GoldenCase& c : kGolden) {
+        EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals), c.text) << c.name;
     }
 }
 

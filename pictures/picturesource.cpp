@@ -1,1 +1,229 @@
 #include "picturesource.h"
+
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace sparkburn {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;  // Format_RGB32 keeps the high byte at 0xFF
+
+// Boxes with a side above this are not cached: their spans are worked out for the visible rows
+// only, so an absurd spot size costs neither memory nor time beyond the raster's own height.
+constexpr std::int64_t kMaxCachedSide = 16384;
+
+using Span = std::pair<std::int64_t, std::int64_t>;  // first, last-plus-one column offset in box
+constexpr Span kNoSpan{0, 0};
+
+// The pixels of row v (0 <= v < height) of a width x height box whose centres lie inside or on
+// the inscribed ellipse. With u, v counted from the box's corner, pixel centre (u + 0.5, v + 0.5),
+// ellipse centre (width / 2, height / 2) and semi-axes width / 2, height / 2, the test doubled
+// out of its fractions is
+//     (2u + 1 - width)^2 * height^2 + (2v + 1 - height)^2 * width^2 <= width^2 * height^2,
+// which is dx^2 * height^2 <= width^2 * s with dx = |2u + 1 - width| and
+// s = height^2 - (2v + 1 - height)^2 = (2 height - 2v - 1)(2v + 1). Sides below 2^32 keep both
+// products below 2^128, so the comparison is exact in unsigned 128-bit arithmetic.
+Span ellipseSpan(std::int64_t width, std::int64_t height, std::int64_t v) {
+    using Wide = unsigned __int128;
+    const auto s = static_cast<Wide>(2 * height - 2 * v - 1) * static_cast<Wide>(2 * v + 1);
+    const Wide right = static_cast<Wide>(width) * static_cast<Wide>(width) * s;
+    const Wide heightSquared = static_cast<Wide>(height) * static_cast<Wide>(height);
+    const auto fits = [&](std::int64_t dx) {
+        return static_cast<Wide>(dx) * static_cast<Wide>(dx) * heightSquared <= right;
+    };
+    // the largest dx that fits: the estimate is within one or two of it, then made exact
+    auto dx = static_cast<std::int64_t>(static_cast<long double>(width) *
+                                        std::sqrt(static_cast<long double>(s)) /
+                                        static_cast<long double>(height));
+    dx = std::clamp<std::int64_t>(dx, 0, width);
+    while (dx > 0 && !fits(dx)) --dx;
+    while (dx < width && fits(dx + 1)) ++dx;
+    // 2u + 1 - width in [-dx, dx]; u is whole, so round the bounds inwards
+    const std::int64_t low = width - 1 - dx;   // 2u >= low
+    const std::int64_t high = width - 1 + dx;  // 2u <= high
+    const std::int64_t first = (low + 1) / 2;  // low >= -1 here
+    const std::int64_t last = high / 2;
+    if (first > last) return kNoSpan;
+    return {first, last + 1};
+}
+
+// Reads one "Key: value kB" line of a /proc status file, in bytes; -1 when absent.
+std::int64_t procKilobytes(const char* file, std::string_view key) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
+            line[key.size()] != ':') {
+            continue;
+        }
+        const char* digits = line.c_str() + key.size() + 1;
+        char* end = nullptr;
+        const long long value = std::strtoll(digits, &end, 10);
+        return end == digits || value < 0 ? -1 : value * 1024;
+    }
+    return -1;
+}
+
+// Free physical memory plus free swap.
+std::uint64_t systemAvailableBytes() {
+    const std::int64_t available = procKilobytes("/proc/meminfo", "MemAvailable");
+    const std::int64_t swapFree = procKilobytes("/proc/meminfo", "SwapFree");
+    if (available >= 0)
+        return static_cast<std::uint64_t>(available + std::max<std::int64_t>(swapFree, 0));
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0) {
+        const std::uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
+        return (static_cast<std::uint64_t>(info.freeram) + info.bufferram + info.freeswap) * unit;
+    }
+    // nothing to go by: let the allocation itself decide
+    return std::numeric_limits<std::uint64_t>::max();
+}
+
+// What is left under a resource limit, given the process's current use of it (-1: unknown).
+std::uint64_t leftUnderLimit(int resource, std::int64_t used) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    const std::uint64_t cap = limit.rlim_cur;
+    if (used < 0) return cap;
+    const auto usedBytes = static_cast<std::uint64_t>(used);
+    return usedBytes >= cap ? 0 : cap - usedBytes;
+}
+
+}  // namespace
+
+PictureSource::PictureSource(Picture picture) : m_picture(std::move(picture)) {
+    const QImage& image = m_picture.image;
+    if (m_picture.kind == PictureKind::Bitmap && !image.isNull() &&
+        image.format() != QImage::Format_RGB32) {
+        m_picture.image = image.convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+int PictureSource::width() const { return m_picture.image.width(); }
+
+int PictureSource::height() const { return m_picture.image.height(); }
+
+const std::uint32_t* PictureSource::row(int y) const {
+    if (m_picture.kind != PictureKind::Bitmap) throw NotABitmapError();
+    // const access: never detaches, so the row stays valid while this source lives
+    return reinterpret_cast<const std::uint32_t*>(m_picture.image.constScanLine(y));
+}
+
+RasterCanvas::RasterCanvas(QImage& raster) : m_raster(raster) {
+    if (!m_raster.isNull() && m_raster.format() != QImage::Format_RGB32) {
+        m_raster = m_raster.convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+void RasterCanvas::setBrush(Rgb colour) { m_brush = colour; }
+
+// Every call takes the scan lines afresh through bits(): the window may share the raster (to
+// show it) between calls, and bits() detaches it then, so a shown copy is never drawn on.
+void RasterCanvas::fillRect(int left, int top, int right, int bottom) {
+    const int l = std::max(left, 0);
+    const int t = std::max(top, 0);
+    const int r = std::min(right, m_raster.width());
+    const int b = std::min(bottom, m_raster.height());
+    if (l >= r || t >= b) return;
+    uchar* bits = m_raster.bits();
+    const qsizetype stride = m_raster.bytesPerLine();
+    const std::uint32_t value = kOpaque | m_brush;
+    for (int y = t; y < b; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+        std::fill(line + l, line + r, value);
+    }
+}
+
+void RasterCanvas::setPixel(int x, int y, Rgb colour) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(m_raster.width()) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(m_raster.height())) {
+        return;
+    }
+    auto* line = reinterpret_cast<std::uint32_t*>(m_raster.scanLine(y));
+    line[x] = kOpaque | colour;
+}
+
+// The outline is the boundary of the pixel set: a pixel of the set whose left, right, upper or
+// lower neighbour is not in it. Per row that leaves an interior run, the row's span shrunk by
+// one on each side and cut to the spans of the rows above and below; everything else is pen.
+void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
+    const std::int64_t width = static_cast<std::int64_t>(right) - left;
+    const std::int64_t height = static_cast<std::int64_t>(bottom) - top;
+    if (width <= 0 || height <= 0) return;
+    const std::int64_t rasterWidth = m_raster.width();
+    const std::int64_t firstRow = std::max<std::int64_t>(0, -static_cast<std::int64_t>(top));
+    const std::int64_t endRow =
+        std::min<std::int64_t>(height, m_raster.height() - std::int64_t{top});
+    if (firstRow >= endRow || left >= rasterWidth || right <= 0) return;
+
+    const bool cached = width <= kMaxCachedSide && height <= kMaxCachedSide;
+    if (cached && (width != m_shapeWidth || height != m_shapeHeight)) {
+        m_spans.resize(static_cast<std::size_t>(height));
+        for (std::int64_t v = 0; v < height; ++v) {
+            const Span span = ellipseSpan(width, height, v);
+            m_spans[v] = {static_cast<int>(span.first), static_cast<int>(span.second)};
+        }
+        m_shapeWidth = static_cast<int>(width);
+        m_shapeHeight = static_cast<int>(height);
+    }
+    const auto spanAt = [&](std::int64_t v) -> Span {
+        if (v < 0 || v >= height) return kNoSpan;
+        if (!cached) return ellipseSpan(width, height, v);
+        const auto& span = m_spans[static_cast<std::size_t>(v)];
+        return Span{span.first, span.second};
+    };
+
+    uchar* bits = m_raster.bits();
+    const qsizetype stride = m_raster.bytesPerLine();
+    const std::uint32_t pen = kOpaque | kBlack;
+    const std::uint32_t brush = kOpaque | m_brush;
+    // a run [from, to) of box columns, clipped to the raster
+    const auto fillRun = [&](std::uint32_t* line, std::int64_t from, std::int64_t to,
+                             std::uint32_t value) {
+        from = std::max<std::int64_t>(from + left, 0);
+        to = std::min<std::int64_t>(to + left, rasterWidth);
+        if (from < to) std::fill(line + from, line + to, value);
+    };
+    Span above = spanAt(firstRow - 1);
+    Span here = spanAt(firstRow);
+    for (std::int64_t v = firstRow; v < endRow; ++v) {
+        const Span below = spanAt(v + 1);
+        if (here.first < here.second) {
+            auto* line = reinterpret_cast<std::uint32_t*>(bits + (top + v) * stride);
+            const std::int64_t innerFirst = std::max({here.first + 1, above.first, below.first});
+            const std::int64_t innerLast = std::min({here.second - 1, above.second, below.second});
+            if (innerFirst < innerLast) {
+                fillRun(line, here.first, innerFirst, pen);
+                fillRun(line, innerFirst, innerLast, brush);
+                fillRun(line, innerLast, here.second, pen);
+            } else {
+                fillRun(line, here.first, here.second, pen);
+            }
+        }
+        above = here;
+        here = below;
+    }
+}
+
+std::uint64_t AvailableMemoryBytes() {
+    const std::uint64_t system = systemAvailableBytes();
+    const std::uint64_t addressSpace =
+        leftUnderLimit(RLIMIT_AS, procKilobytes("/proc/self/status", "VmSize"));
+    const std::uint64_t data =
+        leftUnderLimit(RLIMIT_DATA, procKilobytes("/proc/self/status", "VmData"));
+    return std::min({system, addressSpace, data});
+}
+
+}  // namespace sparkburn

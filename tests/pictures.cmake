@@ -1,0 +1,1 @@
+sparkburn_test(rastercanvas_test pictures)

@@ -1,0 +1,380 @@
+// The preview raster, the core's view of the source picture, mouse painting and the memory
+// figure the run checks its map against.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "picturepainting.h"
+#include "picturesource.h"
+
+namespace sparkburn {
+namespace {
+
+constexpr Rgb kBlue = 0x0000FF;
+
+// '.' white, '#' black, 'o' green, 'r' red, 'b' blue, '?' anything else
+std::vector<std::string> Ascii(const QImage& image) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        std::string row;
+        for (int x = 0; x < image.width(); ++x) {
+            switch (image.pixel(x, y) & 0xFFFFFF) {
+                case kWhite:
+                    row += '.';
+                    break;
+                case kBlack:
+                    row += '#';
+                    break;
+                case kGreen:
+                    row += 'o';
+                    break;
+                case kRed:
+                    row += 'r';
+                    break;
+                case kBlue:
+                    row += 'b';
+                    break;
+                default:
+                    row += '?';
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QImage WhiteRaster(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFFu);
+    return image;
+}
+
+struct RectCase {
+    const char* name;
+    int left, top, right, bottom;
+    std::vector<std::string> expected;
+};
+
+TEST(RasterCanvasTest, FillRectExcludesRightAndBottomAndClips) {
+    const RectCase cases[] = {
+        {"inside", 1, 1, 3, 2, {"....", ".oo.", "....", "...."}},
+        {"whole raster", 0, 0, 4, 4, {"oooo", "oooo", "oooo", "oooo"}},
+        {"over left and top", -5, -5, 1, 2, {"o...", "o...", "....", "...."}},
+        {"over right and bottom", 3, 2, 100, 100, {"....", "....", "...o", "...o"}},
+        {"over every side", INT_MIN, INT_MIN, INT_MAX, INT_MAX, {"oooo", "oooo", "oooo", "oooo"}},
+        {"empty width", 2, 0, 2, 4, {"....", "....", "....", "...."}},
+        {"reversed", 3, 3, 1, 1, {"....", "....", "....", "...."}},
+        {"wholly outside", 4, 0, 9, 4, {"....", "....", "....", "...."}},
+    };
+    for (const RectCase& c : cases) {
+        QImage raster = WhiteRaster(4, 4);
+        RasterCanvas canvas(raster);
+        canvas.setBrush(kGreen);
+        canvas.fillRect(c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(Ascii(raster), c.expected) << c.name;
+        EXPECT_EQ(raster.pixel(0, 0) >> 24, 0xFFu) << c.name;  // stays opaque RGB32
+    }
+}
+
+TEST(RasterCanvasTest, SetPixelInsideOnlyAndOutsideIgnored) {
+    QImage raster = WhiteRaster(3, 2);
+    RasterCanvas canvas(raster);
+    const int outside[][2] = {{-1, 0}, {3, 0}, {0, -1}, {0, 2}, {INT_MIN, 0}, {0, INT_MAX}};
+    for (const auto& p : outside) canvas.setPixel(p[0], p[1], kRed);
+    EXPECT_EQ(Ascii(raster), (std::vector<std::string>{"...", "..."}));
+    canvas.setPixel(2, 1, kRed);
+    canvas.setPixel(0, 0, kBlue);
+    EXPECT_EQ(Ascii(raster), (std::vector<std::string>{"b..", "..r"}));
+    EXPECT_EQ(raster.pixel(2, 1), 0xFFFF0000u);
+}
+
+struct DiscCase {
+    const char* name;
+    int radius;
+    std::vector<std::string> expected;
+};
+
+// The run's disc: box (x - r, y - r) to (x + r, y + r), brush inside, black one-pixel outline.
+TEST(RasterCanvasTest, DiscOfRadiusFiveAndSeven) {
+    const DiscCase cases[] = {
+        {"radius 5",
+         5,
+         {"............", "....####....", "..##oooo##..", "..#oooooo#..", ".#oooooooo#.",
+          ".#oooooooo#.", ".#oooooooo#.", ".#oooooooo#.", "..#oooooo#..", "..##oooo##..",
+          "....####....", "............"}},
+        {"radius 7",
+         7,
+         {"................", ".....######.....", "....#oooooo#....", "...#oooooooo#...",
+          "..#oooooooooo#..", ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.",
+          ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.", "..#oooooooooo#..",
+          "...#oooooooo#...", "....#oooooo#....", ".....######.....", "................"}},
+    };
+    for (const DiscCase& c : cases) {
+        const int centre = c.radius + 1;
+        QImage raster = WhiteRaster(2 * centre, 2 * centre);
+        RasterCanvas canvas(raster);
+        canvas.setBrush(kGreen);
+        canvas.ellipse(centre - c.radius, centre - c.radius, centre + c.radius, centre + c.radius);
+        EXPECT_EQ(Ascii(raster), c.expected) << c.name;
+    }
+}
+
+// The rule pixel by pixel: centre inside or on the inscribed ellipse, outline where a
+// 4-neighbour is outside the set. Small boxes only (64-bit products).
+char ExpectedAt(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                std::int64_t x, std::int64_t y) {
+    const std::int64_t w = right - left;
+    const std::int64_t h = bottom - top;
+    const auto inside = [&](std::int64_t px, std::int64_t py) {
+        const std::int64_t u = px - left;
+        const std::int64_t v = py - top;
+        if (w <= 0 || h <= 0 || u < 0 || v < 0 || u >= w || v >= h) return false;
+        const std::int64_t du = 2 * u + 1 - w;
+        const std::int64_t dv = 2 * v + 1 - h;
+        return du * du * h * h + dv * dv * w * w <= w * w * h * h;
+    };
+    if (!inside(x, y)) return '.';
+    const bool interior =
+        inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1);
+    return interior ? 'o' : '#';
+}
+
+void ExpectMatchesRule(const QImage& raster, std::int64_t left, std::int64_t top,
+                       std::int64_t right, std::int64_t bottom, const std::string& name) {
+    const std::vector<std::string> got = Ascii(raster);
+    for (int y = 0; y < raster.height(); ++y) {
+        std::string want;
+        for (int x = 0; x < raster.width(); ++x) {
+            want += ExpectedAt(left, top, right, bottom, x, y);
+        }
+        ASSERT_EQ(got[y], want) << name << " row " << y;
+    }
+}
+
+// Every box size up to 24 x 24, drawn clear of the edges and across each of them, with the span
+// cache reused and replaced between sizes.
+TEST(RasterCanvasTest, EllipseFollowsTheRuleForEverySmallBoxAndClip) {
+    const int offsets[][2] = {{3, 2}, {-7, 5}, {5, -9}, {16, 4}, {4, 14}, {-3, -4}};
+    QImage raster = WhiteRaster(30, 28);
+    RasterCanvas canvas(raster);
+    canvas.setBrush(kGreen);
+    for (int w = 0; w <= 24; ++w) {
+        for (int h = 0; h <= 24; ++h) {
+            for (const auto& o : offsets) {
+                raster.fill(0xFFFFFFFFu);
+                canvas.ellipse(o[0], o[1], o[0] + w, o[1] + h);
+                ExpectMatchesRule(raster, o[0], o[1], o[0] + w, o[1] + h,
+                                  std::to_string(w) + "x" + std::to_string(h) + " at " +
+                                      std::to_string(o[0]) + "," + std::to_string(o[1]));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// Boxes too big to cache: the visible rows only, and no overflow for the widest int box.
+TEST(RasterCanvasTest, EllipseOfHugeBoxes) {
+    {
+        // the bottom tip of a needle 20 000 pixels tall
+        QImage raster = WhiteRaster(12, 40);
+        RasterCanvas canvas(raster);
+        canvas.setBrush(kGreen);
+        canvas.ellipse(1, -19980, 10, 20);
+        ExpectMatchesRule(raster, 1, -19980, 10, 20, "needle");
+    }
+    {
+        QImage raster = WhiteRaster(8, 8);
+        RasterCanvas canvas(raster);
+        canvas.setBrush(kGreen);
+        canvas.ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+        EXPECT_EQ(Ascii(raster), std::vector<std::string>(8, "oooooooo"));
+    }
+}
+
+// The window may hold a copy of the raster to show it: drawing must not reach that copy.
+TEST(RasterCanvasTest, DrawingLeavesASharedCopyAlone) {
+    QImage raster = WhiteRaster(12, 12);
+    RasterCanvas canvas(raster);
+    canvas.setBrush(kGreen);
+    canvas.ellipse(1, 1, 11, 11);
+    const QImage shown = raster;
+    canvas.fillRect(0, 0, 12, 12);
+    canvas.setPixel(5, 5, kRed);
+    canvas.ellipse(0, 0, 6, 6);
+    EXPECT_EQ(Ascii(shown)[0], "............");
+    EXPECT_EQ(Ascii(shown)[5], ".#oooooooo#.");
+    EXPECT_EQ(Ascii(raster)[5], "o####roooooo");
+}
+
+TEST(PictureSourceTest, RowsAreTheBitmapsPixels) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFFu);
+    image.setPixel(1, 0, 0xFF000000u);
+    image.setPixel(2, 1, 0xFF123456u);
+    const PictureSource source(Picture{PictureKind::Bitmap, image});
+    ASSERT_EQ(source.width(), 3);
+    ASSERT_EQ(source.height(), 2);
+    EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, kWhite);
+    EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kBlack);
+    EXPECT_EQ(source.row(1)[2] & 0xFFFFFF, 0x123456u);
+}
+
+TEST(PictureSourceTest, OtherFormatsAreReadAsRgb) {
+    QImage image(2, 1, QImage::Format_Indexed8);
+    image.setColorTable({0xFF000000u, 0xFFABCDEFu});
+    image.setPixel(0, 0, 1);
+    image.setPixel(1, 0, 0);
+    const PictureSource source(Picture{PictureKind::Bitmap, image});
+    EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, 0xABCDEFu);
+    EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kBlack);
+}
+
+TEST(PictureSourceTest, PaintingTheWindowsPictureDoesNotReachARun) {
+    Picture picture = WhitePicture(20, 20);
+    const PictureSource source(picture);
+    const std::uint32_t* row = source.row(10);
+    PaintSquare(picture, 10, 10);
+    EXPECT_EQ(picture.image.pixel(10, 10) & 0xFFFFFF, kBlack);
+    EXPECT_EQ(source.row(10), row);
+    EXPECT_EQ(row[10] & 0xFFFFFF, kWhite);
+}
+
+TEST(PictureSourceTest, EmptyBitmapHasNoSize) {
+    const PictureSource source(Picture{});
+    EXPECT_EQ(source.width(), 0);
+    EXPECT_EQ(source.height(), 0);
+}
+
+TEST(PictureSourceTest, IconsAndMetafilesHaveASizeButNoPixels) {
+    for (const PictureKind kind : {PictureKind::Icon, PictureKind::Metafile}) {
+        const PictureSource source(Picture{kind, WhiteRaster(5, 4)});
+        EXPECT_EQ(source.width(), 5);
+        EXPECT_EQ(source.height(), 4);
+        EXPECT_THROW(source.row(0), NotABitmapError);
+    }
+}
+
+TEST(PaintSquareTest, FillsTenByTenClipped) {
+    const struct {
+        const char* name;
+        int x, y;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"at the corner",
+         0,
+         0,
+         {"#####.....", "#####.....", "#####.....", "#####.....", "#####.....", "..........",
+          "..........", ".........."}},
+        {"lower right, right and bottom edges excluded",
+         10,
+         8,
+         {"..........", "..........", "..........", ".....#####", ".....#####", ".....#####",
+          ".....#####", ".....#####"}},
+        {"far outside", INT_MIN, INT_MAX, std::vector<std::string>(8, "..........")},
+        {"just outside", -5, 3, std::vector<std::string>(8, "..........")},
+    };
+    for (const auto& c : cases) {
+        Picture picture = WhitePicture(10, 8);
+        PaintSquare(picture, c.x, c.y);
+        EXPECT_EQ(Ascii(picture.image), c.expected) << c.name;
+    }
+}
+
+TEST(PaintSquareTest, WholeSquareInside) {
+    Picture picture = WhitePicture(14, 12);
+    PaintSquare(picture, 7, 6);
+    std::vector<std::string> expected(12, "..............");
+    for (int y = 1; y < 11; ++y) expected[y] = "..##########..";
+    EXPECT_EQ(Ascii(picture.image), expected);
+}
+
+TEST(PaintSquareTest, EmptyBitmapTakesNothingAndOtherKindsRefuse) {
+    Picture empty;
+    PaintSquare(empty, 0, 0);
+    EXPECT_TRUE(empty.image.isNull());
+    for (const PictureKind kind : {PictureKind::Icon, PictureKind::Metafile}) {
+        Picture picture{kind, WhiteRaster(10, 10)};
+        try {
+            PaintSquare(picture, 5, 5);
+            ADD_FAILURE() << "painted a non-bitmap";
+        } catch (const NotABitmapError& e) {
+            EXPECT_STREQ(e.what(), "Can only modify an image if it contains a bitmap");
+        }
+        EXPECT_EQ(Ascii(picture.image)[5], "..........");
+    }
+}
+
+TEST(WhitePictureTest, SizeAndColour) {
+    const Picture picture = WhitePicture(3, 2);
+    EXPECT_EQ(picture.kind, PictureKind::Bitmap);
+    EXPECT_EQ(picture.image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(Ascii(picture.image), (std::vector<std::string>{"...", "..."}));
+    EXPECT_TRUE(WhitePicture(0, 5).image.isNull());
+    EXPECT_TRUE(WhitePicture(5, -1).image.isNull());
+}
+
+// Lowers a soft resource limit for one scope.
+class LimitGuard {
+public:
+    LimitGuard(int resource, rlim_t soft) : m_resource(resource) {
+        getrlimit(resource, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        m_ok = setrlimit(resource, &lowered) == 0;
+    }
+    ~LimitGuard() { setrlimit(m_resource, &m_saved); }
+    LimitGuard(const LimitGuard&) = delete;
+    LimitGuard& operator=(const LimitGuard&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    int m_resource;
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
+std::uint64_t StatusBytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) == 0) return std::stoull(line.substr(key.size() + 1)) * 1024;
+    }
+    return 0;
+}
+
+TEST(AvailableMemoryTest, AddressSpaceAndDataLimitsCapIt) {
+    const std::uint64_t headroom = 256ull << 20;
+    const struct {
+        const char* name;
+        int resource;
+        const char* statusKey;
+    } cases[] = {{"address space", RLIMIT_AS, "VmSize"}, {"data", RLIMIT_DATA, "VmData"}};
+    const std::uint64_t unlimited = AvailableMemoryBytes();
+    ASSERT_GT(unlimited, headroom) << "the machine has too little memory for this test";
+    for (const auto& c : cases) {
+        const std::uint64_t used = StatusBytes(c.statusKey);
+        ASSERT_GT(used, 0u) << c.name;
+        LimitGuard guard(c.resource, used + headroom);
+        ASSERT_TRUE(guard.ok()) << c.name;
+        const std::uint64_t available = AvailableMemoryBytes();
+        EXPECT_LE(available, headroom) << c.name;
+        EXPECT_GE(available, headroom - (16ull << 20)) << c.name;  // the test's own growth
+    }
+    EXPECT_GT(AvailableMemoryBytes(), headroom);  // limits restored
+}
+
+TEST(AvailableMemoryTest, ExhaustedLimitGivesZero) {
+    const std::uint64_t used = StatusBytes("VmSize");
+    LimitGuard guard(RLIMIT_AS, used / 2);
+    ASSERT_TRUE(guard.ok());
+    EXPECT_EQ(AvailableMemoryBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace sparkburn

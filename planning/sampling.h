@@ -1,0 +1,32 @@
+#pragma once
+// Spot-fit sampling: a grid point is a spark candidate when a round spot centred on it lies on
+// black, probed at its centre and at eight points of its rim.
+
+#include <cstdint>
+
+#include "boardio.h"
+#include "pixeltable.h"
+#include "runwindow.h"
+#include "sparkmap.h"
+
+namespace sparkburn {
+
+// The diagonal probes' offset along each axis for a spot radius in pixels:
+// RoundHalfEven(radius x cos(pi/4)) in extended precision (7 gives 5, 5 gives 4, 1 gives 1).
+std::int32_t DiagonalProbe(std::int32_t radius);
+
+// Whether the spot of `radius` pixels centred on source pixel (x, y) lies on black. Only
+// RGB(0,0,0) is black, and a centre outside the picture never is. A probe is read only while
+// its strict guard holds (x > radius for the left one, x < width - radius for the right, and so
+// on), so near the border the test looks inwards only. Reads `source` alone, pixel by pixel;
+// SampleSparkMap gives the same answers much faster.
+bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::int32_t radius);
+
+// Stores SpotFits(PixelOf(column), PixelOf(row), radius) into every point of `map` (which is
+// all false), sets the preview pixel of every fitting point to red and pauses after each grid
+// row. `pixelOf` covers max(map width, map height) indices. Rows of the picture are fetched
+// only when a pixel of theirs is about to be read, so an empty grid never touches `source`.
+void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const PixelTable& pixelOf,
+                    TSparkMap& map, const RunWindow& window);
+
+}  // namespace sparkburn

@@ -1,0 +1,177 @@
+#include "sampling.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+
+#include "fakeboard.h"
+#include "jobparameters.h"
+
+namespace sparkburn {
+namespace {
+
+TEST(DiagonalProbe, IsRadiusTimesCosQuarterPiRounded) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{7, 5}, {5, 4}, {1, 1}, {0, 0}, {3, 2}};
+    for (const auto& [radius, expected] : cases) EXPECT_EQ(DiagonalProbe(radius), expected) << radius;
+}
+
+// A 200 x 200 picture, white but for its black top-left 100 x 100 pixels.
+fake::Picture blackCorner() {
+    fake::Picture picture(200, 200);
+    picture.paint(0, 0, 100, 100, kBlack);
+    return picture;
+}
+
+struct FitCase {
+    const char* name;
+    fake::Picture (*picture)();
+    std::int32_t x, y, radius;
+    bool expected;
+};
+
+fake::Picture allBlack() { return fake::Picture(200, 200, kBlack); }
+
+// Black except one white pixel where the named probe of a spot at (50, 50) with radius 7
+// (diagonal 5) lands.
+template <int X, int Y>
+fake::Picture blackWithWhiteAt() {
+    fake::Picture picture = allBlack();
+    picture.at(X, Y) = kWhite;
+    return picture;
+}
+
+fake::Picture blackWithWhiteLastColumn() {
+    fake::Picture picture = allBlack();
+    picture.paint(199, 0, 200, 200, kWhite);
+    return picture;
+}
+
+fake::Picture nearlyBlack() { return fake::Picture(200, 200, 0x000001); }
+fake::Picture blackWithHighByte() { return fake::Picture(200, 200, 0xFF000000); }
+
+const FitCase kFitCases[] = {
+    {"CornerProbesOnTheLowSideAreNotTested", blackCorner, 3, 3, 7, true},
+    {"RightProbeOnLastBlackColumn", blackCorner, 92, 50, 7, true},
+    {"RightProbeOnFirstWhiteColumn", blackCorner, 93, 50, 7, false},
+    {"WhiteCentre", blackCorner, 150, 150, 7, false},
+    {"AllProbesBlack", allBlack, 50, 50, 7, true},
+    {"LeftProbeWhite", blackWithWhiteAt<43, 50>, 50, 50, 7, false},
+    {"UpProbeWhite", blackWithWhiteAt<50, 43>, 50, 50, 7, false},
+    {"RightProbeWhite", blackWithWhiteAt<57, 50>, 50, 50, 7, false},
+    {"DownProbeWhite", blackWithWhiteAt<50, 57>, 50, 50, 7, false},
+    {"UpLeftProbeWhite", blackWithWhiteAt<45, 45>, 50, 50, 7, false},
+    {"DownLeftProbeWhite", blackWithWhiteAt<45, 55>, 50, 50, 7, false},
+    {"DownRightProbeWhite", blackWithWhiteAt<55, 55>, 50, 50, 7, false},
+    {"UpRightProbeWhite", blackWithWhiteAt<55, 45>, 50, 50, 7, false},
+    {"WhiteBetweenProbesIsNotSeen", blackWithWhiteAt<52, 51>, 50, 50, 7, true},
+    {"LeftProbeOnColumnZeroIsNotTested", blackWithWhiteAt<0, 50>, 7, 50, 7, true},
+    {"LeftProbeOnColumnOneIsTested", blackWithWhiteAt<1, 50>, 8, 50, 7, false},
+    {"UpProbeOnRowZeroIsNotTested", blackWithWhiteAt<50, 0>, 50, 7, 7, true},
+    {"RightProbeOnLastColumnIsTested", blackWithWhiteLastColumn, 192, 50, 7, false},
+    {"RightProbeBeyondLastColumnIsNotTested", blackWithWhiteLastColumn, 193, 50, 7, true},
+    {"RadiusZeroLooksAtTheCentreOnly", blackWithWhiteAt<51, 50>, 50, 50, 0, true},
+    {"RadiusZeroOnWhite", blackWithWhiteAt<50, 50>, 50, 50, 0, false},
+    {"CentreBeyondRightEdge", allBlack, 200, 50, 0, false},
+    {"CentreBeyondBottomEdge", allBlack, 50, 200, 0, false},
+    {"OnlyExactBlackCounts", nearlyBlack, 50, 50, 0, false},
+    {"HighByteIsIgnored", blackWithHighByte, 50, 50, 7, true},
+};
+
+class SpotFitsTest : public testing::TestWithParam<FitCase> {};
+
+TEST_P(SpotFitsTest, Probes) {
+    const fake::Picture picture = GetParam().picture();
+    EXPECT_EQ(SpotFits(picture, GetParam().x, GetParam().y, GetParam().radius),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spot, SpotFitsTest, testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Sampled {
+    TSparkMap map;
+    fake::Canvas canvas;
+    fake::Pump pump;
+};
+
+Sampled sample(const fake::Picture& picture, std::int32_t resolution, std::int32_t radius) {
+    const std::int64_t columns = GridWidth(picture.width(), resolution);
+    const std::int64_t rows = GridHeight(picture.height(), resolution);
+    Sampled out{TSparkMap(static_cast<std::int32_t>(columns), static_cast<std::int32_t>(rows)),
+                fake::Canvas(picture.width(), picture.height()), fake::Pump()};
+    fake::Pane pane;
+    const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), resolution);
+    SampleSparkMap(picture, radius, pixelOf, out.map, RunWindow{out.canvas, pane, out.pump});
+    return out;
+}
+
+// Black boards with white specks and lines, sampled at resolutions from coarse to so fine that
+// centres fall beyond the picture: every point must agree with the pixel-by-pixel SpotFits,
+// and the preview must be red exactly at the fitting centres.
+TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
+    std::mt19937 random(20261222);
+    const struct {
+        int width, height;
+        std::int32_t resolution, radius;
+    } cases[] = {{120, 90, 10, 7}, {61, 77, 7, 5},  {40, 40, 20, 1},  {30, 20, 100, 0},
+                 {9, 7, 200, 3},   {50, 50, 1, 12}, {80, 60, 13, 30}, {3, 3, 100, 0}};
+    for (const auto& c : cases) {
+        fake::Picture picture(c.width, c.height, kBlack);
+        for (Rgb& pixel : picture.pixels)
+            if (random() % 23 == 0) pixel = random() % 2 ? kWhite : 0x010000;
+        picture.paint(c.width / 3, 0, c.width / 3 + 1, c.height, kWhite);
+
+        const Sampled got = sample(picture, c.resolution, c.radius);
+        std::set<std::pair<int, int>> fitting;
+        for (std::int32_t j = 0; j < got.map.height(); ++j)
+            for (std::int32_t i = 0; i < got.map.width(); ++i) {
+                const int x = static_cast<int>(PixelOf(i, c.resolution));
+                const int y = static_cast<int>(PixelOf(j, c.resolution));
+                const bool fits = SpotFits(picture, x, y, c.radius);
+                ASSERT_EQ(got.map.at(i, j), fits) << c.width << "x" << c.height << " at "
+                                                  << c.resolution << ": point " << i << "," << j;
+                if (fits) fitting.insert({x, y});
+            }
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(got.canvas.at(x, y), fitting.count({x, y}) ? kRed : kWhite)
+                    << "preview pixel " << x << "," << y;
+        EXPECT_EQ(got.pump.calls, got.map.height());
+    }
+}
+
+TEST(SampleSparkMap, FineGridLeavesCentresBeyondThePictureFalse) {
+    // 3 pixels at 100 points per mm: 13 columns; from column 11 on the centre is pixel 3.
+    const Sampled got = sample(fake::Picture(3, 3, kBlack), 100, 0);
+    ASSERT_EQ(got.map.width(), 13);
+    EXPECT_TRUE(got.map.at(10, 10));
+    EXPECT_FALSE(got.map.at(11, 0));
+    EXPECT_FALSE(got.map.at(0, 11));
+}
+
+TEST(SampleSparkMap, NotABitmapThrowsAtTheFirstReadAndAnEmptyGridReadsNothing) {
+    fake::Picture icon(50, 50, kBlack);
+    icon.notBitmap = true;
+    EXPECT_THROW(
+        {
+            try {
+                sample(icon, 10, 7);
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "Can only modify an image if it contains a bitmap");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(icon.rowReads, 1);
+
+    fake::Picture tiny(5, 5);  // too small for a single grid point at resolution 1
+    tiny.notBitmap = true;
+    const Sampled got = sample(tiny, 1, 7);
+    EXPECT_EQ(got.map.width(), 0);
+    EXPECT_EQ(tiny.rowReads, 0);
+}
+
+}  // namespace
+}  // namespace sparkburn

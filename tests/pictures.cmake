@@ -1,1 +1,2 @@
 sparkburn_test(rastercanvas_test pictures)
+sparkburn_test(picturefile_test pictures)

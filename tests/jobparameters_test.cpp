@@ -59,6 +59,8 @@ const ParseCase kParseCases[] = {
     {"NotAHexDigit", "$1G", std::nullopt},
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseIntegerTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseIntegerTest, Parses) {
@@ -86,6 +88,8 @@ const ReadCase kReadCases[] = {
     {"BurnAndDensityKeepSign", {"5", "-250", "400", "-2"}, {5, -250, 400, -2}},
     {"HexWrittenBackAsDecimal", {"0x14", "$FFFFFFFF", "$190", "x0"}, {20, -1, 400, 0}},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadParametersTest : public testing::TestWithParam<ReadCase> {};
 
@@ -172,6 +176,8 @@ const GeometryCase kGeometryCases[] = {
     {"Density0", diagonalOf, 0, 0, 0},
     {"DensityNegative", diagonalOf, -3, 0, -2},
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 class GeometryTest : public testing::TestWithParam<GeometryCase> {};
 

@@ -79,6 +79,8 @@ const FitCase kFitCases[] = {
     {"HighByteIsIgnored", blackWithHighByte, 50, 50, 7, true},
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class SpotFitsTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(SpotFitsTest, Probes) {

@@ -1,0 +1,165 @@
+#include "thinning.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "fakeboard.h"
+
+namespace sparkburn {
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;  // (column, row)
+
+constexpr std::int32_t kResolution = 10;  // PixelOf(1) = 2, so preview pixels differ from indices
+
+Points run(int count, int column, int row, int columnStep, int rowStep) {
+    Points points;
+    for (int i = 0; i < count; ++i) points.push_back({column + i * columnStep, row + i * rowStep});
+    return points;
+}
+
+Points pick(const Points& points, const std::vector<int>& indices) {
+    Points picked;
+    for (int i : indices) picked.push_back(points[i]);
+    return picked;
+}
+
+Points evensAndLast(const Points& points) {
+    Points picked;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (i % 2 == 0 || i + 1 == points.size()) picked.push_back(points[i]);
+    return picked;
+}
+
+TSparkMap mapOf(int width, int height, const Points& points) {
+    TSparkMap map(width, height);
+    for (const auto& [column, row] : points) map.set(column, row, true);
+    return map;
+}
+
+Points setPoints(const TSparkMap& map) {
+    Points points;
+    for (int column = 0; column < map.width(); ++column)
+        for (int row = 0; row < map.height(); ++row)
+            if (map.at(column, row)) points.push_back({column, row});
+    return points;
+}
+
+Points sorted(Points points) {
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+using Pass = void (*)(const ThinningTarget&, std::int64_t);
+
+void allPasses(const ThinningTarget& target, std::int64_t density) {
+    ThinSparkMap(target, static_cast<std::int32_t>(density));
+}
+
+struct ThinCase {
+    const char* name;
+    Pass pass;
+    std::int64_t spacing;
+    int width, height;
+    Points points;
+    Points kept;
+};
+
+const Points kRowOfTen = run(10, 0, 0, 1, 0);
+const Points kRowOfEight = run(8, 0, 0, 1, 0);
+const Points kRowOfSeven = run(7, 0, 0, 1, 0);
+const Points kColumnOfTen = run(10, 0, 0, 0, 1);
+const Points kDiagonalOfEight = run(8, 0, 0, 1, 1);
+const Points kAntiDiagonalOfEight = run(8, 5, 12, 1, -1);  // p0 has the smallest column
+const Points kDiagonalOfTwenty = run(20, 0, 0, 1, 1);
+const Points kAntiDiagonalOfTwenty = run(20, 5, 24, 1, -1);
+const Points kIsolated = {{0, 0}, {2, 2}, {5, 0}, {9, 9}, {4, 6}, {7, 3}};
+const Points kFullFourByTen = [] {
+    Points points;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 10; ++row) points.push_back({column, row});
+    return points;
+}();
+
+const ThinCase kThinCases[] = {
+    {"RowsKeepEveryThird", ThinRows, 3, 20, 1, kRowOfTen, pick(kRowOfTen, {0, 3, 6, 9})},
+    {"RowsKeepTheEndOfTheRun", ThinRows, 3, 20, 1, kRowOfEight, pick(kRowOfEight, {0, 3, 6, 7})},
+    {"RowsDensityTwo", ThinRows, 2, 20, 1, kRowOfEight, pick(kRowOfEight, {0, 2, 4, 6, 7})},
+    {"RowsDensityTwoOddRun", ThinRows, 2, 20, 1, kRowOfSeven, pick(kRowOfSeven, {0, 2, 4, 6})},
+    {"RowsRunReachingTheRightBorder", ThinRows, 3, 10, 1, kRowOfTen, pick(kRowOfTen, {0, 3, 6, 9})},
+    {"ColumnsKeepEveryThird", ThinColumns, 3, 1, 20, kColumnOfTen,
+     pick(kColumnOfTen, {0, 3, 6, 9})},
+    {"DiagonalSpacingThree", ThinDiagonals, 3, 20, 20, kDiagonalOfEight,
+     pick(kDiagonalOfEight, {0, 3, 6, 7})},
+    {"AntiDiagonalSpacingThree", ThinAntiDiagonals, 3, 20, 20, kAntiDiagonalOfEight,
+     pick(kAntiDiagonalOfEight, {0, 2, 4, 6, 7})},
+    {"DiagonalSpacingFour", ThinDiagonals, 4, 30, 30, kDiagonalOfTwenty,
+     pick(kDiagonalOfTwenty, {0, 4, 8, 12, 16, 19})},
+    {"AntiDiagonalSpacingFour", ThinAntiDiagonals, 4, 30, 30, kAntiDiagonalOfTwenty,
+     evensAndLast(kAntiDiagonalOfTwenty)},
+    {"DensityOneLeavesAll", allPasses, 1, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"DensityZeroLeavesAll", allPasses, 0, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"NegativeDensityLeavesAll", allPasses, -3, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"IsolatedPointsStay", allPasses, 3, 10, 10, kIsolated, kIsolated},
+    {"DensityBeyondWidthSkipsRows", ThinRows, 4, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"DensityBelowHeightStillThinsColumns", ThinColumns, 4, 4, 10, kFullFourByTen,
+     [] {
+         Points kept;
+         for (int column = 0; column < 4; ++column)
+             for (int row : {0, 4, 8, 9}) kept.push_back({column, row});
+         return kept;
+     }()},
+    // Rows then columns leave every third point of a 10 x 10 block in both directions, which
+    // leaves the diagonal passes (spacing 2) nothing to remove.
+    {"AllFourPassesOnABlock", allPasses, 3, 12, 12,
+     [] {
+         Points block;
+         for (int column = 0; column < 10; ++column)
+             for (int row = 0; row < 10; ++row) block.push_back({column, row});
+         return block;
+     }(),
+     [] {
+         Points kept;
+         for (int column : {0, 3, 6, 9})
+             for (int row : {0, 3, 6, 9}) kept.push_back({column, row});
+         return kept;
+     }()},
+    {"AllPassesThinADiagonalAtSpacingTwo", allPasses, 3, 20, 20, kDiagonalOfEight,
+     pick(kDiagonalOfEight, {0, 2, 4, 6, 7})},
+};
+
+void PrintTo(const ThinCase& c, std::ostream* os) { *os << c.name; }
+
+class ThinningTest : public testing::TestWithParam<ThinCase> {};
+
+// Checks the kept points, and that every removal painted its preview pixel green and paused
+// once, while kept points were left alone.
+TEST_P(ThinningTest, KeepsThesePoints) {
+    const ThinCase& c = GetParam();
+    TSparkMap map = mapOf(c.width, c.height, c.points);
+    const PixelTable pixelOf = MakePixelTable(std::max(c.width, c.height), kResolution);
+    fake::Canvas canvas(pixelOf.back() + 1, pixelOf.back() + 1);
+    fake::Pane pane;
+    fake::Pump pump;
+    const RunWindow window{canvas, pane, pump};
+    c.pass(ThinningTarget{map, pixelOf, window}, c.spacing);
+
+    EXPECT_EQ(setPoints(map), sorted(c.kept));
+    const Points kept = sorted(c.kept);
+    long long removed = 0;
+    for (const auto& point : c.points) {
+        const bool stays = std::binary_search(kept.begin(), kept.end(), point);
+        removed += stays ? 0 : 1;
+        EXPECT_EQ(canvas.at(pixelOf[point.first], pixelOf[point.second]), stays ? kWhite : kGreen)
+            << point.first << "," << point.second;
+    }
+    EXPECT_EQ(pump.calls, removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, ThinningTest, testing::ValuesIn(kThinCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sparkburn

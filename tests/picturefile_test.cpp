@@ -131,7 +131,7 @@ protected:
     }
 
     QString writeIcon(const QString& name) const {
-        QImage image(16, 8, QImage::Format_ARGB32);
+        QImage image(32, 8, QImage::Format_ARGB32);
         image.fill(0xFF2040C0u);
         QImageWriter writer(path(name), "ico");
         EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
@@ -272,10 +272,10 @@ TEST_F(PictureFileTest, IconLoadsForShowingButIsNoBitmap) {
     for (const char* name : {"mark.ico", "mark2.ICO"}) {
         Picture picture = LoadPictureFile(writeIcon(name));
         EXPECT_EQ(picture.kind, PictureKind::Icon) << name;
-        EXPECT_EQ(picture.image.size(), QSize(16, 8)) << name;
+        EXPECT_EQ(picture.image.size(), QSize(32, 8)) << name;
         EXPECT_EQ(picture.image.pixel(3, 3), 0xFF2040C0u) << name;
         const PictureSource source(picture);
-        EXPECT_EQ(source.width(), 16) << name;
+        EXPECT_EQ(source.width(), 32) << name;
         try {
             source.row(0);
             ADD_FAILURE() << name << ": an icon's pixels were read";

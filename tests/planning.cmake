@@ -2,3 +2,4 @@
 sparkburn_test(jobparameters_test planning)
 sparkburn_test(sampling_test planning)
 sparkburn_test(thinning_test planning)
+sparkburn_test(emission_test planning)

@@ -1,0 +1,130 @@
+#include "emission.h"
+
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formatfixed.h"
+
+namespace sparkburn {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// FormatFixed with precision 5 writes at most 12 characters: "-d.ddddE" and a 4-digit exponent.
+constexpr std::size_t kCoordinateMax = 12;
+
+// The start of every move line of one column, "G1 X<k / Resolution> ", fixed for the run.
+struct ColumnPrefixes {
+    static constexpr std::size_t kSlot = 24;  // "G1 X" + coordinate + " " fits with room
+    std::vector<char> texts;
+    std::vector<std::uint8_t> lengths;
+
+    ColumnPrefixes(std::int32_t columns, std::int32_t resolution)
+        : texts(static_cast<std::size_t>(columns) * kSlot), lengths(columns) {
+        for (std::int32_t k = 0; k < columns; ++k) {
+            char x[kFormatFixedMax];
+            const std::size_t xLength =
+                FormatFixed(x, static_cast<long double>(k) / resolution, 5, 2);
+            assert(xLength <= kCoordinateMax);
+            char* slot = texts.data() + static_cast<std::size_t>(k) * kSlot;
+            std::memcpy(slot, "G1 X", 4);
+            std::memcpy(slot + 4, x, xLength);
+            slot[4 + xLength] = ' ';
+            lengths[k] = static_cast<std::uint8_t>(4 + xLength + 1);
+        }
+    }
+    const char* text(std::int32_t k) const { return texts.data() + static_cast<std::size_t>(k) * kSlot; }
+};
+
+// The end of every move line of one row, "Y<GridHeight / Resolution - j / Resolution> F4800".
+std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows, std::int32_t resolution) {
+    // Both quotients in extended precision, then their difference, never (rows - j) / resolution.
+    const long double y = static_cast<long double>(rows) / resolution -
+                          static_cast<long double>(row) / resolution;
+    out[0] = 'Y';
+    const std::size_t length = 1 + FormatFixed(out + 1, y, 5, 2);
+    assert(length <= 1 + kCoordinateMax);
+    std::memcpy(out + length, " F4800", 6);
+    return length + 6;
+}
+
+// "G1 Z<level> F100", the level with three decimals.
+std::string_view zLine(char* buffer, long double level) {
+    std::memcpy(buffer, "G1 Z", 4);
+    std::size_t length = 4 + FormatFixed(buffer + 4, level, 5, 3);
+    std::memcpy(buffer + length, " F100", 5);
+    return {buffer, length + 5};
+}
+
+// The first set point at or after `from` in a row of 0/1 flags, or `end`; skips empty stretches
+// eight points at a time.
+std::int32_t nextSet(const std::uint8_t* points, std::int32_t from, std::int32_t end) {
+    std::int32_t k = from;
+    for (; k + 8 <= end; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, points + k, 8);
+        if (word != 0) break;
+    }
+    while (k < end && points[k] == 0) ++k;
+    return k;
+}
+
+}  // namespace
+
+void WriteHeader(OutputPane& output, double& zLevel) {
+    for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, "G1 Z11"sv})
+        output.appendLine(line);
+    zLevel = 10.0;
+}
+
+void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int32_t radius,
+                const PixelTable& pixelOf, double& zLevel, const RunWindow& window) {
+    const std::int32_t columns = map.width(), rows = map.height();
+    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, parameters.Resolution);
+    const long double burnStep = static_cast<long double>(parameters.Burn) / 1000000;
+    char move[ColumnPrefixes::kSlot + 1 + kCoordinateMax + 8];
+    char zText[4 + kFormatFixedMax + 5];
+    for (std::int32_t j = 0; j < rows; ++j) {
+        const std::uint8_t* points = map.rowPoints(j);
+        std::int32_t k = nextSet(points, 0, columns);
+        if (k < columns) {
+            char suffix[1 + kFormatFixedMax + 6];
+            const std::size_t suffixLength = writeRowSuffix(suffix, j, rows, parameters.Resolution);
+            const std::int32_t ypx = pixelOf[j];
+            for (; k < columns; k = nextSet(points, k + 1, columns)) {
+                const std::size_t prefixLength = prefixes.lengths[k];
+                std::memcpy(move, prefixes.text(k), ColumnPrefixes::kSlot);
+                std::memcpy(move + prefixLength, suffix, suffixLength);
+                window.output.appendLine({move, prefixLength + suffixLength});
+                // The level is kept as a double; the step and the difference are extended.
+                zLevel = static_cast<double>(static_cast<long double>(zLevel) - burnStep);
+                window.output.appendLine(zLine(zText, zLevel));
+                window.output.appendLine(zLine(zText, static_cast<long double>(zLevel) + 0.5L));
+                const std::int32_t xpx = pixelOf[k];
+                window.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
+            }
+        }
+        window.pause(RunStage::Emission, j + 1, rows);
+    }
+}
+
+std::int64_t MarkSparks(const TSparkMap& map, const PixelTable& pixelOf, const RunWindow& window) {
+    std::int64_t count = 0;
+    const std::int32_t columns = map.width();
+    for (std::int32_t j = 0; j < map.height(); ++j) {
+        const std::uint8_t* points = map.rowPoints(j);
+        for (std::int32_t k = nextSet(points, 0, columns); k < columns;
+             k = nextSet(points, k + 1, columns)) {
+            window.preview.setPixel(pixelOf[k], pixelOf[j], kRed);
+            ++count;
+        }
+    }
+    window.output.appendLine(";Искр: " + std::to_string(count));
+    return count;
+}
+
+}  // namespace sparkburn

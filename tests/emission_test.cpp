@@ -1,0 +1,153 @@
+#include "emission.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "fakeboard.h"
+
+namespace sparkburn {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Points = std::vector<std::pair<int, int>>;  // (column, row)
+
+const Lines kHeader = {"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11"};
+
+struct Program {
+    Lines lines;
+    std::vector<fake::Canvas::Box> discs;
+    double zLevel = 0;
+    std::int64_t count = -1;
+    long long pauses = 0;
+    fake::Canvas canvas{40, 40};
+};
+
+// Header, emission and closing over a map of the given size and sparks.
+Program write(int width, int height, const Points& sparks, TJobParameters parameters,
+              std::int32_t radius) {
+    TSparkMap map(width, height);
+    for (const auto& [column, row] : sparks) map.set(column, row, true);
+    const PixelTable pixelOf = MakePixelTable(std::max(width, height), parameters.Resolution);
+    Program program;
+    fake::Pane pane;
+    fake::Pump pump;
+    const RunWindow window{program.canvas, pane, pump};
+    WriteHeader(pane, program.zLevel);
+    EmitSparks(map, parameters, radius, pixelOf, program.zLevel, window);
+    program.count = MarkSparks(map, pixelOf, window);
+    program.lines = pane.lines;
+    program.discs = program.canvas.ellipses;
+    program.pauses = pump.calls;
+    return program;
+}
+
+Lines withHeader(const Lines& body) {
+    Lines lines = kHeader;
+    lines.insert(lines.end(), body.begin(), body.end());
+    return lines;
+}
+
+TEST(Emission, TwoSparksOnTheTopRow) {
+    const Program program = write(5, 5, {{3, 0}, {4, 0}}, {10, 300, 600, 3}, 7);
+    EXPECT_EQ(program.lines, withHeader({
+                                 "G1 X0.30 Y0.50 F4800",
+                                 "G1 Z10.000 F100",  // 9.9997
+                                 "G1 Z10.500 F100",
+                                 "G1 X0.40 Y0.50 F4800",
+                                 "G1 Z9.999 F100",
+                                 "G1 Z10.499 F100",
+                                 ";Искр: 2",
+                             }));
+    // PixelOf(3) = 7 and PixelOf(4) = 9 at resolution 10; the radius is 7.
+    const std::vector<fake::Canvas::Box> discs = {{0, -7, 14, 7}, {2, -7, 16, 7}};
+    EXPECT_EQ(program.discs, discs);
+    EXPECT_EQ(program.canvas.at(7, 0), kRed);
+    EXPECT_EQ(program.canvas.at(9, 0), kRed);
+    EXPECT_EQ(program.count, 2);
+    EXPECT_EQ(program.zLevel, static_cast<double>(static_cast<long double>(
+                                  static_cast<double>(10.0L - 0.0003L)) - 0.0003L));
+    EXPECT_EQ(program.pauses, 5);
+}
+
+TEST(Emission, RowsTopToBottomEachLeftToRight) {
+    // Column 0 gives X0.00 and the bottom row Y = 1 / Resolution; there is no back-and-forth.
+    const Program program = write(12, 6, {{11, 5}, {0, 5}, {2, 1}, {0, 0}}, {10, 0, 600, 3}, 0);
+    EXPECT_EQ(program.lines, withHeader({
+                                 "G1 X0.00 Y0.60 F4800",
+                                 "G1 Z10.000 F100",
+                                 "G1 Z10.500 F100",
+                                 "G1 X0.20 Y0.50 F4800",
+                                 "G1 Z10.000 F100",
+                                 "G1 Z10.500 F100",
+                                 "G1 X0.00 Y0.10 F4800",
+                                 "G1 Z10.000 F100",
+                                 "G1 Z10.500 F100",
+                                 "G1 X1.10 Y0.10 F4800",
+                                 "G1 Z10.000 F100",
+                                 "G1 Z10.500 F100",
+                                 ";Искр: 4",
+                             }));
+    const std::vector<fake::Canvas::Box> discs = {{0, 0, 0, 0}, {5, 2, 5, 2}, {0, 12, 0, 12},
+                                                  {26, 12, 26, 12}};
+    EXPECT_EQ(program.discs, discs);
+}
+
+TEST(Emission, ZLevelFollowsBurn) {
+    struct {
+        const char* name;
+        std::int32_t burn;
+        Lines zLines;  // plunge and lift of three sparks
+    } const cases[] = {
+        {"NoBurnStaysAtTen", 0,
+         {"G1 Z10.000 F100", "G1 Z10.500 F100", "G1 Z10.000 F100", "G1 Z10.500 F100",
+          "G1 Z10.000 F100", "G1 Z10.500 F100"}},
+        {"NegativeBurnRises", -300,
+         {"G1 Z10.000 F100", "G1 Z10.500 F100", "G1 Z10.001 F100", "G1 Z10.501 F100",
+          "G1 Z10.001 F100", "G1 Z10.501 F100"}},
+        {"MillimetrePerSpark", 1000000,
+         {"G1 Z9.000 F100", "G1 Z9.500 F100", "G1 Z8.000 F100", "G1 Z8.500 F100",
+          "G1 Z7.000 F100", "G1 Z7.500 F100"}},
+    };
+    for (const auto& c : cases) {
+        const Program program = write(3, 1, {{0, 0}, {1, 0}, {2, 0}}, {10, c.burn, 600, 3}, 7);
+        Lines zLines;
+        for (const std::string& line : program.lines)
+            if (line.starts_with("G1 Z") && line.ends_with(" F100")) zLines.push_back(line);
+        EXPECT_EQ(zLines, c.zLines) << c.name;
+    }
+}
+
+TEST(Emission, EmptyMapGivesHeaderAndZeroCount) {
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"AllFalse", 7, 4}, {"NoGrid", 0, 0}};
+    for (const auto& c : cases) {
+        const Program program = write(c.width, c.height, {}, {10, 300, 600, 3}, 7);
+        EXPECT_EQ(program.lines, withHeader({";Искр: 0"})) << c.name;
+        EXPECT_TRUE(program.discs.empty()) << c.name;
+        EXPECT_EQ(program.zLevel, 10.0) << c.name;
+        EXPECT_EQ(program.pauses, c.height) << c.name;
+    }
+}
+
+TEST(Emission, LongRowsFindEverySpark) {
+    // Sparks on both sides of eight-point boundaries, and at the very end of a long row.
+    const Points sparks = {{0, 0}, {7, 0}, {8, 0}, {15, 0}, {16, 0}, {38, 0}, {39, 0}, {23, 1}};
+    const Program program = write(40, 2, sparks, {100, 0, 600, 3}, 0);
+    Lines moves;
+    for (const std::string& line : program.lines)
+        if (line.ends_with("F4800")) moves.push_back(line);
+    const Lines expected = {
+        "G1 X0.00 Y0.02 F4800",  "G1 X0.07 Y0.02 F4800", "G1 X0.08 Y0.02 F4800",
+        "G1 X0.15 Y0.02 F4800",  "G1 X0.16 Y0.02 F4800", "G1 X0.38 Y0.02 F4800",
+        "G1 X0.39 Y0.02 F4800",  "G1 X0.23 Y0.01 F4800",
+    };
+    EXPECT_EQ(moves, expected);
+    EXPECT_EQ(program.count, 8);
+}
+
+}  // namespace
+}  // namespace sparkburn

@@ -1,0 +1,34 @@
+#pragma once
+// The run's pauses: lets the window repaint and take commands. The core calls it after every
+// sampled row, every removal and every emitted row, millions of times on a large board, so a
+// call that comes sooner than `interval` after the last real pump returns at once.
+
+#include <chrono>
+#include <functional>
+
+#include "boardio.h"
+
+namespace sparkburn {
+
+class WindowEventPump final : public EventPump {
+public:
+    using Clock = std::chrono::steady_clock;
+    // About a screen refresh: repaints cost little next to the run, yet the window never
+    // waits longer than a sampled row for input.
+    static constexpr Clock::duration kInterval = std::chrono::milliseconds(15);
+
+    // `beforeEvents` runs before each real pump (flush the output, schedule the repaint).
+    explicit WindowEventPump(std::function<void()> beforeEvents, Clock::duration interval = kInterval)
+        : m_beforeEvents(std::move(beforeEvents)), m_interval(interval), m_last(Clock::now())
+    {
+    }
+
+    void processEvents() override;
+
+private:
+    std::function<void()> m_beforeEvents;
+    Clock::duration m_interval;
+    Clock::time_point m_last;
+};
+
+}  // namespace sparkburn

@@ -40,7 +40,9 @@ struct ColumnPrefixes {
     const char* text(std::int32_t k) const { return texts.data() + static_cast<std::size_t>(k) * kSlot; }
 };
 
-// The end of every move line of one row, "Y<GridHeight / Resolution - j / Resolution> F4800".
+// The end of every move line of one row, "Y<GridHeight / Resolution - j / Resolution> F4800",
+// written into a buffer of kRowSuffixSlot bytes.
+constexpr std::size_t kRowSuffixSlot = 1 + kFormatFixedMax + 6;
 std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows, std::int32_t resolution) {
     // Both quotients in extended precision, then their difference, never (rows - j) / resolution.
     const long double y = static_cast<long double>(rows) / resolution -
@@ -49,6 +51,7 @@ std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows, std::
     const std::size_t length = 1 + FormatFixed(out + 1, y, 5, 2);
     assert(length <= 1 + kCoordinateMax);
     std::memcpy(out + length, " F4800", 6);
+    assert(length + 6 <= kRowSuffixSlot);
     return length + 6;
 }
 
@@ -86,27 +89,30 @@ void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int
     const std::int32_t columns = map.width(), rows = map.height();
     const ColumnPrefixes prefixes(rows > 0 ? columns : 0, parameters.Resolution);
     const long double burnStep = static_cast<long double>(parameters.Burn) / 1000000;
-    char move[ColumnPrefixes::kSlot + 1 + kCoordinateMax + 8];
+    double level = zLevel;  // a local, so the stores to the caller's variable stay off the loop
+    char move[ColumnPrefixes::kSlot + kRowSuffixSlot];
     char zText[4 + kFormatFixedMax + 5];
     for (std::int32_t j = 0; j < rows; ++j) {
         const std::uint8_t* points = map.rowPoints(j);
         std::int32_t k = nextSet(points, 0, columns);
         if (k < columns) {
-            char suffix[1 + kFormatFixedMax + 6];
+            char suffix[kRowSuffixSlot];
             const std::size_t suffixLength = writeRowSuffix(suffix, j, rows, parameters.Resolution);
             const std::int32_t ypx = pixelOf[j];
             for (; k < columns; k = nextSet(points, k + 1, columns)) {
+                // Whole slots are copied: fixed-size copies compile to a few moves.
                 const std::size_t prefixLength = prefixes.lengths[k];
                 std::memcpy(move, prefixes.text(k), ColumnPrefixes::kSlot);
-                std::memcpy(move + prefixLength, suffix, suffixLength);
+                std::memcpy(move + prefixLength, suffix, kRowSuffixSlot);
                 window.output.appendLine({move, prefixLength + suffixLength});
                 // The level is kept as a double; the step and the difference are extended.
-                zLevel = static_cast<double>(static_cast<long double>(zLevel) - burnStep);
-                window.output.appendLine(zLine(zText, zLevel));
-                window.output.appendLine(zLine(zText, static_cast<long double>(zLevel) + 0.5L));
+                level = static_cast<double>(static_cast<long double>(level) - burnStep);
+                window.output.appendLine(zLine(zText, level));
+                window.output.appendLine(zLine(zText, static_cast<long double>(level) + 0.5L));
                 const std::int32_t xpx = pixelOf[k];
                 window.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
             }
+            zLevel = level;
         }
         window.pause(RunStage::Emission, j + 1, rows);
     }

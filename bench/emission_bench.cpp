@@ -1,0 +1,67 @@
+// The emission stage on a board-sized map: 100 x 160 mm at 600 dpi (2362 x 3780 pixels) at
+// Resolution 20, about 240 000 sparks, into a pane, a canvas and a pump that do nothing.
+
+#include <benchmark/benchmark.h>
+
+#include "emission.h"
+
+namespace sparkburn {
+namespace {
+
+class DiscardingPane final : public OutputPane {
+public:
+    void clear() override {}
+    void appendLine(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
+};
+
+class NoCanvas final : public PreviewCanvas {
+public:
+    void setBrush(Rgb) override {}
+    void fillRect(int, int, int, int) override {}
+    void setPixel(int, int, Rgb) override {}
+    void ellipse(int left, int, int, int) override { benchmark::DoNotOptimize(left); }
+};
+
+class NoPump final : public EventPump {
+public:
+    void processEvents() override {}
+};
+
+// Thinned-looking sparks: every third point in both directions, in a third of 3 x 3 mm blocks.
+TSparkMap boardMap(std::int32_t resolution, std::int64_t& sparks) {
+    const auto columns = static_cast<std::int32_t>(GridWidth(2362, resolution));
+    const auto rows = static_cast<std::int32_t>(GridHeight(3780, resolution));
+    TSparkMap map(columns, rows);
+    sparks = 0;
+    for (std::int32_t j = 0; j < rows; j += 3)
+        for (std::int32_t k = 0; k < columns; k += 3)
+            if ((k / 60 + j / 60) % 3 == 0) {
+                map.set(k, j, true);
+                ++sparks;
+            }
+    return map;
+}
+
+void BM_EmitSparks(benchmark::State& state) {
+    const TJobParameters parameters{20, 300, 400, 3};
+    std::int64_t sparks = 0;
+    const TSparkMap map = boardMap(parameters.Resolution, sparks);
+    const PixelTable pixelOf =
+        MakePixelTable(std::max(map.width(), map.height()), parameters.Resolution);
+    DiscardingPane pane;
+    NoCanvas canvas;
+    NoPump pump;
+    const RunWindow window{canvas, pane, pump};
+    for (auto _ : state) {
+        double zLevel = 10.0;
+        EmitSparks(map, parameters, 5, pixelOf, zLevel, window);
+        benchmark::DoNotOptimize(zLevel);
+    }
+    state.counters["sparks"] = static_cast<double>(sparks);
+
+    state.SetItemsProcessed(state.iterations() * sparks * 3);
+}
+BENCHMARK(BM_EmitSparks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sparkburn

@@ -1,0 +1,2 @@
+# Benchmarks of the burn-planning core (Release build).
+sparkburn_bench(emission_bench planning)

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commandline.h"
 #include "errors.h"
@@ -26,33 +27,37 @@ constexpr const char* kProgram = "sparkburn-cli";
 
 constexpr const char* kHelp =
     R"(Usage: sparkburn-cli [OPTION]... PICTURE
-Turn a 600-dpi black and white board picture into the G-code program of Sparkburn's
-Process command ("Обработать"), written to standard output as it would be copied from the
-window's output pane: UTF-8, every line ending in CR LF, the last one included.
+Turn a 600-dpi black and white board picture into the G-code program of the
+Process command ("Обработать") and write it to standard output exactly as it
+would be copied from the window's output pane: UTF-8, every line ending in
+CR LF, the last one included.
 
-The four texts are read exactly as the window reads its fields: blanks before the number are
-skipped, anything else that is not a whole number (decimal, or hexadecimal after $, x or 0x)
-gives the field's own default, and resolution and spot are at least 1.
+The four texts are read as the window reads its fields: blanks before the
+number are skipped; a text that is not a whole number (decimal, or hexadecimal
+after $, x or 0x), a trailing blank included, gives the field's own default;
+resolution and spot are at least 1.
       --resolution TEXT  grid points per millimetre (default 10)
-      --burn TEXT        Z feed per spark, millionths of a millimetre (default 300)
-      --spot TEXT        spot diameter, micrometres (default 400; a text that is
-                           not a number gives 600)
+      --burn TEXT        Z feed per spark, millionths of a mm (default 300)
+      --spot TEXT        spot diameter, micrometres (default 400; a text
+                           that is not a number gives 600)
       --density TEXT     thinning spacing, grid steps (default 3)
-      --output FILE      write the program to FILE instead of standard output
-      --preview FILE     write the preview (the window's "G-код" tab) as a PNG picture
-                           of the picture's size
+      --output FILE      write the program to FILE, not standard output
+      --preview FILE     write the preview of the "G-код" tab to FILE as a
+                           PNG picture of the picture's size
       --lf               end the lines in LF instead of CR LF
       --help             display this help and exit
       --version          output version information and exit
 
-Only a Windows bitmap (.bmp) can be processed; icons and metafiles are refused before
-anything is written. Nothing is written unless the run succeeds: FILE is replaced through a
-temporary file in its folder, so a failure leaves an earlier FILE as it was.
+Only a Windows bitmap (.bmp) can be processed; an icon or a metafile is
+refused before anything is written. Nothing is written unless the run
+succeeds, and FILE is replaced through a temporary file in its folder, so a
+failure leaves an earlier FILE as it was.
 
-Standard error shows the values used, the grid size, the number of sparks and an estimate
-of the machine time, and, when it is a terminal, the progress of the run. The estimate
-assumes every G1 move runs straight at the last F word seen (mm/min) with no acceleration;
-the header's G1 Z11, which comes before any F word, is not counted.
+Standard error shows the values used, the grid size, the number of sparks and
+an estimate of the machine time, and the progress of the run when it is a
+terminal. The estimate assumes that every G1 move runs straight at the last F
+word seen (mm/min), with no acceleration; the header's G1 Z11, which comes
+before any F word, is not counted.
 
 Exit status:
   0   the program was written
@@ -166,8 +171,10 @@ int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostrea
         reportError(err, e.what());
         return kExitNotABitmap;
     } catch (const PictureFileError& e) {
+        // a bitmap too large to decode is a shortage of memory, not a bad file
+        const bool noMemory = std::string_view(e.what()) == OutOfMemoryError().what();
         reportError(err, e.what());
-        return kExitNoPicture;
+        return noMemory ? kExitNoMemory : kExitNoPicture;
     } catch (const WriteError& e) {
         reportError(err, e.what());
         return kExitCannotWrite;

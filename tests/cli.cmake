@@ -1,0 +1,1 @@
+sparkburn_test(cli_test cli)

@@ -1,0 +1,440 @@
+// sparkburn-cli end to end, in-process through RunCommandLine: small pictures of tests/data in,
+// whole programs, exit statuses, messages, files and preview pixels out.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "clirun.h"
+#include "machinetime.h"
+
+namespace sparkburn {
+namespace {
+
+const QString kData = QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/");
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The first differing lines of two programs, as "-expected" and "+actual", for a failure
+// message.
+std::string diffOf(const std::string& expected, const std::string& actual)
+{
+    const std::vector<std::string> want = linesOf(expected);
+    const std::vector<std::string> got = linesOf(actual);
+    std::size_t first = 0;
+    while (first < want.size() && first < got.size() && want[first] == got[first]) {
+        ++first;
+    }
+    std::ostringstream diff;
+    diff << "first difference at line " << first + 1 << " (" << want.size() << " lines expected, "
+         << got.size() << " written)\n";
+    for (std::size_t i = first; i < first + 6; ++i) {
+        if (i < want.size()) diff << "-" << want[i] << "\n";
+        if (i < got.size()) diff << "+" << got[i] << "\n";
+    }
+    return diff.str();
+}
+
+std::string readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll().toStdString();
+}
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            s_application = std::make_unique<QCoreApplication>(s_argc, s_argv);
+        }
+    }
+
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    CliResult run(const QStringList& arguments)
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        CliResult result;
+        result.status = RunCommandLine(arguments, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    QString temp(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+
+private:
+    static inline int s_argc = 1;
+    static inline char s_name[] = "cli_test";
+    static inline char* s_argv[] = {s_name, nullptr};
+    static inline std::unique_ptr<QCoreApplication> s_application;
+};
+
+// Resolution 10 over a 12 x 12 picture: GridHeight 5, sparks only at map[3][0] and map[4][0].
+const std::string kTwoSparks =
+    "G21\r\n"
+    "G90\r\n"
+    "G92 X0 Y0 Z10\r\n"
+    "G1 Z11\r\n"
+    "G1 X0.30 Y0.50 F4800\r\n"
+    "G1 Z10.000 F100\r\n"
+    "G1 Z10.500 F100\r\n"
+    "G1 X0.40 Y0.50 F4800\r\n"
+    "G1 Z9.999 F100\r\n"
+    "G1 Z10.499 F100\r\n"
+    ";Искр: 2\r\n";
+
+TEST_F(CliTest, TwoSparkProgramAndSummary)
+{
+    const CliResult result = run({kData + "two_sparks.bmp"});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, kTwoSparks) << diffOf(kTwoSparks, result.out);
+    // Moves: 0.583 mm and 0.1 mm at F4800, Z 11 -> 10 -> 10.5 -> 9.999 -> 10.499 at F100.
+    EXPECT_EQ(result.err,
+              "Resolution 10, Burn 300, Spot 400, Density 3\n"
+              "Grid 5 x 5 points, 2 sparks\n"
+              "Machine time about 0:00:02 (1.5 s)\n");
+}
+
+TEST_F(CliTest, LineEndsCrLfOrLf)
+{
+    const CliResult crlf = run({kData + "pads.bmp"});
+    const CliResult lf = run({"--lf", kData + "pads.bmp"});
+    ASSERT_EQ(crlf.status, kExitOk) << crlf.err;
+    ASSERT_EQ(lf.status, kExitOk) << lf.err;
+    ASSERT_GT(crlf.out.size(), 2u);
+    EXPECT_EQ(crlf.out.substr(crlf.out.size() - 2), "\r\n");
+    for (std::size_t at = crlf.out.find('\n'); at != std::string::npos;
+         at = crlf.out.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && crlf.out[at - 1] == '\r') << "bare LF at byte " << at;
+    }
+    std::string stripped = crlf.out;
+    std::erase(stripped, '\r');
+    EXPECT_EQ(lf.out, stripped);
+    EXPECT_EQ(lf.out.back(), '\n');
+}
+
+// Regression goldens: tests/data/goldens.txt names a picture and options per case; the expected
+// program is tests/data/<name>.nc, rewritten only by tools/update_goldens.sh.
+TEST_F(CliTest, Goldens)
+{
+    QFile manifest(kData + "goldens.txt");
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream lines(&manifest);
+    int cases = 0;
+    while (!lines.atEnd()) {
+        const QString line = lines.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        const QString name = words.takeFirst();
+        const QString picture = words.takeFirst();
+        SCOPED_TRACE(name.toStdString());
+        const CliResult result = run(words << kData + picture);
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        const std::string expected = readBytes(kData + name + ".nc");
+        EXPECT_EQ(result.out, expected) << diffOf(expected, result.out);
+        ++cases;
+    }
+    EXPECT_GT(cases, 0) << "goldens.txt names no case";
+}
+
+struct FieldCase {
+    const char* name;
+    QStringList options;
+    const char* summary;  // first line of the summary
+};
+
+// The option texts go through the window's field rules and show as the fields would.
+TEST_F(CliTest, FieldRules)
+{
+    const FieldCase cases[] = {
+        {"trailing_blank_is_default", {"--resolution", "7 "},
+         "Resolution 10, Burn 300, Spot 400, Density 3"},
+        {"leading_blank_is_skipped", {"--resolution", " 7"},
+         "Resolution 7, Burn 300, Spot 400, Density 3"},
+        {"hex_and_sign", {"--resolution=$10", "--burn", "-300", "--density", "+2"},
+         "Resolution 16, Burn -300, Spot 400, Density 2"},
+        {"lower_bounds", {"--resolution", "0", "--spot", "-4"},
+         "Resolution 1, Burn 300, Spot 1, Density 3"},
+        {"unparsable_spot_is_600", {"--spot", "abc", "--density", "-1"},
+         "Resolution 10, Burn 300, Spot 600, Density -1"},
+        {"later_option_wins", {"--burn", "5", "--burn", "7"},
+         "Resolution 10, Burn 7, Spot 400, Density 3"},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = run(QStringList(c.options) << kData + "two_sparks.bmp");
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        EXPECT_EQ(linesOf(result.err).front(), c.summary);
+    }
+}
+
+TEST_F(CliTest, ResolutionFieldChangesTheGrid)
+{
+    const CliResult seven = run({"--resolution", " 7", kData + "pads.bmp"});
+    ASSERT_EQ(seven.status, kExitOk) << seven.err;
+    // 236 x 177 pixels at 7 points per mm: 69.9 x 52.4 points
+    EXPECT_EQ(linesOf(seven.err).at(1).substr(0, 19), "Grid 70 x 52 points");
+}
+
+struct ErrorCase {
+    const char* name;
+    QStringList arguments;  // "@" at the start of an argument stands for the temporary folder
+    int status;
+    const char* message;  // the whole first line of stderr
+};
+
+class CliErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {
+protected:
+    QStringList arguments() const
+    {
+        QStringList expanded;
+        for (QString argument : GetParam().arguments) {
+            if (argument.startsWith('@')) argument = temp(argument.mid(1));
+            if (argument.startsWith('%')) argument = kData + argument.mid(1);
+            expanded << argument;
+        }
+        return expanded;
+    }
+
+    std::string expectedMessage() const
+    {
+        return QString::fromUtf8(GetParam().message).replace("@", m_dir.path() + "/").toStdString();
+    }
+
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        writeBytes(temp("short.bmp"), "BM\x01\x02\x03");
+        writeBytes(temp("notbm.bmp"), std::string(64, 'x'));
+        writeBytes(temp("board.txt"), "G21");
+    }
+};
+
+// Nothing on stdout, no output file, the status and the message of the failure.
+TEST_P(CliErrorTest, FailsCleanly)
+{
+    const CliResult toStdout = run(arguments());
+    EXPECT_EQ(toStdout.status, GetParam().status);
+    EXPECT_EQ(toStdout.out, "");
+    ASSERT_FALSE(toStdout.err.empty());
+    EXPECT_EQ(linesOf(toStdout.err).front(), "sparkburn-cli: " + expectedMessage());
+
+    const CliResult toFile = run(QStringList{"--output", temp("out.nc")} << arguments());
+    EXPECT_EQ(toFile.status, GetParam().status);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_FALSE(QFile::exists(temp("out.nc")));
+}
+
+const ErrorCase kErrorCases[] = {
+    {"unknown_option", {"--frobnicate", "%two_sparks.bmp"}, kExitUsage,
+     "unrecognized option '--frobnicate'"},
+    {"short_option", {"-r", "7", "%two_sparks.bmp"}, kExitUsage, "invalid option '-r'"},
+    {"no_picture", {"--lf"}, kExitUsage, "missing PICTURE operand"},
+    {"two_pictures", {"%two_sparks.bmp", "%pads.bmp"}, kExitUsage,
+     "extra operand '" SPARKBURN_SOURCE_DIR "/tests/data/pads.bmp'"},
+    {"value_missing", {"%two_sparks.bmp", "--burn"}, kExitUsage,
+     "option '--burn' requires an argument"},
+    {"flag_with_value", {"--lf=yes", "%two_sparks.bmp"}, kExitUsage,
+     "option '--lf' doesn't allow an argument"},
+    {"empty_preview_name", {"--preview=", "%two_sparks.bmp"}, kExitUsage,
+     "option '--preview' needs a file name"},
+    {"missing_file", {"@absent.bmp"}, kExitNoPicture,
+     "Cannot open file \"@absent.bmp\". No such file or directory"},
+    {"unknown_extension", {"@board.txt"}, kExitNoPicture, "Unknown picture file extension (.txt)"},
+    {"short_bitmap", {"@short.bmp"}, kExitNoPicture, "Stream read error"},
+    {"not_a_bitmap_file", {"@notbm.bmp"}, kExitNoPicture, "Bitmap image is not valid"},
+    {"icon", {"%icon.ico"}, kExitNotABitmap, "Can only modify an image if it contains a bitmap"},
+    {"metafile", {"%frame.emf"}, kExitNotABitmap,
+     "Can only modify an image if it contains a bitmap"},
+    {"map_exceeds_memory", {"--resolution", "2000000000", "%two_sparks.bmp"}, kExitNoMemory,
+     "Out of memory"},
+    {"output_folder_missing", {"--output", "@missing/out.nc", "%two_sparks.bmp"},
+     kExitCannotWrite, "Cannot create file \"@missing/out.nc\". No such file or directory"},
+    {"preview_folder_missing", {"--preview", "@missing/p.png", "%two_sparks.bmp"},
+     kExitCannotWrite, "Cannot create file \"@missing/p.png\". No such file or directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CliErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stream that refuses every byte, as a closed or full standard output does.
+class RefusingBuffer final : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(CliTest, StandardOutputThatFailsIsAWriteError)
+{
+    RefusingBuffer refusing;
+    std::ostream out(&refusing);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine({kData + "two_sparks.bmp"}, out, err), kExitCannotWrite);
+    EXPECT_EQ(linesOf(err.str()).front(), "sparkburn-cli: Cannot write to standard output");
+}
+
+struct KeptFileCase {
+    const char* name;
+    QStringList arguments;
+};
+
+// A run that fails leaves an earlier output file exactly as it was.
+TEST_F(CliTest, FailedRunKeepsExistingOutput)
+{
+    const KeptFileCase cases[] = {
+        {"icon_refused", {kData + "icon.ico"}},
+        {"preview_unwritable", {"--preview", temp("missing/p.png"), kData + "two_sparks.bmp"}},
+        {"out_of_memory", {"--resolution", "2000000000", kData + "two_sparks.bmp"}},
+    };
+    for (const KeptFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(temp("kept.nc"), "earlier program\r\n");
+        const CliResult result = run(QStringList{"--output", temp("kept.nc")} << c.arguments);
+        EXPECT_NE(result.status, kExitOk);
+        EXPECT_EQ(readBytes(temp("kept.nc")), "earlier program\r\n");
+    }
+}
+
+TEST_F(CliTest, OutputFileReplacedWhole)
+{
+    writeBytes(temp("out.nc"), std::string(100000, 'x'));  // longer than the new program
+    const CliResult result = run({"--output", temp("out.nc"), kData + "two_sparks.bmp"});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(readBytes(temp("out.nc")), kTwoSparks);
+}
+
+TEST_F(CliTest, IconRefusedBeforeAnythingIsWritten)
+{
+    const CliResult result = run({"--output", temp("out.nc"), "--preview", temp("p.png"),
+                                  kData + "icon.ico"});
+    EXPECT_EQ(result.status, kExitNotABitmap);
+    EXPECT_EQ(result.err, "sparkburn-cli: Can only modify an image if it contains a bitmap\n");
+    EXPECT_FALSE(QFile::exists(temp("out.nc")));
+    EXPECT_FALSE(QFile::exists(temp("p.png")));
+}
+
+// All black, 60 x 60, resolution 10, spot 200 (radius 2): sparks on every third grid point
+// both ways. Grid point (3, 3) is a spark at pixel (7, 7); its disc covers (6, 6); grid point
+// (4, 3), at pixel (9, 7), was a red candidate and is removed by row thinning.
+TEST_F(CliTest, PreviewShowsDiscsCentresAndRemovals)
+{
+    const CliResult result = run({"--spot", "200", "--preview", temp("p.png"),
+                                  kData + "all_black.bmp"});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    const QImage preview(temp("p.png"));
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.size(), QSize(60, 60));
+    struct PixelCase {
+        const char* name;
+        int x, y;
+        QRgb colour;
+    };
+    const PixelCase pixels[] = {
+        {"spark_centre", 7, 7, qRgb(255, 0, 0)},
+        {"disc", 6, 6, qRgb(0, 0, 0)},
+        {"removed_point", 9, 7, qRgb(0, 128, 0)},
+    };
+    for (const PixelCase& p : pixels) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(preview.pixel(p.x, p.y) & 0xFFFFFF, p.colour & 0xFFFFFF);
+    }
+}
+
+struct InfoCase {
+    const char* name;
+    QStringList arguments;
+    int status;
+    const char* firstLine;  // of stdout, or of stderr when the status is not 0
+};
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    const InfoCase cases[] = {
+        {"help", {"--help"}, kExitOk, "Usage: sparkburn-cli [OPTION]... PICTURE"},
+        {"version", {"--version"}, kExitOk, "sparkburn-cli 0.1.0"},
+        {"help_ends_parsing", {"--help", "--bogus"}, kExitOk,
+         "Usage: sparkburn-cli [OPTION]... PICTURE"},
+        {"error_before_help", {"--bogus", "--help"}, kExitUsage,
+         "sparkburn-cli: unrecognized option '--bogus'"},
+    };
+    for (const InfoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        const std::string& shown = c.status == kExitOk ? result.out : result.err;
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(linesOf(shown).front(), c.firstLine);
+    }
+    const std::string help = run({"--help"}).out;
+    for (const char* status : {"  64  ", "  65  ", "  66  ", "  70  ", "  73  "}) {
+        EXPECT_NE(help.find(status), std::string::npos) << "help lacks exit status" << status;
+    }
+}
+
+struct TimeCase {
+    const char* name;
+    const char* program;
+    long double seconds;
+    std::int64_t withoutFeed;
+};
+
+TEST(MachineTime, FeedsAndDistances)
+{
+    const TimeCase cases[] = {
+        {"move_before_any_feed_uncounted", "G92 X0 Y0 Z10\nG1 Z11\n", 0, 1},
+        {"feed_on_the_line_counts", "G92 X0 Y0 Z10\nG1 X3 Y4 F4800\n", 5.0L / 4800 * 60, 0},
+        {"last_feed_kept", "G1 X3 Y4 F100\r\nG1 X3 Y4 Z1\r\nG1 X0 Y0\r\n", 11.0L * 60 / 100, 0},
+        {"g92_moves_nothing", "G1 X1 F60\nG92 X0 Y0 Z0\nG1 X1\n", 2, 0},
+        {"comments_and_modes_take_no_time", "G21\nG90\n;Искр: 2\nG1 X-2 F120\n", 1, 0},
+        {"scientific_words", "G1 X1.2E01 F6E01\n", 12, 0},
+    };
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MachineTimeEstimate estimate = EstimateMachineTime(c.program);
+        EXPECT_NEAR(static_cast<double>(estimate.seconds), static_cast<double>(c.seconds), 1e-9);
+        EXPECT_EQ(estimate.movesWithoutFeed, c.withoutFeed);
+    }
+}
+
+}  // namespace
+}  // namespace sparkburn

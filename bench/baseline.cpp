@@ -1,0 +1,156 @@
+#include "baseline.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "jobparameters.h"
+#include "textfields.h"
+
+namespace sparkburn {
+namespace {
+
+using Map = std::vector<std::vector<bool>>;  // map[column][row]
+
+long long roundEven(long double value) { return std::llrintl(value); }  // FE_TONEAREST
+
+long long pixelOf(long long index, int resolution)
+{
+    return roundEven(static_cast<long double>(index) / resolution * 600 / 25.4L);
+}
+
+bool isBlack(const QImage& picture, long long x, long long y)
+{
+    return picture.valid(static_cast<int>(x), static_cast<int>(y)) &&
+           (picture.pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF) == 0;
+}
+
+bool spotFits(const QImage& p, long long x, long long y, long long r)
+{
+    const long long w = p.width();
+    const long long h = p.height();
+    const long long d = roundEven(r * std::cos(std::numbers::pi_v<long double> / 4));
+    return isBlack(p, x, y) && (!(x > r) || isBlack(p, x - r, y)) &&
+           (!(y > r) || isBlack(p, x, y - r)) && (!(x < w - r) || isBlack(p, x + r, y)) &&
+           (!(y < h - r) || isBlack(p, x, y + r)) &&
+           (!(x > d && y > d) || isBlack(p, x - d, y - d)) &&
+           (!(x > d && y < h - d) || isBlack(p, x - d, y + d)) &&
+           (!(x < w - d && y < h - d) || isBlack(p, x + d, y + d)) &&
+           (!(x < w - d && y > d) || isBlack(p, x + d, y - d));
+}
+
+void thin(Map& map, long long gw, long long gh, int density)
+{
+    const long long h = roundEven(density / std::sqrt(2.0L));
+    for (long long i = 0; i <= gw - 1 - density; ++i)
+        for (long long j = 0; j < gh; ++j)
+            if (map[i][j])
+                for (long long k = i + 1; k <= i + density - 1; ++k)
+                    if (map[k][j] && map[k + 1][j]) map[k][j] = false;
+    for (long long i = 0; i < gw; ++i)
+        for (long long j = 0; j <= gh - 1 - density; ++j)
+            if (map[i][j])
+                for (long long k = j + 1; k <= j + density - 1; ++k)
+                    if (map[i][k] && map[i][k + 1]) map[i][k] = false;
+    for (long long i = 0; i <= gw - 1 - h; ++i)
+        for (long long j = 0; j <= gh - 1 - h; ++j)
+            if (map[i][j] && h >= 2)
+                for (long long w = 1; w <= h - 1; ++w)
+                    if (map[i + w][j + w] && map[i + w + 1][j + w + 1]) map[i + w][j + w] = false;
+    for (long long i = h; i <= gw - 1; ++i)
+        for (long long j = 0; j <= gh - 1 - h; ++j)
+            if (map[i][j] && h >= 2)
+                for (long long w = 1; w <= h - 1; ++w)
+                    if (map[i - w][j + w] && map[i - w - 1][j + w + 1]) map[i - w][j + w] = false;
+}
+
+}  // namespace
+
+std::string BaselineFormatFixed(long double value, int precision, int decimals)
+{
+    const std::string zero = "0." + std::string(decimals, '0');
+    if (value == 0 || std::fpclassify(value) == FP_SUBNORMAL) {
+        return zero;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+    std::string digits;  // d1..d18; the separator may be the locale's, so take digits only
+    const char* c = text;
+    for (; *c != 'e'; ++c) {
+        if (*c >= '0' && *c <= '9') digits += *c;
+    }
+    int e = std::atoi(c + 1) + 1;  // value = 0.d1d2... x 10^e
+    const int n = std::min(e + decimals, precision);
+    if (n < 0) return zero;
+    std::string kept = digits.substr(0, n);
+    if (digits[n] >= '5') {
+        int at = n - 1;
+        while (at >= 0 && kept[at] == '9') kept[at--] = '0';
+        if (at >= 0) {
+            ++kept[at];
+        } else {
+            kept.insert(kept.begin(), '1');
+            ++e;
+        }
+    }
+    if (kept.empty()) return zero;
+    const std::string sign = value < 0 ? "-" : "";
+    if (e > precision) {
+        std::string rest = kept.substr(1);
+        while (!rest.empty() && rest.back() == '0') rest.pop_back();
+        std::string exponent = std::to_string(e - 1);
+        if (static_cast<int>(exponent.size()) < decimals)
+            exponent.insert(0, decimals - exponent.size(), '0');
+        return sign + kept[0] + (rest.empty() ? "" : "." + rest) + "E" + exponent;
+    }
+    std::string integer = e > 0 ? kept.substr(0, e) : "0";
+    std::string fraction = e > 0 ? kept.substr(e) : std::string(-e, '0') + kept;
+    fraction.resize(decimals, '0');
+    return sign + integer + "." + fraction;
+}
+
+std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
+                            std::string_view lineEnd)
+{
+    TextFields fields(texts.resolution, texts.burn, texts.spot, texts.density);
+    const TJobParameters p = ReadParameters(fields);
+    const int res = p.Resolution;
+    const long long r = roundEven(p.Spot * 0.5L / 1000 / 25.4L * 600);
+
+    std::string out;
+    auto line = [&](const std::string& text) { out += text + std::string(lineEnd); };
+    line("G21");
+    line("G90");
+    line("G92 X0 Y0 Z10");
+    line("G1 Z11");
+    double zLevel = 10.0;
+
+    const long long gw = roundEven(picture.width() / 600.0L * 25.4L * res);
+    const long long gh = roundEven(picture.height() / 600.0L * 25.4L * res);
+    Map map(gw, std::vector<bool>(gh, false));
+    for (long long i = 0; i < gh; ++i)
+        for (long long j = 0; j < gw; ++j)
+            map[j][i] = spotFits(picture, pixelOf(j, res), pixelOf(i, res), r);
+
+    thin(map, gw, gh, p.Density);
+
+    long long count = 0;
+    for (long long j = 0; j < gh; ++j) {
+        const long double y = static_cast<long double>(gh) / res - static_cast<long double>(j) / res;
+        for (long long k = 0; k < gw; ++k) {
+            if (!map[k][j]) continue;
+            ++count;
+            const std::string x = BaselineFormatFixed(static_cast<long double>(k) / res, 5, 2);
+            line("G1 X" + x + " Y" + BaselineFormatFixed(y, 5, 2) + " F4800");
+            zLevel = static_cast<double>(zLevel - static_cast<long double>(p.Burn) / 1000000);
+            line("G1 Z" + BaselineFormatFixed(zLevel, 5, 3) + " F100");
+            line("G1 Z" + BaselineFormatFixed(zLevel + 0.5L, 5, 3) + " F100");
+        }
+    }
+    line(";Искр: " + std::to_string(count));
+    return out;
+}
+
+}  // namespace sparkburn

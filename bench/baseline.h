@@ -1,0 +1,27 @@
+#pragma once
+// The processing run written the plain way, as the yardstick for the real one: one
+// bounds-checked QImage::pixel() per probe, every pixel coordinate recomputed where it is used,
+// a vector<vector<bool>> map, and snprintf for every number. Its program must be byte for byte
+// the one RunProcessing writes.
+
+#include <QImage>
+#include <string>
+#include <string_view>
+
+namespace sparkburn {
+
+struct BaselineTexts {
+    std::string resolution = "10";
+    std::string burn = "300";
+    std::string spot = "400";
+    std::string density = "3";
+};
+
+// The program as copied from the output pane, each line followed by `lineEnd`.
+std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
+                            std::string_view lineEnd = "\r\n");
+
+// The number format of the coordinate words, from snprintf's 18 significant digits.
+std::string BaselineFormatFixed(long double value, int precision, int decimals);
+
+}  // namespace sparkburn

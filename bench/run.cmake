@@ -1,0 +1,6 @@
+# The whole run on the example board, against the plain-way baseline.
+sparkburn_bench(run_bench cli)
+target_sources(run_bench PRIVATE baseline.cpp)
+
+add_executable(sparkburn-cli-baseline baseline_main.cpp baseline.cpp)
+target_link_libraries(sparkburn-cli-baseline PRIVATE cli)

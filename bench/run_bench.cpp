@@ -1,0 +1,130 @@
+// The whole processing run on the example board (100 x 160 mm at 600 dpi), spot 400, density 3,
+// burn 300, at resolutions 10, 20 and 40: into a discarding pane, into a string as the command
+// line collects it, and with the preview raster drawn as the window does. The baseline is the
+// plain-way run of baseline.cpp; it must write the very same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "baseline.h"
+#include "headlessboard.h"
+#include "picturefile.h"
+#include "picturesource.h"
+#include "processingrun.h"
+#include "textfields.h"
+#include "textpane.h"
+
+namespace sparkburn {
+namespace {
+
+const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
+
+const PictureSource& board()
+{
+    static const PictureSource source(LoadPictureFile(kBoard));
+    return source;
+}
+
+RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas)
+{
+    TextFields fields(std::to_string(resolution), "300", "400", "3");
+    HeadlessTabs tabs;
+    NoEvents events;
+    const BoardIo io{fields, tabs, board(), canvas, pane, events};
+    return RunProcessing(io);
+}
+
+void setCounters(benchmark::State& state, const RunSummary& summary)
+{
+    const std::int64_t points = summary.gridWidth * summary.gridHeight;
+    state.SetComplexityN(points + summary.sparks);
+    state.SetItemsProcessed(state.iterations() * points);
+    state.counters["grid_points"] = static_cast<double>(points);
+    state.counters["sparks"] = static_cast<double>(summary.sparks);
+}
+
+void BM_RunDiscard(benchmark::State& state)
+{
+    RunSummary summary;
+    for (auto _ : state) {
+        DiscardPane pane;
+        NullCanvas canvas;
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        benchmark::DoNotOptimize(pane.bytes());
+    }
+    setCounters(state, summary);
+}
+
+void BM_RunString(benchmark::State& state)
+{
+    RunSummary summary;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TextPane pane;
+        NullCanvas canvas;
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        bytes = pane.text().size();
+        benchmark::DoNotOptimize(pane.text().data());
+    }
+    setCounters(state, summary);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void BM_RunStringPreview(benchmark::State& state)
+{
+    RunSummary summary;
+    for (auto _ : state) {
+        QImage raster(board().width(), board().height(), QImage::Format_RGB32);
+        raster.fill(Qt::white);
+        RasterCanvas canvas(raster);
+        TextPane pane;
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        benchmark::DoNotOptimize(raster.constBits());
+    }
+    setCounters(state, summary);
+}
+
+// Times the baseline, then checks it wrote what RunProcessing writes.
+void BM_Baseline(benchmark::State& state)
+{
+    const int resolution = static_cast<int>(state.range(0));
+    const QImage picture(kBoard);  // Qt's own reader: the plain way, and a second decoder
+    BaselineTexts texts;
+    texts.resolution = std::to_string(resolution);
+    std::string program;
+    for (auto _ : state) {
+        program = BaselineProgram(picture, texts);
+        benchmark::DoNotOptimize(program.data());
+    }
+    TextPane pane;
+    NullCanvas canvas;
+    const RunSummary summary = runOnce(resolution, pane, canvas);
+    if (program != pane.text()) {
+        state.SkipWithError("the baseline and RunProcessing wrote different programs");
+        return;
+    }
+    setCounters(state, summary);
+}
+
+BENCHMARK(BM_RunDiscard)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RunString)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RunStringPreview)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_Baseline)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
+
+}  // namespace
+}  // namespace sparkburn

@@ -37,16 +37,19 @@ struct ColumnPrefixes {
             lengths[k] = static_cast<std::uint8_t>(4 + xLength + 1);
         }
     }
-    const char* text(std::int32_t k) const { return texts.data() + static_cast<std::size_t>(k) * kSlot; }
+    const char* text(std::int32_t k) const {
+        return texts.data() + static_cast<std::size_t>(k) * kSlot;
+    }
 };
 
 // The end of every move line of one row, "Y<GridHeight / Resolution - j / Resolution> F4800",
 // written into a buffer of kRowSuffixSlot bytes.
 constexpr std::size_t kRowSuffixSlot = 1 + kFormatFixedMax + 6;
-std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows, std::int32_t resolution) {
+std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows,
+                           std::int32_t resolution) {
     // Both quotients in extended precision, then their difference, never (rows - j) / resolution.
-    const long double y = static_cast<long double>(rows) / resolution -
-                          static_cast<long double>(row) / resolution;
+    const long double y =
+        static_cast<long double>(rows) / resolution - static_cast<long double>(row) / resolution;
     out[0] = 'Y';
     const std::size_t length = 1 + FormatFixed(out + 1, y, 5, 2);
     assert(length <= 1 + kCoordinateMax);

@@ -88,12 +88,12 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
         bool tested;
         std::int64_t px, py;
     } probes[] = {
-        {x > r, x - r, y},                   // left
-        {y > r, x, y - r},                   // up
-        {x < w - r, x + r, y},               // right
-        {y < h - r, x, y + r},               // down
-        {x > d && y > d, x - d, y - d},      // up-left
-        {x > d && y < h - d, x - d, y + d},  // down-left
+        {x > r, x - r, y},                       // left
+        {y > r, x, y - r},                       // up
+        {x < w - r, x + r, y},                   // right
+        {y < h - r, x, y + r},                   // down
+        {x > d && y > d, x - d, y - d},          // up-left
+        {x > d && y < h - d, x - d, y + d},      // down-left
         {x < w - d && y < h - d, x + d, y + d},  // down-right
         {x < w - d && y > d, x + d, y - d},      // up-right
     };
@@ -108,8 +108,9 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const Pixe
     const std::int32_t diagonal = DiagonalProbe(radius);
     const std::int32_t columns = map.width(), rows = map.height();
     for (std::int32_t row = 0; row < rows; ++row) {
-        const std::int32_t y = pixelOf[row];
-        if (y < height) {
+        // A grid with no columns has no points, and its pixel table may be empty.
+        if (columns > 0 && pixelOf[row] < height) {
+            const std::int32_t y = pixelOf[row];
             SampledRow probes(source, y, radius, diagonal);
             std::uint8_t* points = map.rowPoints(row);
             // PixelOf grows with the index, so the first centre beyond the picture ends the row.

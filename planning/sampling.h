@@ -24,8 +24,9 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
 
 // Stores SpotFits(PixelOf(column), PixelOf(row), radius) into every point of `map` (which is
 // all false), sets the preview pixel of every fitting point to red and pauses after each grid
-// row. `pixelOf` covers max(map width, map height) indices. Rows of the picture are fetched
-// only when a pixel of theirs is about to be read, so an empty grid never touches `source`.
+// row. `pixelOf` covers max(map width, map height) indices when the map has points. Rows of the
+// picture are fetched only when a pixel of theirs is about to be read, so an empty grid never
+// touches `source`.
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const PixelTable& pixelOf,
                     TSparkMap& map, const RunWindow& window);
 

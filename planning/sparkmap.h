@@ -24,13 +24,17 @@ public:
     std::int32_t width() const { return m_width; }    // GridWidth
     std::int32_t height() const { return m_height; }  // GridHeight
 
-    bool at(std::int64_t column, std::int64_t row) const { return m_points[index(column, row)] != 0; }
+    bool at(std::int64_t column, std::int64_t row) const {
+        return m_points[index(column, row)] != 0;
+    }
     void set(std::int64_t column, std::int64_t row, bool value) {
         m_points[index(column, row)] = value ? 1 : 0;
     }
 
     // The width() flags of one row, 0 or 1 each.
-    const std::uint8_t* rowPoints(std::int64_t row) const { return m_points.data() + index(0, row); }
+    const std::uint8_t* rowPoints(std::int64_t row) const {
+        return m_points.data() + index(0, row);
+    }
     std::uint8_t* rowPoints(std::int64_t row) { return m_points.data() + index(0, row); }
 
     bool operator==(const TSparkMap&) const = default;

@@ -12,7 +12,8 @@ constexpr std::int64_t kPasses = 4;
 class Remover {
 public:
     Remover(const ThinningTarget& target, std::int64_t pass)
-        : m_target(target), m_done(pass * target.map.width()),
+        : m_target(target),
+          m_done(pass * target.map.width()),
           m_total(kPasses * target.map.width()) {}
 
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {

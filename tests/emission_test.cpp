@@ -66,8 +66,9 @@ TEST(Emission, TwoSparksOnTheTopRow) {
     EXPECT_EQ(program.canvas.at(7, 0), kRed);
     EXPECT_EQ(program.canvas.at(9, 0), kRed);
     EXPECT_EQ(program.count, 2);
-    EXPECT_EQ(program.zLevel, static_cast<double>(static_cast<long double>(
-                                  static_cast<double>(10.0L - 0.0003L)) - 0.0003L));
+    EXPECT_EQ(program.zLevel,
+              static_cast<double>(static_cast<long double>(static_cast<double>(10.0L - 0.0003L)) -
+                                  0.0003L));
     EXPECT_EQ(program.pauses, 5);
 }
 
@@ -89,8 +90,8 @@ TEST(Emission, RowsTopToBottomEachLeftToRight) {
                                  "G1 Z10.500 F100",
                                  ";Искр: 4",
                              }));
-    const std::vector<fake::Canvas::Box> discs = {{0, 0, 0, 0}, {5, 2, 5, 2}, {0, 12, 0, 12},
-                                                  {26, 12, 26, 12}};
+    const std::vector<fake::Canvas::Box> discs = {
+        {0, 0, 0, 0}, {5, 2, 5, 2}, {0, 12, 0, 12}, {26, 12, 26, 12}};
     EXPECT_EQ(program.discs, discs);
 }
 
@@ -100,15 +101,18 @@ TEST(Emission, ZLevelFollowsBurn) {
         std::int32_t burn;
         Lines zLines;  // plunge and lift of three sparks
     } const cases[] = {
-        {"NoBurnStaysAtTen", 0,
+        {"NoBurnStaysAtTen",
+         0,
          {"G1 Z10.000 F100", "G1 Z10.500 F100", "G1 Z10.000 F100", "G1 Z10.500 F100",
           "G1 Z10.000 F100", "G1 Z10.500 F100"}},
-        {"NegativeBurnRises", -300,
+        {"NegativeBurnRises",
+         -300,
          {"G1 Z10.000 F100", "G1 Z10.500 F100", "G1 Z10.001 F100", "G1 Z10.501 F100",
           "G1 Z10.001 F100", "G1 Z10.501 F100"}},
-        {"MillimetrePerSpark", 1000000,
-         {"G1 Z9.000 F100", "G1 Z9.500 F100", "G1 Z8.000 F100", "G1 Z8.500 F100",
-          "G1 Z7.000 F100", "G1 Z7.500 F100"}},
+        {"MillimetrePerSpark",
+         1000000,
+         {"G1 Z9.000 F100", "G1 Z9.500 F100", "G1 Z8.000 F100", "G1 Z8.500 F100", "G1 Z7.000 F100",
+          "G1 Z7.500 F100"}},
     };
     for (const auto& c : cases) {
         const Program program = write(3, 1, {{0, 0}, {1, 0}, {2, 0}}, {10, c.burn, 600, 3}, 7);
@@ -141,9 +145,9 @@ TEST(Emission, LongRowsFindEverySpark) {
     for (const std::string& line : program.lines)
         if (line.ends_with("F4800")) moves.push_back(line);
     const Lines expected = {
-        "G1 X0.00 Y0.02 F4800",  "G1 X0.07 Y0.02 F4800", "G1 X0.08 Y0.02 F4800",
-        "G1 X0.15 Y0.02 F4800",  "G1 X0.16 Y0.02 F4800", "G1 X0.38 Y0.02 F4800",
-        "G1 X0.39 Y0.02 F4800",  "G1 X0.23 Y0.01 F4800",
+        "G1 X0.00 Y0.02 F4800", "G1 X0.07 Y0.02 F4800", "G1 X0.08 Y0.02 F4800",
+        "G1 X0.15 Y0.02 F4800", "G1 X0.16 Y0.02 F4800", "G1 X0.38 Y0.02 F4800",
+        "G1 X0.39 Y0.02 F4800", "G1 X0.23 Y0.01 F4800",
     };
     EXPECT_EQ(moves, expected);
     EXPECT_EQ(program.count, 8);

@@ -20,10 +20,14 @@ using CallLog = std::vector<std::string>;
 
 inline const char* fieldName(ParameterField field) {
     switch (field) {
-        case ParameterField::Resolution: return "Resolution";
-        case ParameterField::Burn: return "Burn";
-        case ParameterField::Spot: return "Spot";
-        case ParameterField::Density: return "Density";
+        case ParameterField::Resolution:
+            return "Resolution";
+        case ParameterField::Burn:
+            return "Burn";
+        case ParameterField::Spot:
+            return "Spot";
+        case ParameterField::Density:
+            return "Density";
     }
     return "?";
 }
@@ -60,7 +64,9 @@ public:
 class Picture final : public SourcePicture {
 public:
     Picture(int width, int height, Rgb fill = kWhite)
-        : pixels(static_cast<std::size_t>(width) * height, fill), m_width(width), m_height(height) {}
+        : pixels(static_cast<std::size_t>(width) * height, fill),
+          m_width(width),
+          m_height(height) {}
 
     int width() const override { return m_width; }
     int height() const override { return m_height; }
@@ -155,7 +161,9 @@ private:
         return std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
                std::to_string(b);
     }
-    void put(int x, int y, Rgb colour) { raster[static_cast<std::size_t>(y) * m_width + x] = colour; }
+    void put(int x, int y, Rgb colour) {
+        raster[static_cast<std::size_t>(y) * m_width + x] = colour;
+    }
 
     int m_width;
     int m_height;

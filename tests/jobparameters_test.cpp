@@ -63,9 +63,7 @@ void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseIntegerTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseIntegerTest, Parses) {
-    EXPECT_EQ(ParseInteger(GetParam().text), GetParam().expected);
-}
+TEST_P(ParseIntegerTest, Parses) { EXPECT_EQ(ParseInteger(GetParam().text), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, ParseIntegerTest, testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -126,10 +124,21 @@ TEST(RoundHalfEven, SendsExactHalvesToTheEvenNeighbour) {
         long double value;
         std::int64_t expected;
     } const cases[] = {
-        {2.5L, 2},   {3.5L, 4},    {-2.5L, -2}, {-3.5L, -4}, {0.5L, 0},  {-0.5L, 0},
-        {1.5L, 2},   {2.4999L, 2}, {2.5001L, 3}, {-2.5001L, -3}, {0.0L, 0}, {7.087L, 7},
+        {2.5L, 2},
+        {3.5L, 4},
+        {-2.5L, -2},
+        {-3.5L, -4},
+        {0.5L, 0},
+        {-0.5L, 0},
+        {1.5L, 2},
+        {2.4999L, 2},
+        {2.5001L, 3},
+        {-2.5001L, -3},
+        {0.0L, 0},
+        {7.087L, 7},
         {-0.5L - 0x1p-64L, -1},  // the nearest extended values beside the halves
-        {2.5L + 0x1p-62L, 3},     {2.5L - 0x1p-62L, 2},
+        {2.5L + 0x1p-62L, 3},
+        {2.5L - 0x1p-62L, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
 }

@@ -14,7 +14,8 @@ namespace {
 
 TEST(DiagonalProbe, IsRadiusTimesCosQuarterPiRounded) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{7, 5}, {5, 4}, {1, 1}, {0, 0}, {3, 2}};
-    for (const auto& [radius, expected] : cases) EXPECT_EQ(DiagonalProbe(radius), expected) << radius;
+    for (const auto& [radius, expected] : cases)
+        EXPECT_EQ(DiagonalProbe(radius), expected) << radius;
 }
 
 // A 200 x 200 picture, white but for its black top-left 100 x 100 pixels.

@@ -1,0 +1,228 @@
+#include "processingrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "errors.h"
+#include "fakeboard.h"
+
+namespace sparkburn {
+namespace {
+
+using Lines = std::vector<std::string>;
+const Lines kHeader = {"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11"};
+
+const char* stageName(RunStage stage) {
+    switch (stage) {
+        case RunStage::Sampling:
+            return "Sampling";
+        case RunStage::Thinning:
+            return "Thinning";
+        case RunStage::Emission:
+            return "Emission";
+    }
+    return "?";
+}
+
+class LoggedProgress final : public RunProgress {
+public:
+    explicit LoggedProgress(fake::CallLog& log) : m_log(log) {}
+    void progress(RunStage stage, std::int64_t done, std::int64_t total) override {
+        m_log.push_back(std::string("progress ") + stageName(stage) + " " + std::to_string(done) +
+                        " " + std::to_string(total));
+    }
+
+private:
+    fake::CallLog& m_log;
+};
+
+// A picture with a size but no pixels, for sizes too large to hold.
+class SizeOnlyPicture final : public SourcePicture {
+public:
+    SizeOnlyPicture(int width, int height) : m_width(width), m_height(height) {}
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    const std::uint32_t* row(int) const override { throw std::logic_error("no pixel is read"); }
+
+private:
+    int m_width, m_height;
+};
+
+// Everything one run touches, all logging into one list.
+struct Board {
+    Board(const char* resolution, const char* spot, const char* density)
+        : fields(resolution, "300", spot, density, &log),
+          tabs({"Исходное", "G-код"}, &log),
+          canvas(80, 40, &log),
+          pane(&log),
+          pump(&log),
+          progress(log) {
+        canvas.logPixels = true;
+        pump.logCalls = true;
+    }
+    BoardIo io(const SourcePicture& source, std::uint64_t memoryLimit = UINT64_MAX) {
+        return {fields, tabs, source, canvas, pane, pump, &progress, memoryLimit};
+    }
+    bool filled() const {
+        return std::any_of(log.begin(), log.end(), [](auto& s) { return s.starts_with("fill"); });
+    }
+
+    fake::CallLog log;
+    fake::Fields fields;
+    fake::Tabs tabs;
+    fake::Canvas canvas;
+    fake::Pane pane;
+    fake::Pump pump;
+    LoggedProgress progress;
+};
+
+TEST(RunProcessing, TenStepsInOrder) {
+    // 60 x 20 black pixels at 1 point per mm: a grid of 3 x 1 at pixels 0, 24 and 47. Spot 1
+    // (radius 0) accepts all three; density 2 removes the middle one.
+    Board board("1", "1", "2");
+    const fake::Picture picture(60, 20, kBlack);
+    const RunSummary summary = RunProcessing(board.io(picture, 3));  // the map needs 3 bytes
+
+    const fake::CallLog expected = {
+        "get Resolution",
+        "set Resolution 1",
+        "get Burn",
+        "set Burn 300",
+        "get Spot",
+        "set Spot 1",
+        "get Density",
+        "set Density 2",
+        "select 1",
+        "changed",
+        "clear",
+        "line G21",
+        "line G90",
+        "line G92 X0 Y0 Z10",
+        "line G1 Z11",
+        "brush 008000",
+        "fill 0 0 60 20",
+        "brush 000000",
+        "pixel 0 0 FF0000",
+        "pixel 24 0 FF0000",
+        "pixel 47 0 FF0000",
+        "events",
+        "progress Sampling 1 1",
+        "pixel 24 0 008000",
+        "events",
+        "progress Thinning 0 12",
+        "line G1 X0.00 Y1.00 F4800",
+        "line G1 Z10.000 F100",
+        "line G1 Z10.500 F100",
+        "ellipse 0 0 0 0",
+        "line G1 X2.00 Y1.00 F4800",
+        "line G1 Z9.999 F100",
+        "line G1 Z10.499 F100",
+        "ellipse 47 0 47 0",
+        "events",
+        "progress Emission 1 1",
+        "pixel 0 0 FF0000",
+        "pixel 47 0 FF0000",
+        "line ;Искр: 2",
+    };
+    EXPECT_EQ(board.log, expected);
+    EXPECT_EQ(board.tabs.selected, 1);
+    EXPECT_EQ(summary.gridWidth, 3);
+    EXPECT_EQ(summary.gridHeight, 1);
+    EXPECT_EQ(summary.sparks, 2);
+    EXPECT_EQ(summary.parameters.Density, 2);
+    // The fill covers the picture's size only; the rest of the larger raster stays as it was.
+    EXPECT_EQ(board.canvas.at(59, 19), kGreen);
+    EXPECT_EQ(board.canvas.at(60, 0), kWhite);
+    EXPECT_EQ(board.canvas.at(0, 20), kWhite);
+}
+
+TEST(RunProcessing, NothingToBurn) {
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"NoPicture", 0, 0}, {"WhitePicture", 50, 30}};
+    for (const auto& c : cases) {
+        Board board("10", "600", "3");
+        const fake::Picture picture(c.width, c.height);
+        const RunSummary summary = RunProcessing(board.io(picture));
+        Lines expected = kHeader;
+        expected.push_back(";Искр: 0");
+        EXPECT_EQ(board.pane.lines, expected) << c.name;
+        EXPECT_EQ(summary.sparks, 0) << c.name;
+        for (int y = 0; y < board.canvas.height(); ++y)
+            for (int x = 0; x < board.canvas.width(); ++x)
+                ASSERT_EQ(board.canvas.at(x, y), x < c.width && y < c.height ? kGreen : kWhite)
+                    << c.name << " at " << x << "," << y;
+    }
+}
+
+enum class Source { BlackBoard, Icon, Wide };
+
+struct FailureCase {
+    const char* name;
+    Source source;
+    const char* resolution;
+    const char* spot;
+    std::uint64_t memoryLimit;
+    std::string message;
+    bool previewFilled;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RunFailureTest : public testing::TestWithParam<FailureCase> {};
+
+// Each failure leaves the header in the pane and carries the operator's message; the map's
+// checks come before the preview is prepared, a bad picture only shows at its first read.
+TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
+    const FailureCase& c = GetParam();
+    Board board(c.resolution, c.spot, "3");
+    fake::Picture icon(50, 50, kBlack);
+    icon.notBitmap = true;
+    const fake::Picture board60(60, 20, kBlack);
+    const SizeOnlyPicture wide(2147483000, 100);
+    const SourcePicture* pictures[] = {&board60, &icon, &wide};
+    const SourcePicture& picture = *pictures[static_cast<int>(c.source)];
+    std::optional<std::string> caught;
+    try {
+        RunProcessing(board.io(picture, c.memoryLimit));
+    } catch (const std::runtime_error& error) {
+        caught = error.what();
+    }
+    EXPECT_EQ(caught, c.message);
+    EXPECT_EQ(board.pane.lines, kHeader);
+    EXPECT_EQ(board.filled(), c.previewFilled);
+    EXPECT_EQ(board.canvas.at(0, 0), c.previewFilled ? kGreen : kWhite);
+}
+
+const FailureCase kFailureCases[] = {
+    {"MapLargerThanMemory", Source::BlackBoard, "1", "1", 2, "Out of memory", false},
+    {"ResolutionTooLarge", Source::BlackBoard, "2000000000", "600", UINT64_MAX,
+     "Resolution 2000000000 is too large for this picture", false},
+    {"SpotTooLarge", Source::Wide, "1", "2147483647", UINT64_MAX,
+     "Spot 2147483647 is too large for this picture", false},
+    {"NotABitmap", Source::Icon, "10", "600", UINT64_MAX,
+     "Can only modify an image if it contains a bitmap", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, RunFailureTest, testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
+    Board board("1", "1", "3");
+    const fake::Picture picture(60, 20, kBlack);
+    EXPECT_THROW(RunProcessing(board.io(picture, 0)), OutOfMemoryError);
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer aborts on an allocation of impossible size";
+#endif
+    // Without a limit, a 2 116 000 000 x 2 116 000 000 map fails to allocate.
+    Board fine("500000000", "600", "3");
+    const SizeOnlyPicture small(100, 100);
+    EXPECT_THROW(RunProcessing(fine.io(small)), OutOfMemoryError);
+    EXPECT_EQ(fine.pane.lines, kHeader);
+}
+
+}  // namespace
+}  // namespace sparkburn

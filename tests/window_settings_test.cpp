@@ -1,0 +1,89 @@
+// pref.ini through the window: loaded into three fields at start, saved at every close, and
+// a save that fails keeps the window open.
+
+#include <QDir>
+#include <QLineEdit>
+
+#include "preffile.h"
+#include "window_testkit.h"
+
+namespace sparkburn::test {
+namespace {
+
+class SettingsTest : public WindowTest {
+protected:
+    QStringList fieldTexts() const
+    {
+        return {child<QLineEdit>("Edit_resolution").text(), child<QLineEdit>("Edit_burn").text(),
+                child<QLineEdit>("Edit_Spot").text(), child<QLineEdit>("Edit_Density").text()};
+    }
+};
+
+TEST_F(SettingsTest, StartFillsResolutionSpotAndBurnFromTheFile)
+{
+    // Windows-1251: "[Искрение]", "РАЗРЕШЕНИЕ = 12", "пятно=abc", "подгорание=-5"
+    writeFile(QStringLiteral("pref.ini"), QByteArray("[\xC8\xF1\xEA\xF0\xE5\xED\xE8\xE5]\r\n"
+                                                     "\xD0\xC0\xC7\xD0\xC5\xD8\xC5\xCD\xC8\xC5 = 12\r\n"
+                                                     "\xEF\xFF\xF2\xED\xEE=abc\r\n"
+                                                     "\xEF\xEE\xE4\xE3\xEE\xF0\xE0\xED\xE8\xE5=-5\r\n"));
+    makeForm();
+    EXPECT_EQ(fieldTexts(), (QStringList{"12", "-5", "abc", "3"}));
+    EXPECT_TRUE(reporter.texts.isEmpty());
+}
+
+TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity)
+{
+    makeForm();
+    EXPECT_EQ(fieldTexts(), (QStringList{"10", "300", "400", "3"})) << "defaults without a file";
+    child<QLineEdit>("Edit_resolution").setText("7");
+    child<QLineEdit>("Edit_burn").setText("250");
+    child<QLineEdit>("Edit_Spot").setText("600");
+    child<QLineEdit>("Edit_Density").setText("5");
+    EXPECT_TRUE(form->close());
+    const PrefFields saved = LoadPrefs(prefPath());
+    EXPECT_EQ(saved.resolution, "7");
+    EXPECT_EQ(saved.burn, "250");
+    EXPECT_EQ(saved.spot, "600");
+
+    makeForm();  // the next start
+    EXPECT_EQ(fieldTexts(), (QStringList{"7", "250", "600", "3"}));
+    EXPECT_TRUE(reporter.texts.isEmpty());
+}
+
+TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt)
+{
+    // The settings' folder is a file: nothing can be created there, not even by root.
+    writeFile(QStringLiteral("notafolder"), "x");
+    const QString path = folder.filePath(QStringLiteral("notafolder/pref.ini"));
+    form = std::make_unique<TForm1>(FormServices{path, &reporter, &chooser});
+    form->show();
+    ASSERT_TRUE(reporter.texts.isEmpty()) << "a missing file is no error at start";
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(reporter.texts.size(), attempt);
+        EXPECT_TRUE(reporter.texts.constLast().startsWith("Cannot create file \"" + path + "\". "))
+            << reporter.texts.constLast().toStdString();
+    }
+}
+
+TEST_F(SettingsTest, AnUnreadableFileLeavesTheDesignedTextsAndBlocksTheClose)
+{
+    // A folder in the file's place opens as nothing readable.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pref.ini")));
+    makeForm();
+    EXPECT_EQ(fieldTexts(), (QStringList{"7", "300", "600", "3"}));
+    ASSERT_EQ(reporter.texts.size(), 1);
+    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" + prefPath() + "\". "))
+        << reporter.texts[0].toStdString();
+
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(reporter.texts.size(), 2);
+    EXPECT_TRUE(reporter.texts[1].startsWith("Cannot open file \"" + prefPath() + "\". "));
+}
+
+}  // namespace
+}  // namespace sparkburn::test

@@ -79,7 +79,7 @@ void reportError(std::ostream& err, const char* message)
 }
 
 // "h:mm:ss" of whole seconds.
-std::string clockText(long double seconds)
+std::string clockText(double seconds)
 {
     const auto total = static_cast<long long>(std::llround(seconds));
     const long long minutes = total / 60 % 60;
@@ -88,10 +88,10 @@ std::string clockText(long double seconds)
            (secs < 10 ? ":0" : ":") + std::to_string(secs);
 }
 
-std::string fixed1(long double value)
+std::string fixed1(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       std::chars_format::fixed, 1);
     return std::string(buffer, result.ptr);
 }

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <optional>
+#include <cstring>
 
 namespace sparkburn {
 namespace {
@@ -15,58 +15,92 @@ struct Axes {
 
 struct MachineState {
     Axes position;
-    std::optional<double> feed;  // mm/min
+    double feed = 0;  // mm/min; 0 until the first F word
     MachineTimeEstimate estimate;
 };
 
-std::string_view nextWord(std::string_view& line)
-{
-    while (!line.empty() && line.front() == ' ') {
-        line.remove_prefix(1);
+// The words of one line, split at blanks.
+class Words {
+public:
+    explicit Words(std::string_view line) : m_at(line.data()), m_end(line.data() + line.size()) {}
+
+    // The next word, empty at the end of the line.
+    std::string_view next()
+    {
+        while (m_at != m_end && *m_at == ' ') ++m_at;
+        const char* start = m_at;
+        while (m_at != m_end && *m_at != ' ') ++m_at;
+        return {start, static_cast<std::size_t>(m_at - start)};
     }
-    const std::size_t end = line.find(' ');
-    const std::string_view word = line.substr(0, end);
-    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
-    return word;
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+// The fixed form the program writes ("-12.345"), read to the same double as from_chars would:
+// the digits make an integer below 2^53 and the power of ten is exact, so the one division
+// rounds correctly. Returns false for anything else.
+bool readFixed(const char* at, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count) {
+        digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+    }
+    int decimals = 0;
+    if (at != end && *at == '.') {
+        for (++at; at != end && *at >= '0' && *at <= '9'; ++at, ++decimals) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+        }
+    }
+    if (at != end || count + decimals == 0 || count + decimals > 15 || decimals > 8) {
+        return false;
+    }
+    value = static_cast<double>(digits) / kPowers[decimals];
+    value = negative ? -value : value;
+    return true;
 }
 
-std::optional<double> numberOf(std::string_view word)
+// The number after a word's letter, in any form from_chars reads (also "1.2346E05").
+bool readNumber(std::string_view word, double& value)
 {
-    double value = 0;
+    const char* first = word.data() + 1;
     const char* last = word.data() + word.size();
-    const auto [end, error] = std::from_chars(word.data() + 1, last, value);
-    if (error != std::errc() || end != last) {
-        return std::nullopt;
+    if (readFixed(first, last, value)) {
+        return true;
     }
-    return value;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last;
 }
 
-// Applies the X, Y, Z and F words of the rest of a line to `axes` and `feed`.
-void readWords(std::string_view rest, Axes& axes, std::optional<double>* feed)
+// Applies the X, Y, Z and F words that follow the command; F only where `feed` is given.
+void readWords(Words& words, Axes& axes, double* feed)
 {
-    for (std::string_view word = nextWord(rest); !word.empty(); word = nextWord(rest)) {
-        const std::optional<double> value = numberOf(word);
-        if (!value) {
+    for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+        double value = 0;
+        if (!readNumber(word, value)) {
             continue;
         }
         switch (word.front()) {
-        case 'X': axes.x = *value; break;
-        case 'Y': axes.y = *value; break;
-        case 'Z': axes.z = *value; break;
+        case 'X': axes.x = value; break;
+        case 'Y': axes.y = value; break;
+        case 'Z': axes.z = value; break;
         case 'F':
-            if (feed) {
-                *feed = *value;
-            }
+            if (feed) *feed = value;
             break;
         default: break;
         }
     }
 }
 
-void move(MachineState& state, std::string_view rest)
+void move(MachineState& state, Words& words)
 {
     Axes target = state.position;
-    readWords(rest, target, &state.feed);
+    readWords(words, target, &state.feed);
     const double dx = target.x - state.position.x;
     const double dy = target.y - state.position.y;
     const double dz = target.z - state.position.z;
@@ -75,20 +109,21 @@ void move(MachineState& state, std::string_view rest)
     if (distance == 0) {
         return;
     }
-    if (!state.feed || *state.feed <= 0) {
+    if (state.feed <= 0) {
         ++state.estimate.movesWithoutFeed;
         return;
     }
-    state.estimate.seconds += distance / *state.feed * 60;
+    state.estimate.seconds += distance / state.feed * 60;
 }
 
 void runLine(MachineState& state, std::string_view line)
 {
-    const std::string_view command = nextWord(line);
+    Words words(line);
+    const std::string_view command = words.next();
     if (command == "G1" || command == "G01") {
-        move(state, line);
+        move(state, words);
     } else if (command == "G92") {
-        readWords(line, state.position, nullptr);
+        readWords(words, state.position, nullptr);
     }
 }
 
@@ -97,14 +132,17 @@ void runLine(MachineState& state, std::string_view line)
 MachineTimeEstimate EstimateMachineTime(std::string_view program)
 {
     MachineState state;
-    while (!program.empty()) {
-        const std::size_t end = program.find('\n');
-        std::string_view line = program.substr(0, end);
-        program.remove_prefix(end == std::string_view::npos ? program.size() : end + 1);
+    const char* at = program.data();
+    const char* const end = at + program.size();
+    while (at != end) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        const char* lineEnd = found ? static_cast<const char*>(found) : end;
+        std::string_view line(at, static_cast<std::size_t>(lineEnd - at));
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
         runLine(state, line);
+        at = lineEnd == end ? end : lineEnd + 1;
     }
     return state.estimate;
 }

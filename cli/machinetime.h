@@ -13,7 +13,7 @@
 namespace sparkburn {
 
 struct MachineTimeEstimate {
-    long double seconds = 0;
+    double seconds = 0;
     std::int64_t movesWithoutFeed = 0;
 };
 

@@ -414,7 +414,7 @@ TEST_F(CliTest, HelpAndVersion)
 struct TimeCase {
     const char* name;
     const char* program;
-    long double seconds;
+    double seconds;
     std::int64_t withoutFeed;
 };
 
@@ -431,7 +431,7 @@ TEST(MachineTime, FeedsAndDistances)
     for (const TimeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const MachineTimeEstimate estimate = EstimateMachineTime(c.program);
-        EXPECT_NEAR(static_cast<double>(estimate.seconds), static_cast<double>(c.seconds), 1e-9);
+        EXPECT_NEAR(estimate.seconds, c.seconds, 1e-9);
         EXPECT_EQ(estimate.movesWithoutFeed, c.withoutFeed);
     }
 }

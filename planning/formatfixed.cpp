@@ -123,9 +123,11 @@ char* writeScientific(char* p, const Kept& k, int decimals) {
 }
 
 // ---- Exact integer path -------------------------------------------------------------------
-// The value is m x 2^e with a 64-bit significand m. Its 18 digits are the integer
-// D = round-half-even(m x 5^k x 2^(k+e)), k = 18 - E; for k <= 27, 5^k < 2^63 and the product
-// fits 128 bits exactly. That covers magnitudes from about 1e-9 up to 1e18.
+// The value is m x 2^e with a 64-bit significand m, so value x 10^k = m x 5^k x 2^(k+e): for
+// k <= 27, 5^k < 2^63 and the product is exact in 128 bits. That covers magnitudes from about
+// 1e-9 up to 1e18; the rest goes to the reference.
+
+using U128 = unsigned __int128;
 
 constexpr int kMaxPow5 = 27;
 
@@ -139,6 +141,52 @@ constexpr std::array<std::uint64_t, N> powers(std::uint64_t base) {
 
 constexpr auto kPow10 = powers<20>(10);  // 10^19 < 2^64
 constexpr auto kPow5 = powers<kMaxPow5 + 1>(5);
+
+// For magnitudes in [2^b, 2^(b+1)): E is `low`, or low + 1 once the significand reaches
+// `threshold`, the significand of 10^low rounded up (when 10^low lies in that binade).
+struct PowerStep {
+    int low = 0;
+    bool reachable = false;
+    std::uint64_t threshold = 0;
+};
+
+constexpr int kMinTopBit = -80;  // 2^-80 < 10^-20: every format's zeros are decided above this
+constexpr int kMaxTopBit = 59;   // 2^60 > 10^18: beyond, E > 18
+
+constexpr U128 pow10Wide(int p) {
+    U128 r = 1;
+    for (int i = 0; i < p; ++i) r *= 10;
+    return r;
+}
+
+constexpr PowerStep powerStep(int b) {
+    PowerStep step;
+    if (b >= 0) {
+        while (kPow10[step.low] <= (std::uint64_t{1} << b)) ++step.low;
+        const U128 t = static_cast<U128>(kPow10[step.low]) << (63 - b);
+        step.reachable = (t >> 64) == 0;
+        step.threshold = static_cast<std::uint64_t>(t);
+    } else {
+        int q = 0;  // largest q with 10^q < 2^-b
+        while (pow10Wide(q + 1) < (static_cast<U128>(1) << -b)) ++q;
+        step.low = -q;
+        const U128 num = static_cast<U128>(1) << (63 - b - q);
+        const U128 t = (num + kPow5[q] - 1) / kPow5[q];
+        step.reachable = (t >> 64) == 0;
+        step.threshold = static_cast<std::uint64_t>(t);
+    }
+    return step;
+}
+
+constexpr auto kPowerSteps = [] {
+    std::array<PowerStep, kMaxTopBit - kMinTopBit + 1> steps{};
+    for (int b = kMinTopBit; b <= kMaxTopBit; ++b) steps[b - kMinTopBit] = powerStep(b);
+    return steps;
+}();
+
+static_assert(kPowerSteps[0 - kMinTopBit].low == 1 &&
+              kPowerSteps[3 - kMinTopBit].threshold == (std::uint64_t{10} << 60));
+static_assert(kPowerSteps[-1 - kMinTopBit].low == 0 && kPowerSteps[-4 - kMinTopBit].low == -1);
 
 struct Binary {
     std::uint64_t significand;  // explicit integer bit on top for a normal number
@@ -159,9 +207,8 @@ Binary decode(long double value) {
     return b;
 }
 
-// round-half-even(m x 10^k x 2^e) for 0 <= k <= kMaxPow5; false when it does not fit 64 bits.
+// round-half-even(m x 10^k x 2^e) for 0 <= k <= kMaxPow5, exact; false when past 64 bits.
 bool scaledRound(std::uint64_t m, int e, int k, std::uint64_t& result) {
-    using U128 = unsigned __int128;
     const U128 product = static_cast<U128>(m) * kPow5[k];
     const int shift = -(k + e);
     if (shift <= 0 || shift >= 128) return false;
@@ -174,40 +221,119 @@ bool scaledRound(std::uint64_t m, int e, int k, std::uint64_t& result) {
     return true;
 }
 
-// The 18 digits as an integer in [10^17, 10^18) and E; false outside the exact range.
-bool decimal18Fast(std::uint64_t m, int topBit, std::uint64_t& digits, int& exponent) {
-    // floor(topBit x log10 2) + 1 is E or one below it; the loop settles the last step.
-    int e10 = ((topBit * 78913) >> 18) + 1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int k = kSignificant - e10;
-        if (k < 0 || k > kMaxPow5 || !scaledRound(m, topBit - 63, k, digits)) return false;
-        if (digits >= kPow10[kSignificant]) {
-            ++e10;  // also when rounding reached 10^18: the next power gives exactly 10^17
-        } else if (digits < kPow10[kSignificant - 1]) {
-            --e10;
-        } else {
-            exponent = e10;
-            return true;
-        }
+// The kept digits as an integer, value = kept x 10^(e10 - n), n digits kept (0 <= n <= 18),
+// through the 18-digit integer D: every case, including the first dropped digit being the
+// last of D. False outside the exact range.
+bool keptExact(std::uint64_t m, int topBit, int e10, int n, std::uint64_t& kept) {
+    std::uint64_t digits = 0;
+    if (kSignificant - e10 > kMaxPow5 || !scaledRound(m, topBit - 63, kSignificant - e10, digits)) {
+        return false;
     }
-    return false;
+    // D may reach 10^18 when rounding to 18 digits carries; the kept digits then are 10^n,
+    // the carry case below.
+    assert(digits >= kPow10[kSignificant - 1] && digits <= kPow10[kSignificant]);
+    kept = digits;
+    if (n < kSignificant) {
+        const int drop = kSignificant - n;
+        kept = digits / kPow10[drop];
+        // Only the first dropped digit counts: the rest is below 10^(drop-1).
+        if (digits - kept * kPow10[drop] >= 5 * kPow10[drop - 1]) ++kept;
+    }
+    return true;
 }
 
-// Fixed form of N / 10^decimals with exactly `integerDigits` digits before the point.
+// Kept digits straight from value x 10^(n - E) when at most 5 digits are kept: then 13 or more
+// digits of D are dropped, the round-up limit lies less than 0.5 x 10^-13 < 2^-41 below one
+// half of the last kept unit, and a fraction outside [1/2 - 2^-41, 1/2) decides alone.
+// False otherwise.
+bool keptShort(std::uint64_t m, int topBit, int scale, std::uint64_t& kept) {
+    constexpr int kFractionBits = 41;
+    const int shift = 63 - topBit - scale;  // value x 10^scale = m x 5^scale / 2^shift
+    if (scale < 0 || scale > kMaxPow5 || shift < kFractionBits || shift > 127) return false;
+    const U128 product = static_cast<U128>(m) * kPow5[scale];
+    // Below 10^5 in whole units, so whole units and 41 fraction bits fit 64 bits.
+    const auto fixed = static_cast<std::uint64_t>(product >> (shift - kFractionBits));
+    const std::uint64_t fraction = fixed & ((std::uint64_t{1} << kFractionBits) - 1);
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << (kFractionBits - 1);
+    if (fraction == kHalf - 1) return false;
+    kept = (fixed >> kFractionBits) + (fraction >= kHalf ? 1 : 0);
+    return true;
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the `count` lowest decimal digits of `value` so that they end at `end`, two at a time;
+// returns what is left of the value.
+template <typename UInt>
+UInt writeDigitsBefore(char* end, UInt value, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (count == 1) {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return value;
+}
+
+// Fixed form of scaled / 10^decimals with exactly `integerDigits` digits before the point.
 std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, int integerDigits,
                               int decimals) {
     char* p = out;
     if (negative) *p++ = '-';
-    char* const end = p + integerDigits + 1 + decimals;
-    char* w = end;
-    for (int i = 0; i < decimals; ++i, scaled /= 10) *--w = static_cast<char>('0' + scaled % 10);
-    *--w = '.';
-    while (w > p) {
-        *--w = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
+    char* const point = p + integerDigits;
+    char* const end = point + 1 + decimals;
+    *point = '.';
+    if (scaled <= UINT32_MAX) {  // 32-bit steps are shorter; the common case (up to 9 digits)
+        auto narrow = static_cast<std::uint32_t>(scaled);
+        narrow = writeDigitsBefore(end, narrow, decimals);
+        narrow = writeDigitsBefore(point, narrow, integerDigits);
+        assert(narrow == 0);
+    } else {
+        scaled = writeDigitsBefore(end, scaled, decimals);
+        scaled = writeDigitsBefore(point, scaled, integerDigits);
+        assert(scaled == 0);
     }
-    assert(scaled == 0);
     return static_cast<std::size_t>(end - out);
+}
+
+// The fast form on the decoded value; 0 when the reference must write it. Inlined into
+// FormatFixed: a second call would pass the value through memory once more.
+[[gnu::always_inline]] inline std::size_t formatFast(char* out, const Binary& b, int precision,
+                                                     int decimals) {
+    if (b.biasedExponent == 0x7FFF) return 0;  // not finite: the reference raises
+    if (b.biasedExponent == 0) return b.significand == 0 ? writeZero(out, decimals) : 0;
+    if ((b.significand >> 63) == 0) return 0;     // unnormal: no arithmetic makes one
+    const int topBit = b.biasedExponent - 16383;  // 2^topBit <= |value| < 2^(topBit+1)
+    // Below 2^(-4(decimals+2)) < 10^-(decimals+2), E <= -decimals-1 and nothing is kept.
+    if (topBit < -4 * (decimals + 2)) return writeZero(out, decimals);
+    // Keeps value x 10^decimals, at most 10^(precision+decimals), inside 64 bits.
+    if (topBit > kMaxTopBit || precision + decimals > 19) return 0;
+
+    const PowerStep& step = kPowerSteps[topBit - kMinTopBit];
+    int e10 = step.low + (step.reachable && b.significand >= step.threshold ? 1 : 0);
+    if (e10 > precision) return 0;  // scientific form: the reference writes it
+    const int n = std::min(e10 + decimals, precision);
+    if (n < 0) return writeZero(out, decimals);
+    std::uint64_t kept = 0;  // value = kept x 10^(e10 - n)
+    if (!(n <= 5 && keptShort(b.significand, topBit, n - e10, kept)) &&
+        !keptExact(b.significand, topBit, e10, n, kept)) {
+        return 0;
+    }
+    if (kept == 0) return writeZero(out, decimals);
+    const int integerDigits = e10 + (kept == kPow10[n] ? 1 : 0);  // a carry adds one
+    if (integerDigits > precision) return 0;  // scientific form: the reference writes it
+    const std::uint64_t scaled = kept * kPow10[e10 + decimals - n];
+    return writeFixedInteger(out, b.negative, scaled, std::max(integerDigits, 1), decimals);
 }
 
 }  // namespace
@@ -230,39 +356,14 @@ std::size_t formatFixedReference(char* out, long double value, int precision, in
 
 std::size_t formatFixedFast(char* out, long double value, int precision, int decimals) {
     clampFormat(precision, decimals);
-    const Binary b = decode(value);
-    if (b.biasedExponent == 0x7FFF) return 0;  // not finite: the reference raises
-    if (b.biasedExponent == 0) return b.significand == 0 ? writeZero(out, decimals) : 0;
-    if ((b.significand >> 63) == 0) return 0;     // unnormal: no arithmetic makes one
-    const int topBit = b.biasedExponent - 16383;  // 2^topBit <= |value| < 2^(topBit+1)
-    // Below 2^(-4(decimals+2)) < 10^-(decimals+2), E <= -decimals-1 and nothing is kept.
-    if (topBit < -4 * (decimals + 2)) return writeZero(out, decimals);
-    // Keeps value x 10^decimals, at most 10^(precision+decimals), inside 64 bits.
-    if (precision + decimals > 19) return 0;
-
-    std::uint64_t digits = 0;
-    int e10 = 0;
-    if (!decimal18Fast(b.significand, topBit, digits, e10)) return 0;
-    const int n = std::min(e10 + decimals, precision);
-    if (n < 0) return writeZero(out, decimals);
-    std::uint64_t kept = digits;  // value = kept x 10^(e10 - n)
-    if (n < kSignificant) {
-        const int drop = kSignificant - n;
-        kept = digits / kPow10[drop];
-        // Only the first dropped digit counts: the rest is below 10^(drop-1).
-        if (digits - kept * kPow10[drop] >= 5 * kPow10[drop - 1]) ++kept;
-    }
-    if (kept == 0) return writeZero(out, decimals);
-    const int integerDigits = e10 + (kept == kPow10[n] ? 1 : 0);  // a carry adds one
-    if (integerDigits > precision) return 0;  // scientific form: the reference writes it
-    const std::uint64_t scaled = kept * kPow10[e10 + decimals - n];
-    return writeFixedInteger(out, b.negative, scaled, std::max(integerDigits, 1), decimals);
+    return formatFast(out, decode(value), precision, decimals);
 }
 
 }  // namespace detail
 
 std::size_t FormatFixed(char* out, long double value, int precision, int decimals) {
-    const std::size_t length = detail::formatFixedFast(out, value, precision, decimals);
+    clampFormat(precision, decimals);
+    const std::size_t length = formatFast(out, decode(value), precision, decimals);
     return length != 0 ? length : detail::formatFixedReference(out, value, precision, decimals);
 }
 

@@ -57,6 +57,10 @@ const GoldenCase kGolden[] = {
     {"nearestBelowTie", 2.675L, 5, 2, "2.68"},
     // Just below 0.125: its 18-digit form already reads 0.125, so it still rounds up.
     {"eighteenDigitsFirst", std::nextafter(0.125L, 0.0L), 5, 2, "0.13"},
+    // Within 0.5 x 10^-13 of a tie: the 18-digit form reads ...45000 and rounds up.
+    {"eighteenDigitsThenUp", 123.455L - 4e-16L, 5, 2, "123.46"},
+    {"eighteenDigitsThenDown", 123.455L - 6e-16L, 5, 2, "123.45"},
+    {"eighteenDigitsSixKept", 1234.565L - 4.8e-15L, 6, 2, "1234.57"},
     {"negativeToZero", -0.0003L, 5, 3, "0.000"},
     {"negativeRoundsAway", -0.0005L, 5, 3, "-0.001"},
     {"noKeptDigitRoundsUp", 0.005L, 5, 2, "0.01"},
@@ -172,10 +176,19 @@ long double randomBits(std::mt19937_64& rng, std::uint16_t exponent) {
     return v;
 }
 
-// Exact binary fractions: they hold the decimal ties.
+// Exact binary fractions, which hold the decimal ties, and their next neighbours either side.
 long double randomTie(std::mt19937_64& rng) {
     const auto whole = static_cast<long double>(rng() % 2000000000ULL);
-    return std::ldexp(whole, -static_cast<int>(rng() % 40)) * (rng() % 2 != 0 ? 1 : -1);
+    const long double tie =
+        std::ldexp(whole, -static_cast<int>(rng() % 40)) * (rng() % 2 != 0 ? 1 : -1);
+    switch (rng() % 3) {
+        case 0:
+            return std::nextafter(tie, -LDBL_MAX);
+        case 1:
+            return std::nextafter(tie, LDBL_MAX);
+        default:
+            return tie;
+    }
 }
 
 TEST(FormatFixed, ProgramValuesTakeTheFastPathAndMatchTheReference) {

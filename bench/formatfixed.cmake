@@ -1,0 +1,1 @@
+sparkburn_bench(formatfixed_bench planning)

@@ -1,0 +1,90 @@
+// FormatFixed against the standard formatters on the coordinates the emitter writes.
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "formatfixed.h"
+#include "formatfixed_detail.h"
+
+namespace {
+
+constexpr std::size_t kCount = 1 << 16;  // values per set, a power of two for the index mask
+
+// X words of a 6553.6 mm run at Resolution 10, and Y words of a 100 mm grid at Resolution 7.
+std::vector<long double> xValues() {
+    std::vector<long double> v;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        if (k % 2 == 0) {
+            v.push_back(static_cast<long double>(k) / 10);
+        } else {
+            v.push_back(static_cast<long double>(700) / 7 - static_cast<long double>(k % 700) / 7);
+        }
+    }
+    return v;
+}
+
+// Plunge and lift levels at Burn 300: the stored double, then that double + 0.5 in extended.
+std::vector<long double> zValues() {
+    std::vector<long double> v;
+    double z = 10.0;
+    while (v.size() < kCount) {
+        z = static_cast<double>(z - 300 / 1000000.0L);
+        v.push_back(z);
+        v.push_back(z + 0.5L);
+    }
+    return v;
+}
+
+template <typename Format>
+void run(benchmark::State& state, const std::vector<long double>& values, Format format) {
+    char text[64];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format(text, values[i]));
+        benchmark::ClobberMemory();
+        i = (i + 1) & (kCount - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void formatFixed(benchmark::State& state, const std::vector<long double>& values, int precision,
+                 int decimals) {
+    run(state, values, [=](char* out, long double v) {
+        return sparkburn::FormatFixed(out, v, precision, decimals);
+    });
+}
+
+void reference(benchmark::State& state, const std::vector<long double>& values, int precision,
+               int decimals) {
+    run(state, values, [=](char* out, long double v) {
+        return sparkburn::detail::formatFixedReference(out, v, precision, decimals);
+    });
+}
+
+void snprintfFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
+    run(state, values,
+        [=](char* out, long double v) { return std::snprintf(out, 64, "%.*Lf", decimals, v); });
+}
+
+void toCharsFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
+    run(state, values, [=](char* out, long double v) {
+        return std::to_chars(out, out + 64, v, std::chars_format::fixed, decimals).ptr;
+    });
+}
+
+const std::vector<long double> kX = xValues();
+const std::vector<long double> kZ = zValues();
+
+BENCHMARK_CAPTURE(formatFixed, X, kX, 5, 2);
+BENCHMARK_CAPTURE(formatFixed, Z, kZ, 5, 3);
+BENCHMARK_CAPTURE(reference, X, kX, 5, 2);
+BENCHMARK_CAPTURE(reference, Z, kZ, 5, 3);
+BENCHMARK_CAPTURE(snprintfFixed, X, kX, 2);
+BENCHMARK_CAPTURE(snprintfFixed, Z, kZ, 3);
+BENCHMARK_CAPTURE(toCharsFixed, X, kX, 2);
+BENCHMARK_CAPTURE(toCharsFixed, Z, kZ, 3);
+
+}  // namespace

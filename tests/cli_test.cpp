@@ -134,6 +134,16 @@ TEST_F(CliTest, TwoSparkProgramAndSummary)
               "Machine time about 0:00:02 (1.5 s)\n");
 }
 
+// A 0-byte bitmap is an empty picture: the header and a count of 0, as in the window.
+TEST_F(CliTest, EmptyBitmapGivesHeaderAndZeroCount)
+{
+    writeBytes(temp("empty.bmp"), "");
+    const CliResult result = run({"--lf", temp("empty.bmp")});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\n;Искр: 0\n");
+    EXPECT_EQ(linesOf(result.err).at(1), "Grid 0 x 0 points, 0 sparks");
+}
+
 TEST_F(CliTest, LineEndsCrLfOrLf)
 {
     const CliResult crlf = run({kData + "pads.bmp"});
@@ -246,6 +256,7 @@ protected:
         writeBytes(temp("short.bmp"), "BM\x01\x02\x03");
         writeBytes(temp("notbm.bmp"), std::string(64, 'x'));
         writeBytes(temp("board.txt"), "G21");
+        writeBytes(temp("empty.bmp"), "");
     }
 };
 
@@ -287,6 +298,10 @@ const ErrorCase kErrorCases[] = {
      "Can only modify an image if it contains a bitmap"},
     {"map_exceeds_memory", {"--resolution", "2000000000", "%two_sparks.bmp"}, kExitNoMemory,
      "Out of memory"},
+    {"grid_too_large", {"--resolution", "1000000000", "%pads.bmp"}, kExitNoMemory,
+     "Resolution 1000000000 is too large for this picture"},
+    {"preview_of_empty_picture", {"--preview", "@p.png", "@empty.bmp"}, kExitCannotWrite,
+     "Cannot create file \"@p.png\". The picture is empty (0 x 0)."},
     {"output_folder_missing", {"--output", "@missing/out.nc", "%two_sparks.bmp"},
      kExitCannotWrite, "Cannot create file \"@missing/out.nc\". No such file or directory"},
     {"preview_folder_missing", {"--preview", "@missing/p.png", "%two_sparks.bmp"},

@@ -83,25 +83,27 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 RunSummary RunProcessing(const BoardIo& io) {
     RunSummary summary;
-    const TJobParameters parameters = ReadParameters(io.fields);  // 1
-    summary.parameters = parameters;
-    const std::int64_t radius = SpotRadiusPx(parameters.Spot);
-    selectPreviewTab(io.tabs);  // 2
-    io.output.clear();          // 3
-    double zLevel = 0;
+    summary.parameters = ReadParameters(io.fields);
+    const TJobParameters& parameters = summary.parameters;
+    const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));  // < 2^25
+    selectPreviewTab(io.tabs);
+    io.output.clear();
+    double zLevel = 0;  // mm
     WriteHeader(io.output, zLevel);
-    const GridSize size = gridFor(io.source, parameters, radius);  // 4
+
+    const GridSize size = gridFor(io.source, parameters, radius);
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
+    // Owns the map and the pixel table; released on return and on every exception below.
     Grid grid = makeGrid(size, parameters.Resolution, io.memoryLimit);
-    preparePreview(io.preview, io.source);  // 5
+    preparePreview(io.preview, io.source);
+
     const RunWindow window{io.preview, io.output, io.events, io.progress};
-    const auto r = static_cast<std::int32_t>(radius);
-    SampleSparkMap(io.source, r, grid.pixelOf, grid.map, window);        // 6
-    ThinSparkMap({grid.map, grid.pixelOf, window}, parameters.Density);  // 7
-    EmitSparks(grid.map, parameters, r, grid.pixelOf, zLevel, window);   // 8
-    summary.sparks = MarkSparks(grid.map, grid.pixelOf, window);         // 9
-    return summary;  // 10: the grid is released here, as on every exception above
+    SampleSparkMap(io.source, radius, grid.pixelOf, grid.map, window);
+    ThinSparkMap({grid.map, grid.pixelOf, window}, parameters.Density);
+    EmitSparks(grid.map, parameters, radius, grid.pixelOf, zLevel, window);
+    summary.sparks = MarkSparks(grid.map, grid.pixelOf, window);
+    return summary;
 }
 
 }  // namespace sparkburn

@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::size_t kCount = 1 << 16;  // values per set, a power of two for the index mask
 
-// X words of a 6553.6 mm run at Resolution 10, and Y words of a 100 mm grid at Resolution 7.
-std::vector<long double> xValues() {
+// X words along a 6553.6 mm row at Resolution 10, mixed with Y words of a 100 mm grid at
+// Resolution 7 (GridHeight / Res - j / Res), both in extended precision.
+std::vector<long double> xyValues() {
     std::vector<long double> v;
     for (std::size_t k = 0; k < kCount; ++k) {
         if (k % 2 == 0) {
@@ -37,6 +38,9 @@ std::vector<long double> zValues() {
     }
     return v;
 }
+
+const std::vector<long double> kXY = xyValues();
+const std::vector<long double> kZ = zValues();
 
 template <typename Format>
 void run(benchmark::State& state, const std::vector<long double>& values, Format format) {
@@ -75,16 +79,32 @@ void toCharsFixed(benchmark::State& state, const std::vector<long double>& value
     });
 }
 
-const std::vector<long double> kX = xValues();
-const std::vector<long double> kZ = zValues();
+// One spark's three numbers in emission order: X (5, 2) along a row at Resolution 10, then the
+// plunge and the lift Z (5, 3). Items are numbers.
+void spark(benchmark::State& state) {
+    char text[64];
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            sparkburn::FormatFixed(text, static_cast<long double>(k) / 10, 5, 2));
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(sparkburn::FormatFixed(text, kZ[k], 5, 3));
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(sparkburn::FormatFixed(text, kZ[k + 1], 5, 3));
+        benchmark::ClobberMemory();
+        k = (k + 2) & (kCount - 1);
+    }
+    state.SetItemsProcessed(3 * state.iterations());
+}
 
-BENCHMARK_CAPTURE(formatFixed, X, kX, 5, 2);
+BENCHMARK_CAPTURE(formatFixed, XY, kXY, 5, 2);
 BENCHMARK_CAPTURE(formatFixed, Z, kZ, 5, 3);
-BENCHMARK_CAPTURE(reference, X, kX, 5, 2);
+BENCHMARK(spark);
+BENCHMARK_CAPTURE(reference, XY, kXY, 5, 2);
 BENCHMARK_CAPTURE(reference, Z, kZ, 5, 3);
-BENCHMARK_CAPTURE(snprintfFixed, X, kX, 2);
+BENCHMARK_CAPTURE(snprintfFixed, XY, kXY, 2);
 BENCHMARK_CAPTURE(snprintfFixed, Z, kZ, 3);
-BENCHMARK_CAPTURE(toCharsFixed, X, kX, 2);
+BENCHMARK_CAPTURE(toCharsFixed, XY, kXY, 2);
 BENCHMARK_CAPTURE(toCharsFixed, Z, kZ, 3);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 #include <locale>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -245,6 +246,9 @@ private:
 TEST(FormatFixed, CommaLocaleChangesNothing) {
     const LocaleGuard guard;
     std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    std::ostringstream cppText;
+    cppText << 0.5;
+    EXPECT_EQ(cppText.str(), "0,5") << "the C++ locale did not take effect";
     const char* installed = nullptr;
     for (const char* name : {"de_DE.UTF-8", "ru_RU.UTF-8", "fr_FR.UTF-8"}) {
         if (std::setlocale(LC_ALL, name) != nullptr) {

@@ -56,10 +56,10 @@ Decimal18 decimal18(long double magnitude) {
     Decimal18 d{};
     d.digits[0] = text[0];
     std::copy_n(text + 2, kSignificant - 1, d.digits + 1);
-    const char* power_text = text + kSignificant + 2;  // past "e"; from_chars takes no "+"
-    if (*power_text == '+') ++power_text;
+    const char* powerText = text + kSignificant + 2;  // past "e"; from_chars takes no "+"
+    if (*powerText == '+') ++powerText;
     int power = 0;
-    std::from_chars(power_text, res.ptr, power);
+    std::from_chars(powerText, res.ptr, power);
     d.exponent = power + 1;
     return d;
 }
@@ -293,7 +293,8 @@ std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, in
     char* const point = p + integerDigits;
     char* const end = point + 1 + decimals;
     *point = '.';
-    if (scaled <= UINT32_MAX) {  // 32-bit steps are shorter; the common case (up to 9 digits)
+    if (scaled <= std::numeric_limits<std::uint32_t>::max()) {  // 32-bit steps are shorter; the
+                                                                // common case (up to 9 digits)
         auto narrow = static_cast<std::uint32_t>(scaled);
         narrow = writeDigitsBefore(end, narrow, decimals);
         narrow = writeDigitsBefore(point, narrow, integerDigits);

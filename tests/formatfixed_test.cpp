@@ -81,6 +81,9 @@ const GoldenCase kGolden[] = {
     // 19-digit integers whose 19th digit is an exact tie: the 18-digit form goes to even.
     {"eighteenDigitTieToEvenDown", 1000000000000000005.0L, 18, 0, "1E18"},
     {"eighteenDigitTieToEvenUp", 1000000000000000015.0L, 18, 0, "1.00000000000000002E18"},
+    {"eighteenDigitTieToEvenFixedDown", 100000000000000000.5L, 18, 1, "100000000000000000.0"},
+    {"eighteenDigitTieToEvenFixedUp", 100000000000000001.5L, 18, 1, "100000000000000002.0"},
+    {"eighteenIntegerDigits", 123456789012345678.0L, 18, 0, "123456789012345678."},
     {"noDecimals", 2.5L, 4, 0, "3."},
     {"firstPlunge", zAfter(1), 5, 3, "10.000"},
     {"firstLift", zAfter(1) + 0.5L, 5, 3, "10.500"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -96,21 +98,6 @@ const GoldenCase kGolden[] = {
     {"gridStep", 1 / 5.0L + 30, 4, 1, "30.2"},
 };
 
-TEST(FormatFixed, GoldenTable) {
-    for (const GoldenCase& c : kGolden) {
-        EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals), c.text) << c.name;
-    }
-}
-
-TEST(FormatFixed, NonFiniteValueThrows) {
-    const long double bad[] = {std::numeric_limits<long double>::infinity(),
-                               -std::numeric_limits<long double>::infinity(),
-                               std::numeric_limits<long double>::quiet_NaN()};
-    for (long double v : bad) {
-        EXPECT_THROW(FormatFixed(v, 5, 2), std::domain_error) << static_cast<double>(v);
-    }
-}
-
 struct Format {
     int precision;
     int decimals;
@@ -125,19 +112,41 @@ std::string hexOf(long double v) {
 
 // FormatFixed against the slow reference; `mustBeFast` also demands the fast path took it.
 ::testing::AssertionResult matchesReference(long double v, Format f, bool mustBeFast) {
-    char fast[kFormatFixedMax];
+    constexpr char kCanary = '#';  // must survive past kFormatFixedMax
+    std::array<char, kFormatFixedMax + 8> fast;
+    fast.fill(kCanary);
     char slow[kFormatFixedMax];
-    const std::string got(fast, FormatFixed(fast, v, f.precision, f.decimals));
+    const std::string got(fast.data(), FormatFixed(fast.data(), v, f.precision, f.decimals));
     const std::string want(slow, detail::formatFixedReference(slow, v, f.precision, f.decimals));
     if (got != want) {
         return ::testing::AssertionFailure() << hexOf(v) << " (" << f.precision << ", "
                                              << f.decimals << "): " << got << " != " << want;
     }
-    if (mustBeFast && detail::formatFixedFast(fast, v, f.precision, f.decimals) == 0) {
+    if (got.size() > kFormatFixedMax || std::any_of(fast.begin() + kFormatFixedMax, fast.end(),
+                                                    [](char c) { return c != kCanary; })) {
+        return ::testing::AssertionFailure() << hexOf(v) << " wrote past kFormatFixedMax";
+    }
+    if (mustBeFast && detail::formatFixedFast(fast.data(), v, f.precision, f.decimals) == 0) {
         return ::testing::AssertionFailure()
                << hexOf(v) << " (" << f.precision << ", " << f.decimals << ") left the fast path";
     }
     return ::testing::AssertionSuccess();
+}
+
+TEST(FormatFixed, GoldenTable) {
+    for (const GoldenCase& c : kGolden) {
+        EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals), c.text) << c.name;
+        EXPECT_TRUE(matchesReference(c.value, {c.precision, c.decimals}, false)) << c.name;
+    }
+}
+
+TEST(FormatFixed, NonFiniteValueThrows) {
+    const long double bad[] = {std::numeric_limits<long double>::infinity(),
+                               -std::numeric_limits<long double>::infinity(),
+                               std::numeric_limits<long double>::quiet_NaN()};
+    for (long double v : bad) {
+        EXPECT_THROW(FormatFixed(v, 5, 2), std::domain_error) << static_cast<double>(v);
+    }
 }
 
 // Coordinates the program forms: k / Res, GridHeight / Res - j / Res (0..10000 mm), grid-test

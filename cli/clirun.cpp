@@ -16,9 +16,9 @@
 #include "picturefile.h"
 #include "picturesource.h"
 #include "processingrun.h"
+#include "programbuffer.h"
 #include "terminalprogress.h"
 #include "textfields.h"
-#include "textpane.h"
 
 namespace sparkburn {
 namespace {
@@ -140,26 +140,27 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err)
 
     TextFields fields(options.resolution, options.burn, options.spot, options.density);
     HeadlessTabs tabs;
-    TextPane pane(options.lf ? "\n" : "\r\n");
+    ProgramBuffer program(options.lf ? "\n" : "\r\n");
     NoEvents events;
     std::optional<TerminalProgress> progress;
     if (IsTerminal(err)) {
         progress.emplace(err);
     }
-    const BoardIo io{fields,  tabs,   source, *canvas, pane,
+    const BoardIo io{fields,  tabs,   source, *canvas, program,
                      events, progress ? &*progress : nullptr, AvailableMemoryBytes()};
     const RunSummary summary = RunProcessing(io);
     progress.reset();
+    const MachineTimeEstimate time = program.finish();
 
     if (wantPreview) {
         WritePngAtomically(options.preview, raster);
     }
     if (options.output.isEmpty()) {
-        WriteStream(out, pane.text());
+        WriteStream(out, program.pieces());
     } else {
-        WriteFileAtomically(options.output, pane.text());
+        WriteFileAtomically(options.output, program.pieces());
     }
-    writeSummary(err, fields, summary, EstimateMachineTime(pane.text()));
+    writeSummary(err, fields, summary, time);
     return kExitOk;
 }
 

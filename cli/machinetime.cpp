@@ -5,22 +5,9 @@
 #include <cstring>
 
 namespace sparkburn {
-namespace {
-
-struct Axes {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-};
-
-struct MachineState {
-    Axes position;
-    double feed = 0;  // mm/min; 0 until the first F word
-    MachineTimeEstimate estimate;
-};
 
 // The words of one line, split at blanks.
-class Words {
+class MachineTimeEstimator::Words {
 public:
     explicit Words(std::string_view line) : m_at(line.data()), m_end(line.data() + line.size()) {}
 
@@ -37,6 +24,8 @@ private:
     const char* m_at;
     const char* m_end;
 };
+
+namespace {
 
 // The fixed form the program writes ("-12.345"), read to the same double as from_chars would:
 // the digits make an integer below 2^53 and the power of ten is exact, so the one division
@@ -78,7 +67,8 @@ bool readNumber(std::string_view word, double& value)
 }
 
 // Applies the X, Y, Z and F words that follow the command; F only where `feed` is given.
-void readWords(Words& words, Axes& axes, double* feed)
+template <class Axes>
+void readWords(MachineTimeEstimator::Words& words, Axes& axes, double* feed)
 {
     for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
         double value = 0;
@@ -97,43 +87,42 @@ void readWords(Words& words, Axes& axes, double* feed)
     }
 }
 
-void move(MachineState& state, Words& words)
+}  // namespace
+
+void MachineTimeEstimator::move(Words& words)
 {
-    Axes target = state.position;
-    readWords(words, target, &state.feed);
-    const double dx = target.x - state.position.x;
-    const double dy = target.y - state.position.y;
-    const double dz = target.z - state.position.z;
+    Axes target = m_position;
+    readWords(words, target, &m_feed);
+    const double dx = target.x - m_position.x;
+    const double dy = target.y - m_position.y;
+    const double dz = target.z - m_position.z;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);  // mm
-    state.position = target;
+    m_position = target;
     if (distance == 0) {
         return;
     }
-    if (state.feed <= 0) {
-        ++state.estimate.movesWithoutFeed;
+    if (m_feed <= 0) {
+        ++m_estimate.movesWithoutFeed;
         return;
     }
-    state.estimate.seconds += distance / state.feed * 60;
+    m_estimate.seconds += distance / m_feed * 60;
 }
 
-void runLine(MachineState& state, std::string_view line)
+void MachineTimeEstimator::runLine(std::string_view line)
 {
     Words words(line);
     const std::string_view command = words.next();
     if (command == "G1" || command == "G01") {
-        move(state, words);
+        move(words);
     } else if (command == "G92") {
-        readWords(words, state.position, nullptr);
+        readWords(words, m_position, nullptr);
     }
 }
 
-}  // namespace
-
-MachineTimeEstimate EstimateMachineTime(std::string_view program)
+void MachineTimeEstimator::addLines(std::string_view lines)
 {
-    MachineState state;
-    const char* at = program.data();
-    const char* const end = at + program.size();
+    const char* at = lines.data();
+    const char* const end = at + lines.size();
     while (at != end) {
         const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
         const char* lineEnd = found ? static_cast<const char*>(found) : end;
@@ -141,10 +130,16 @@ MachineTimeEstimate EstimateMachineTime(std::string_view program)
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        runLine(state, line);
+        runLine(line);
         at = lineEnd == end ? end : lineEnd + 1;
     }
-    return state.estimate;
+}
+
+MachineTimeEstimate EstimateMachineTime(std::string_view program)
+{
+    MachineTimeEstimator estimator;
+    estimator.addLines(program);
+    return estimator.estimate();
 }
 
 }  // namespace sparkburn

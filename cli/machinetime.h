@@ -17,7 +17,28 @@ struct MachineTimeEstimate {
     std::int64_t movesWithoutFeed = 0;
 };
 
-// Lines may end in LF or CR LF.
+// Reads a program piece by piece; each piece holds whole lines.
+class MachineTimeEstimator {
+public:
+    void addLines(std::string_view lines);  // lines may end in LF or CR LF
+    MachineTimeEstimate estimate() const { return m_estimate; }
+
+    class Words;
+
+private:
+    struct Axes {
+        double x = 0;
+        double y = 0;
+        double z = 0;
+    };
+    void runLine(std::string_view line);
+    void move(Words& words);
+
+    Axes m_position;
+    double m_feed = 0;  // mm/min; 0 until the first F word
+    MachineTimeEstimate m_estimate;
+};
+
 MachineTimeEstimate EstimateMachineTime(std::string_view program);
 
 }  // namespace sparkburn

@@ -32,15 +32,17 @@ WriteError WriteError::forFile(const QString& path, const QString& reason)
     return WriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(full, reason).toStdString());
 }
 
-void WriteFileAtomically(const QString& path, std::string_view bytes)
+void WriteFileAtomically(const QString& path, const Pieces& pieces)
 {
     QSaveFile file(path);
     openOrThrow(file);
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw WriteError::forFile(path, reason);
+    for (const std::string_view piece : pieces) {
+        const auto size = static_cast<qint64>(piece.size());
+        if (file.write(piece.data(), size) != size) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw WriteError::forFile(path, reason);
+        }
     }
     commitOrThrow(file);
 }
@@ -58,9 +60,11 @@ void WritePngAtomically(const QString& path, const QImage& image)
     commitOrThrow(file);
 }
 
-void WriteStream(std::ostream& out, std::string_view bytes)
+void WriteStream(std::ostream& out, const Pieces& pieces)
 {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (const std::string_view piece : pieces) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
     out.flush();
     if (!out) {
         throw WriteError("Cannot write to standard output");

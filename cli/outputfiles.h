@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace sparkburn {
 
@@ -19,9 +20,11 @@ public:
 
 // Through a temporary file in the same folder, renamed over `path` only when every byte is
 // written, so a failure leaves an earlier file at `path` as it was.
-void WriteFileAtomically(const QString& path, std::string_view bytes);
+using Pieces = std::vector<std::string_view>;  // written one after the other
+
+void WriteFileAtomically(const QString& path, const Pieces& pieces);
 void WritePngAtomically(const QString& path, const QImage& image);
 
-void WriteStream(std::ostream& out, std::string_view bytes);
+void WriteStream(std::ostream& out, const Pieces& pieces);
 
 }  // namespace sparkburn

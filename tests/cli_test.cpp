@@ -16,6 +16,7 @@
 
 #include "clirun.h"
 #include "machinetime.h"
+#include "programbuffer.h"
 
 namespace sparkburn {
 namespace {
@@ -448,6 +449,48 @@ TEST(MachineTime, FeedsAndDistances)
         const MachineTimeEstimate estimate = EstimateMachineTime(c.program);
         EXPECT_NEAR(estimate.seconds, c.seconds, 1e-9);
         EXPECT_EQ(estimate.movesWithoutFeed, c.withoutFeed);
+    }
+}
+
+struct BufferCase {
+    const char* name;
+    std::size_t blockBytes;
+    std::vector<std::string> before;  // appended, then cleared away
+    std::vector<std::string> lines;
+};
+
+// Whatever the block size, the pieces are the lines in order and the estimate is that of the
+// whole text; a clear() forgets what came before it.
+TEST(ProgramBuffer, BlocksJoinToTheProgram)
+{
+    const std::vector<std::string> program = linesOf(
+        "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\nG1 X0.30 Y0.50 F4800\nG1 Z10.000 F100\n"
+        "G1 Z10.500 F100\nG1 X0.40 Y0.50 F4800\nG1 Z9.999 F100\nG1 Z10.499 F100\n;Искр: 2\n");
+    const BufferCase cases[] = {
+        {"one_block", 1 << 20, {}, program},
+        {"a_block_per_line", 1, {}, program},
+        {"small_blocks", 40, {}, program},
+        {"line_longer_than_a_block", 8, {}, {"G1 X1 F60", std::string(50, ';'), "G1 X3"}},
+        {"clear_forgets", 16, {"G1 X100 F1", "G1 X0"}, program},
+        {"nothing", 16, {}, {}},
+    };
+    for (const BufferCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramBuffer buffer("\r\n", c.blockBytes);
+        for (const std::string& line : c.before) buffer.appendLine(line);
+        buffer.clear();
+        std::string expected;
+        for (const std::string& line : c.lines) {
+            buffer.appendLine(line);
+            expected += line + "\r\n";
+        }
+        const MachineTimeEstimate estimate = buffer.finish();
+        std::string joined;
+        for (const std::string_view piece : buffer.pieces()) joined += piece;
+        EXPECT_EQ(joined, expected);
+        const MachineTimeEstimate whole = EstimateMachineTime(expected);
+        EXPECT_EQ(estimate.seconds, whole.seconds);
+        EXPECT_EQ(estimate.movesWithoutFeed, whole.movesWithoutFeed);
     }
 }
 

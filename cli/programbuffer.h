@@ -1,0 +1,55 @@
+#pragma once
+// The output pane of a command-line run: collects the program in memory, in blocks of whole
+// lines, and works out the machine time of every finished block on a second thread while the
+// run goes on, so the estimate costs the run no time.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "boardio.h"
+#include "machinetime.h"
+
+namespace sparkburn {
+
+class ProgramBuffer final : public OutputPane {
+public:
+    // Each line is followed by `lineEnd`; a block holds about `blockBytes` (a longer line gets
+    // a block of its own).
+    explicit ProgramBuffer(std::string_view lineEnd = "\r\n", std::size_t blockBytes = 1 << 20);
+    ~ProgramBuffer() override;
+    ProgramBuffer(const ProgramBuffer&) = delete;
+    ProgramBuffer& operator=(const ProgramBuffer&) = delete;
+
+    void clear() override;
+    void appendLine(std::string_view line) override;
+
+    // Ends the collection: the estimate of the whole program. No line may follow.
+    MachineTimeEstimate finish();
+    // The program in order, valid until the buffer changes.
+    std::vector<std::string_view> pieces() const;
+
+private:
+    void seal();  // hands the current block to the estimating thread
+    void waitUntilIdle(std::unique_lock<std::mutex>& lock);
+    void estimateBlocks();
+
+    std::string m_lineEnd;
+    std::size_t m_blockBytes;
+    std::deque<std::string> m_blocks;  // a deque never moves its elements
+
+    std::mutex m_mutex;  // guards everything below
+    std::condition_variable m_changed;
+    std::deque<std::string_view> m_sealed;  // blocks not yet estimated
+    bool m_busy = false;                    // a block is being estimated
+    bool m_finished = false;
+    MachineTimeEstimator m_estimator;
+    std::thread m_worker;  // last: started when the rest is ready
+};
+
+}  // namespace sparkburn

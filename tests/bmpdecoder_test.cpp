@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace sparkburn {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Test rows print as their name, in test output and in ctest's list.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 using Rows = std::vector<std::vector<std::uint32_t>>;  // top to bottom; 0xRRGGBB or indices
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ namespace sparkburn {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Test rows print as their name, in test output and in ctest's list.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const fs::path kSuite = SPARKBURN_BMPSUITE_DIR;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -97,12 +103,13 @@ protected:
 // --- g/: good files ---
 
 enum class Compare {
-    Exact,         // the same RGB as the reference everywhere
-    KeepsBlack,    // quantised palette: black wherever the reference is black
-    Rgb555,        // 16 bpp 5-5-5, replicated, against the 24-bit picture
-    Rgb565,        // 16 bpp 5-6-5
-    OtherPicture,  // the 1 bpp ones draw a picture of their own
-    OtherSize,     // the same drawing at another size: only read
+    Exact,       // the same RGB as the reference everywhere
+    KeepsBlack,  // quantised palette: black wherever the reference is black
+    Rgb555,      // 16 bpp 5-5-5, replicated, against the 24-bit picture
+    Rgb565,      // 16 bpp 5-6-5
+    TopLeftOf,   // a narrower and lower crop: every row padding remainder
+    Recoloured,  // the same shapes, each colour swapped for another
+    OtherSize,   // the same drawing squeezed to another size: only read
 };
 
 struct GoodCase {
@@ -122,30 +129,40 @@ const GoodCase kGoodCases[] = {
     {"pal4rle", "pal4", Compare::Exact},         {"rgb16", "rgb24", Compare::Rgb555},
     {"rgb16bfdef", "rgb24", Compare::Rgb555},    {"rgb16-565", "rgb24", Compare::Rgb565},
     {"rgb16-565pal", "rgb24", Compare::Rgb565},  {"rgb16", "rgb24", Compare::KeepsBlack},
-    {"rgb16-565", "rgb24", Compare::KeepsBlack}, {"pal1wb", "pal1", Compare::Exact},
-    {"pal1", "", Compare::OtherPicture},         {"pal1bg", "", Compare::OtherPicture},
-    {"pal8nonsquare", "", Compare::OtherSize},   {"pal8w124", "", Compare::OtherSize},
-    {"pal8w125", "", Compare::OtherSize},        {"pal8w126", "", Compare::OtherSize},
+    {"rgb16-565", "rgb24", Compare::KeepsBlack}, {"pal8w124", "pal8", Compare::TopLeftOf},
+    {"pal8w125", "pal8", Compare::TopLeftOf},    {"pal8w126", "pal8", Compare::TopLeftOf},
+    {"pal1wb", "pal1", Compare::Exact},          {"pal1bg", "pal1", Compare::Recoloured},
+    {"pal8nonsquare", "", Compare::OtherSize},
 };
 
 class GoodFile : public BmpSuite, public ::testing::WithParamInterface<GoodCase> {};
+
+// The same shapes with each colour swapped for another, two colours never merged, and black
+// only where the reference is black.
+::testing::AssertionResult recoloured(const QImage& reference, const QImage& image) {
+    std::map<std::uint32_t, std::uint32_t> colourOf;
+    std::set<std::uint32_t> used;
+    return allPixels(reference, image, [&](std::uint32_t want, std::uint32_t got) {
+        const auto [at, fresh] = colourOf.emplace(want, got);
+        if (fresh && !used.insert(got).second) return false;
+        return at->second == got && (got != 0 || want == 0);
+    });
+}
 
 TEST_P(GoodFile, ShowsTheReferencePicture) {
     const GoodCase& c = GetParam();
     const QImage image = decodeFile(std::string("g/") + c.name + ".bmp");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
-    switch (c.compare) {
-        case Compare::OtherSize:
-            GTEST_SKIP() << "read; a picture of another size has no reference to compare with";
-        case Compare::OtherPicture:
-            GTEST_SKIP() << "read; the 1 bpp files draw a picture of their own";
-        default:
-            break;
-    }
-    const QImage reference = decodeFile(std::string("g/") + c.reference + ".bmp");
+    if (c.compare == Compare::OtherSize)
+        GTEST_SKIP() << "read; a picture squeezed to another size has no reference to compare with";
+    QImage reference = decodeFile(std::string("g/") + c.reference + ".bmp");
     switch (c.compare) {
         case Compare::Exact:
+            EXPECT_TRUE(allPixels(reference, image, sameRgb));
+            break;
+        case Compare::TopLeftOf:
+            reference = reference.copy(QRect(QPoint(0, 0), image.size()));
             EXPECT_TRUE(allPixels(reference, image, sameRgb));
             break;
         case Compare::KeepsBlack:
@@ -157,7 +174,10 @@ TEST_P(GoodFile, ShowsTheReferencePicture) {
         case Compare::Rgb565:
             EXPECT_TRUE(allPixels(reference, image, roundTripped<5, 6, 5>));
             break;
-        default:
+        case Compare::Recoloured:
+            EXPECT_TRUE(recoloured(reference, image));
+            break;
+        case Compare::OtherSize:
             break;
     }
 }
@@ -165,23 +185,12 @@ TEST_P(GoodFile, ShowsTheReferencePicture) {
 std::string goodName(const ::testing::TestParamInfo<GoodCase>& info) {
     std::string name = info.param.name;
     std::replace(name.begin(), name.end(), '-', '_');
-    const char* kinds[] = {"Exact", "KeepsBlack", "Rgb555", "Rgb565", "OtherPicture", "OtherSize"};
+    const char* kinds[] = {"Exact",     "KeepsBlack", "Rgb555",   "Rgb565",
+                           "TopLeftOf", "Recoloured", "OtherSize"};
     return name + "_" + kinds[int(info.param.compare)];
 }
 
 INSTANTIATE_TEST_SUITE_P(G, GoodFile, ::testing::ValuesIn(kGoodCases), goodName);
-
-TEST_F(BmpSuite, OneBitPictureInOtherColours) {
-    // pal1bg draws pal1's black and white picture in two other colours, neither of them black.
-    const QImage mono = decodeFile("g/pal1.bmp");
-    const QImage coloured = decodeFile("g/pal1bg.bmp");
-    std::map<std::uint32_t, std::uint32_t> colourOf;
-    EXPECT_TRUE(allPixels(mono, coloured, [&](std::uint32_t want, std::uint32_t got) {
-        const auto [at, fresh] = colourOf.emplace(want, got);
-        return got != 0 && (want == 0 || want == kWhite) && at->second == got;
-    }));
-    EXPECT_NE(colourOf[0], colourOf[kWhite]);
-}
 
 TEST_F(BmpSuite, EveryGoodFileIsInTheTable) {
     std::set<std::string> listed;

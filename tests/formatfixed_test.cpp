@@ -257,6 +257,7 @@ private:
 
 TEST(FormatFixed, CommaLocaleChangesNothing) {
     const LocaleGuard guard;
+    // The locale owns and releases the facet (reference counted).
     std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     std::ostringstream cppText;
     cppText << 0.5;

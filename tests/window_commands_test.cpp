@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QTextCursor>
 
@@ -162,6 +163,33 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane)
         EXPECT_EQ(memo().toPlainText(), paneText);
         EXPECT_EQ(field.text(), "400");
         EXPECT_FALSE(field.hasSelectedText());
+    }
+}
+
+TEST_F(CommandsTest, CopiedTextEndsEveryLineWithCrLf)
+{
+    struct Case {
+        const char* name;
+        int start;  // cursor positions
+        int end;
+        QString copied;
+    };
+    const QString whole = QStringLiteral("G21\r\nG90\r\nG92 X0 Y0 Z10\r\nG1 Z11\r\n;Искр: 0\r\n");
+    const Case cases[] = {
+        {"the whole program, the last line's break included", 0, 38, whole},
+        {"across one break", 1, 6, "21\r\nG9"},
+        {"within the Cyrillic line", 30, 34, QStringLiteral("Искр")},
+    };
+    trigger("Action_Make");
+    ASSERT_EQ(memo().document()->characterCount() - 1, 38);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextCursor cursor(memo().document());
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        memo().setTextCursor(cursor);
+        memo().copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
     }
 }
 

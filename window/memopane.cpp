@@ -3,12 +3,19 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstring>
 
 namespace sparkburn {
+namespace {
+
+constexpr int kChunkLines = 2048;  // about 6 ms of the memo's time
+
+}  // namespace
 
 void MemoPane::clear()
 {
     m_pending.clear();
+    m_sent = 0;
     m_memo.clear();
 }
 
@@ -18,21 +25,52 @@ void MemoPane::appendLine(std::string_view line)
     m_pending.push_back('\n');
 }
 
-void MemoPane::flush()
+std::size_t MemoPane::chunkEnd() const
 {
-    if (m_pending.empty())
+    const char* const data = m_pending.data();
+    std::size_t at = m_sent;
+    for (int line = 0; line < kChunkLines && at < m_pending.size(); ++line) {
+        const void* const next = std::memchr(data + at, '\n', m_pending.size() - at);
+        at = static_cast<std::size_t>(static_cast<const char*>(next) - data) + 1;
+    }
+    return at;
+}
+
+void MemoPane::insertChunk(std::size_t end)
+{
+    QTextCursor cursor(m_memo.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(
+        QString::fromUtf8(m_pending.data() + m_sent, static_cast<qsizetype>(end - m_sent)));
+    m_sent = end;
+}
+
+void MemoPane::flushFor(Clock::duration slice)
+{
+    if (!hasPending())
         return;
+    const Clock::time_point start = Clock::now();
     QTextDocument& document = *m_memo.document();
     // The program is not the operator's edit: keep it off the undo stack, which would otherwise
     // hold a second copy of every line.
     document.setUndoRedoEnabled(false);
+    do {
+        insertChunk(chunkEnd());
+    } while (hasPending() && Clock::now() - start < slice);
+    document.setUndoRedoEnabled(true);
+    if (!hasPending()) {
+        m_pending.clear();
+        m_sent = 0;
+    }
+    // As lines are added the caret follows them, so the pane shows the newest line.
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);
-    end.insertText(QString::fromUtf8(m_pending.data(), static_cast<qsizetype>(m_pending.size())));
-    m_pending.clear();
-    document.setUndoRedoEnabled(true);
-    // As lines are added the caret follows them, so the pane shows the newest line.
     m_memo.setTextCursor(end);
+}
+
+void MemoPane::flush()
+{
+    flushFor(Clock::duration::max());
 }
 
 }  // namespace sparkburn

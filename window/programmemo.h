@@ -17,7 +17,8 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 };
 
-// The selected text as it goes to the clipboard: paragraph breaks become CR LF.
-QString ClipboardText(const QString& selectedText);
+// The selected text (paragraph and line separators between lines) as it goes to the clipboard:
+// every break becomes CR LF.
+QString ClipboardText(QStringView selectedText);
 
 }  // namespace sparkburn

@@ -353,7 +353,7 @@ void TForm1::Action_MakeExecute()
     WindowFields fields(*Edit_resolution, *Edit_burn, *Edit_Spot, *Edit_Density);
     WindowTabs tabs(TabControl1->bar(), [this] { TabControl1Change(); });
     WindowEventPump events([this] {
-        m_pane->flush();
+        m_pane->flushFor(MemoPane::kSlice);
         Image2->update();
     });
     const PaneFlush flushAtEnd(*m_pane);
@@ -361,6 +361,12 @@ void TForm1::Action_MakeExecute()
     io.memoryLimit = AvailableMemoryBytes();
     RunProcessing(io);
     Image2->update();
+    // The run writes faster than the memo takes lines in: the rest goes in slice by slice while
+    // the window goes on handling events, and the run is over only when the pane is full.
+    while (m_pane->hasPending()) {
+        m_pane->flushFor(MemoPane::kSlice);
+        QCoreApplication::processEvents();
+    }
 }
 
 void TForm1::Image1Click()

@@ -51,7 +51,8 @@ resolution and spot are at least 1.
 Only a Windows bitmap (.bmp) can be processed; an icon or a metafile is
 refused before anything is written. Nothing is written unless the run
 succeeds, and FILE is replaced through a temporary file in its folder, so a
-failure leaves an earlier FILE as it was.
+failure leaves an earlier FILE as it was (a device or a pipe, such as
+/dev/null, is written in place).
 
 Standard error shows the values used, the grid size, the number of sparks and
 an estimate of the machine time, and the progress of the run when it is a

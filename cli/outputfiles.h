@@ -19,7 +19,8 @@ public:
 };
 
 // Through a temporary file in the same folder, renamed over `path` only when every byte is
-// written, so a failure leaves an earlier file at `path` as it was.
+// written, so a failure leaves an earlier file at `path` as it was. An existing device or pipe
+// (/dev/null, a FIFO) is written in place instead: a rename would replace it by a plain file.
 using Pieces = std::vector<std::string_view>;  // written one after the other
 
 void WriteFileAtomically(const QString& path, const Pieces& pieces);

@@ -1,7 +1,10 @@
 // sparkburn-cli end to end, in-process through RunCommandLine: small pictures of tests/data in,
 // whole programs, exit statuses, messages, files and preview pixels out.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -357,6 +360,35 @@ TEST_F(CliTest, OutputFileReplacedWhole)
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(readBytes(temp("out.nc")), kTwoSparks);
+}
+
+// A pipe named as --output or --preview is written into, not replaced by a plain file (as root
+// the same rename would replace /dev/null).
+TEST_F(CliTest, PipeTargetsAreWrittenInPlace)
+{
+    for (const char* option : {"--output", "--preview"}) {
+        SCOPED_TRACE(option);
+        const QString fifo = temp(QStringLiteral("pipe%1").arg(option));
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // open for reading first, without waiting, so the writer finds a reader; the small
+        // results fit the pipe's buffer
+        const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        const CliResult result = run({option, fifo, kData + "two_sparks.bmp"});
+        EXPECT_EQ(result.status, kExitOk) << result.err;
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+        char bytes[4096];
+        const ssize_t got = read(reader, bytes, sizeof bytes);
+        close(reader);
+        const std::string received(bytes, got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (std::string_view(option) == "--output") {
+            EXPECT_EQ(received, kTwoSparks);
+        } else {
+            EXPECT_EQ(received.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        }
+    }
 }
 
 TEST_F(CliTest, IconRefusedBeforeAnythingIsWritten)

@@ -88,6 +88,9 @@ protected:
         }
     }
 
+    // Gone before the program's static objects (and Qt's) are destroyed.
+    static void TearDownTestSuite() { s_application.reset(); }
+
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     CliResult run(const QStringList& arguments)

@@ -54,7 +54,7 @@ GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
 
 // The map, all false, and the pixel coordinate of every grid index. The map's size is checked
 // against what the run may have before it is allocated, so a too fine resolution stops with
-// "Out of memory" instead of exhausting the machine.
+// "Out of memory" before sampling instead of exhausting the machine.
 struct Grid {
     TSparkMap map;
     PixelTable pixelOf;
@@ -62,13 +62,9 @@ struct Grid {
 
 Grid makeGrid(GridSize size, std::int32_t resolution, std::uint64_t memoryLimit) {
     if (TSparkMap::byteSize(size.columns, size.rows) > memoryLimit) throw OutOfMemoryError();
-    try {
-        const std::int64_t indices =
-            size.columns > 0 && size.rows > 0 ? std::max(size.columns, size.rows) : 0;
-        return {TSparkMap(size.columns, size.rows), MakePixelTable(indices, resolution)};
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryError();
-    }
+    const std::int64_t indices =
+        size.columns > 0 && size.rows > 0 ? std::max(size.columns, size.rows) : 0;
+    return {TSparkMap(size.columns, size.rows), MakePixelTable(indices, resolution)};
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush
@@ -81,7 +77,7 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 }  // namespace
 
-RunSummary RunProcessing(const BoardIo& io) {
+RunSummary RunProcessing(const BoardIo& io) try {
     RunSummary summary;
     summary.parameters = ReadParameters(io.fields);
     const TJobParameters& parameters = summary.parameters;
@@ -104,6 +100,10 @@ RunSummary RunProcessing(const BoardIo& io) {
     EmitSparks(grid.map, parameters, radius, grid.pixelOf, zLevel, window);
     summary.sparks = MarkSparks(grid.map, grid.pixelOf, window);
     return summary;
+} catch (const std::bad_alloc&) {
+    // Whatever allocation fails (the map, thinning's copy of it, a line), the operator sees
+    // the one message of a run that ran out of memory.
+    throw OutOfMemoryError();
 }
 
 }  // namespace sparkburn

@@ -1,5 +1,10 @@
 #include "thinning.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
 #include "jobparameters.h"
 
 namespace sparkburn {
@@ -9,14 +14,80 @@ namespace {
 // Progress of thinning counts anchor columns over the four passes.
 constexpr std::int64_t kPasses = 4;
 
-class Remover {
+// The map column by column, one bit per point. Every pass walks the anchors of one column after
+// another, which in the row-major map costs a cache miss per point; here a column's set points
+// are found 64 at a time. Kept in step with the map by every removal. Takes 1/8 of the map.
+class ColumnBits {
 public:
-    Remover(const ThinningTarget& target, std::int64_t pass)
+    explicit ColumnBits(const TSparkMap& map)
+        : m_wordsPerColumn((static_cast<std::int64_t>(map.height()) + 63) / 64),
+          m_bits(static_cast<std::size_t>(map.width() * m_wordsPerColumn), 0) {
+        // 64 rows at a time, so the rows being gathered stay in the first-level cache.
+        for (std::int64_t band = 0; band < m_wordsPerColumn; ++band) {
+            std::array<const std::uint8_t*, 64> rows{};
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::int64_t>(64, map.height() - band * 64));
+            for (std::size_t t = 0; t < count && t < rows.size(); ++t)
+                rows[t] = map.rowPoints(band * 64 + static_cast<std::int64_t>(t));
+            for (std::int64_t column = 0; column < map.width(); ++column) {
+                std::uint64_t word = 0;
+                for (std::size_t t = 0; t < count && t < rows.size(); ++t)
+                    word |= std::uint64_t{rows[t][column]} << t;
+                m_bits[static_cast<std::size_t>(column * m_wordsPerColumn + band)] = word;
+            }
+        }
+    }
+
+    bool test(std::int64_t column, std::int64_t row) const {
+        return (word(column, row >> 6) >> (row & 63) & 1) != 0;
+    }
+    void clear(std::int64_t column, std::int64_t row) {
+        m_bits[index(column, row >> 6)] &= ~(std::uint64_t{1} << (row & 63));
+    }
+    // The first set row in from..last of the column, or last + 1 when there is none.
+    std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
+        if (from > last) return last + 1;
+        std::int64_t band = from >> 6;
+        std::uint64_t bits = word(column, band) & (~std::uint64_t{0} << (from & 63));
+        while (bits == 0) {
+            if (++band > last >> 6) return last + 1;
+            bits = word(column, band);
+        }
+        const std::int64_t row = band * 64 + std::countr_zero(bits);
+        return row <= last ? row : last + 1;
+    }
+
+private:
+    std::size_t index(std::int64_t column, std::int64_t band) const {
+        return static_cast<std::size_t>(column * m_wordsPerColumn + band);
+    }
+    std::uint64_t word(std::int64_t column, std::int64_t band) const {
+        return m_bits[index(column, band)];
+    }
+
+    std::int64_t m_wordsPerColumn;
+    std::vector<std::uint64_t> m_bits;
+};
+
+// One pass's view of the map: reads go to the column bits, removals to both copies and the
+// window.
+class PassMap {
+public:
+    PassMap(const ThinningTarget& target, ColumnBits& bits, std::int64_t pass)
         : m_target(target),
+          m_bits(bits),
           m_done(pass * target.map.width()),
           m_total(kPasses * target.map.width()) {}
 
+    std::int64_t width() const { return m_target.map.width(); }
+    std::int64_t height() const { return m_target.map.height(); }
+    bool at(std::int64_t column, std::int64_t row) const { return m_bits.test(column, row); }
+    std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
+        return m_bits.nextSet(column, from, last);
+    }
+
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {
+        m_bits.clear(column, row);
         m_target.map.set(column, row, false);
         m_target.window.preview.setPixel(m_target.pixelOf[column], m_target.pixelOf[row], kGreen);
         m_target.window.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
@@ -24,70 +95,91 @@ public:
 
 private:
     const ThinningTarget& m_target;
+    ColumnBits& m_bits;
     std::int64_t m_done;
     std::int64_t m_total;
 };
 
+// Each loop below visits anchor columns in increasing order and, within one, its set anchor
+// rows in increasing order, reading the map as the removals so far have left it.
+
+void thinRows(const PassMap& map, std::int64_t density) {
+    for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i)
+        for (std::int64_t j = map.nextSet(i, 0, map.height() - 1); j < map.height();
+             j = map.nextSet(i, j + 1, map.height() - 1))
+            for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
+                if (map.at(k, j) && map.at(k + 1, j)) map.remove(k, j, i);
+}
+
+void thinColumns(const PassMap& map, std::int64_t density) {
+    const std::int64_t lastAnchor = map.height() - 1 - density;
+    for (std::int64_t i = 0; i < map.width(); ++i)
+        for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
+             j = map.nextSet(i, j + 1, lastAnchor))
+            for (std::int64_t k = j + 1; k <= j + density - 1; ++k)
+                if (map.at(i, k) && map.at(i, k + 1)) map.remove(i, k, i);
+}
+
+void thinDiagonals(const PassMap& map, std::int64_t h) {
+    const std::int64_t lastAnchor = map.height() - 1 - h;
+    for (std::int64_t i = 0; i <= map.width() - 1 - h; ++i)
+        for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
+             j = map.nextSet(i, j + 1, lastAnchor))
+            for (std::int64_t w = 1; w <= h - 1; ++w)
+                if (map.at(i + w, j + w) && map.at(i + w + 1, j + w + 1))
+                    map.remove(i + w, j + w, i);
+}
+
+// Anchors go towards growing columns while removals go towards falling ones, so this pass
+// thins less than the diagonal one; that is the intended order.
+void thinAntiDiagonals(const PassMap& map, std::int64_t h) {
+    const std::int64_t lastAnchor = map.height() - 1 - h;
+    for (std::int64_t i = h; i <= map.width() - 1; ++i)
+        for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
+             j = map.nextSet(i, j + 1, lastAnchor))
+            for (std::int64_t w = 1; w <= h - 1; ++w)
+                if (map.at(i - w, j + w) && map.at(i - w - 1, j + w + 1))
+                    map.remove(i - w, j + w, i);
+}
+
+using Pass = void (*)(const PassMap&, std::int64_t);
+
+void runPass(const ThinningTarget& target, Pass pass, std::int64_t index, std::int64_t spacing) {
+    if (spacing < 2) return;
+    ColumnBits bits(target.map);
+    pass(PassMap(target, bits, index), spacing);
+}
+
 }  // namespace
 
 void ThinRows(const ThinningTarget& target, std::int64_t density) {
-    if (density < 2) return;
-    const TSparkMap& map = target.map;
-    const Remover remover(target, 0);
-    for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i)
-        for (std::int64_t j = 0; j < map.height(); ++j) {
-            if (!map.at(i, j)) continue;
-            for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
-                if (map.at(k, j) && map.at(k + 1, j)) remover.remove(k, j, i);
-        }
+    runPass(target, thinRows, 0, density);
 }
 
 void ThinColumns(const ThinningTarget& target, std::int64_t density) {
-    if (density < 2) return;
-    const TSparkMap& map = target.map;
-    const Remover remover(target, 1);
-    for (std::int64_t i = 0; i < map.width(); ++i)
-        for (std::int64_t j = 0; j <= map.height() - 1 - density; ++j) {
-            if (!map.at(i, j)) continue;
-            for (std::int64_t k = j + 1; k <= j + density - 1; ++k)
-                if (map.at(i, k) && map.at(i, k + 1)) remover.remove(i, k, i);
-        }
+    runPass(target, thinColumns, 1, density);
 }
 
 void ThinDiagonals(const ThinningTarget& target, std::int64_t spacing) {
-    if (spacing < 2) return;
-    const TSparkMap& map = target.map;
-    const Remover remover(target, 2);
-    for (std::int64_t i = 0; i <= map.width() - 1 - spacing; ++i)
-        for (std::int64_t j = 0; j <= map.height() - 1 - spacing; ++j) {
-            if (!map.at(i, j)) continue;
-            for (std::int64_t w = 1; w <= spacing - 1; ++w)
-                if (map.at(i + w, j + w) && map.at(i + w + 1, j + w + 1))
-                    remover.remove(i + w, j + w, i);
-        }
+    runPass(target, thinDiagonals, 2, spacing);
 }
 
 void ThinAntiDiagonals(const ThinningTarget& target, std::int64_t spacing) {
-    if (spacing < 2) return;
-    const TSparkMap& map = target.map;
-    const Remover remover(target, 3);
-    // Anchors go towards growing columns while removals go towards falling ones, so this pass
-    // thins less than the diagonal one; that is the intended order.
-    for (std::int64_t i = spacing; i <= map.width() - 1; ++i)
-        for (std::int64_t j = 0; j <= map.height() - 1 - spacing; ++j) {
-            if (!map.at(i, j)) continue;
-            for (std::int64_t w = 1; w <= spacing - 1; ++w)
-                if (map.at(i - w, j + w) && map.at(i - w - 1, j + w + 1))
-                    remover.remove(i - w, j + w, i);
-        }
+    runPass(target, thinAntiDiagonals, 3, spacing);
 }
 
 void ThinSparkMap(const ThinningTarget& target, std::int32_t density) {
-    ThinRows(target, density);
-    ThinColumns(target, density);
     const std::int64_t spacing = DiagonalSpacing(density);
-    ThinDiagonals(target, spacing);
-    ThinAntiDiagonals(target, spacing);
+    if (density < 2 && spacing < 2) return;
+    ColumnBits bits(target.map);  // one copy for all four passes
+    if (density >= 2) {
+        thinRows(PassMap(target, bits, 0), density);
+        thinColumns(PassMap(target, bits, 1), density);
+    }
+    if (spacing >= 2) {
+        thinDiagonals(PassMap(target, bits, 2), spacing);
+        thinAntiDiagonals(PassMap(target, bits, 3), spacing);
+    }
 }
 
 }  // namespace sparkburn

@@ -224,5 +224,25 @@ TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
     EXPECT_EQ(fine.pane.lines, kHeader);
 }
 
+// A pane that cannot take another line once it holds the header.
+class FullPane final : public OutputPane {
+public:
+    void clear() override { lines.clear(); }
+    void appendLine(std::string_view line) override {
+        if (lines.size() == kHeader.size()) throw std::bad_alloc();
+        lines.emplace_back(line);
+    }
+    Lines lines;
+};
+
+TEST(RunProcessing, AnyAllocationFailureIsOutOfMemory) {
+    Board board("1", "1", "3");
+    FullPane pane;
+    const fake::Picture picture(60, 20, kBlack);
+    const BoardIo io{board.fields, board.tabs, picture, board.canvas, pane, board.pump};
+    EXPECT_THROW(RunProcessing(io), OutOfMemoryError);
+    EXPECT_EQ(pane.lines, kHeader);
+}
+
 }  // namespace
 }  // namespace sparkburn

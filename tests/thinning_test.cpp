@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "fakeboard.h"
+#include "jobparameters.h"
 
 namespace sparkburn {
 namespace {
@@ -160,6 +162,79 @@ TEST_P(ThinningTest, KeepsThesePoints) {
 
 INSTANTIATE_TEST_SUITE_P(Passes, ThinningTest, testing::ValuesIn(kThinCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The passes written plainly, point by point over the map, as the reference for the real ones.
+// Each removal is reported to `removed`.
+template <typename Remove>
+void plainPasses(TSparkMap& m, std::int64_t density, Remove removed) {
+    const std::int64_t w = m.width(), h = m.height(), d = density;
+    const std::int64_t s = DiagonalSpacing(static_cast<std::int32_t>(density));
+    auto remove = [&](std::int64_t a, std::int64_t b) {
+        m.set(a, b, false);
+        removed(a, b);
+    };
+    for (std::int64_t i = 0; i <= w - 1 - d; ++i)
+        for (std::int64_t j = 0; j < h; ++j) {
+            if (!m.at(i, j)) continue;
+            for (std::int64_t k = i + 1; k <= i + d - 1; ++k)
+                if (m.at(k, j) && m.at(k + 1, j)) remove(k, j);
+        }
+    for (std::int64_t i = 0; i < w; ++i)
+        for (std::int64_t j = 0; j <= h - 1 - d; ++j) {
+            if (!m.at(i, j)) continue;
+            for (std::int64_t k = j + 1; k <= j + d - 1; ++k)
+                if (m.at(i, k) && m.at(i, k + 1)) remove(i, k);
+        }
+    for (std::int64_t i = 0; i <= w - 1 - s; ++i)
+        for (std::int64_t j = 0; j <= h - 1 - s; ++j) {
+            if (!m.at(i, j)) continue;
+            for (std::int64_t v = 1; v <= s - 1; ++v)
+                if (m.at(i + v, j + v) && m.at(i + v + 1, j + v + 1)) remove(i + v, j + v);
+        }
+    for (std::int64_t i = s; i <= w - 1; ++i)
+        for (std::int64_t j = 0; j <= h - 1 - s; ++j) {
+            if (!m.at(i, j)) continue;
+            for (std::int64_t v = 1; v <= s - 1; ++v)
+                if (m.at(i - v, j + v) && m.at(i - v - 1, j + v + 1)) remove(i - v, j + v);
+        }
+}
+
+// Random maps across word boundaries of 64 rows: the same points removed in the same order.
+TEST(ThinSparkMap, RemovesWhatThePlainPassesRemoveInTheirOrder) {
+    std::mt19937 random(7);
+    const struct {
+        int width, height;
+        std::int64_t density;
+        unsigned percentSet;
+    } cases[] = {{70, 130, 3, 80}, {130, 70, 2, 60},  {65, 200, 5, 90}, {40, 64, 4, 95},
+                 {33, 129, 6, 70}, {10, 300, 3, 100}, {200, 9, 7, 85},  {1, 1, 3, 100}};
+    for (const auto& c : cases) {
+        TSparkMap map(c.width, c.height);
+        for (int row = 0; row < c.height; ++row)
+            for (int column = 0; column < c.width; ++column)
+                map.set(column, row, random() % 100 < c.percentSet);
+        TSparkMap expected = map;
+        Points expectedOrder;
+        plainPasses(expected, c.density, [&](std::int64_t a, std::int64_t b) {
+            expectedOrder.push_back({a, b});
+        });
+
+        const PixelTable pixelOf = MakePixelTable(std::max(c.width, c.height), kResolution);
+        fake::CallLog log;
+        fake::Canvas canvas(1, 1, &log);
+        canvas.logPixels = true;
+        fake::Pane pane;
+        fake::Pump pump;
+        ThinSparkMap({map, pixelOf, RunWindow{canvas, pane, pump}},
+                     static_cast<std::int32_t>(c.density));
+        fake::CallLog expectedLog;
+        for (const auto& [a, b] : expectedOrder)
+            expectedLog.push_back("pixel " + std::to_string(pixelOf[a]) + " " +
+                                  std::to_string(pixelOf[b]) + " 008000");
+        EXPECT_TRUE(map == expected) << c.width << "x" << c.height << " density " << c.density;
+        EXPECT_EQ(log, expectedLog) << c.width << "x" << c.height << " density " << c.density;
+    }
+}
 
 }  // namespace
 }  // namespace sparkburn

@@ -75,17 +75,20 @@ TEST_F(LayoutTest, LabelsAndFieldTextsAtStart)
         const char* name;
         QPoint at;  // in the client area
         QString text;
+        const char* field;  // the field after the label, which it must not run under
     };
     const Case labels[] = {
-        {"Label1", {4, 480}, QStringLiteral("Разрешение")},
-        {"Label2", {111, 480}, QStringLiteral("Подгорание")},
-        {"Label3", {224, 480}, QStringLiteral("Пятно")},
-        {"Label4", {304, 480}, QStringLiteral("Разрежение")},
+        {"Label1", {4, 480}, QStringLiteral("Разрешение"), "Edit_resolution"},
+        {"Label2", {111, 480}, QStringLiteral("Подгорание"), "Edit_burn"},
+        {"Label3", {224, 480}, QStringLiteral("Пятно"), "Edit_Spot"},
+        {"Label4", {304, 480}, QStringLiteral("Разрежение"), "Edit_Density"},
     };
     for (const Case& c : labels) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(inClient(c.name).topLeft(), c.at);
-        EXPECT_EQ(child<QLabel>(c.name).text(), c.text);
+        const auto& label = child<QLabel>(c.name);
+        EXPECT_EQ(label.text(), c.text);
+        EXPECT_LE(c.at.x() + label.sizeHint().width(), inClient(c.field).x());
     }
     // No pref.ini: the settings' defaults replace the designed "7" and "600"; density keeps "3".
     EXPECT_EQ(child<QLineEdit>("Edit_resolution").text(), "10");

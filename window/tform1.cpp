@@ -44,12 +44,14 @@ constexpr int kPanelHeight = 29;
 const QString kSourceTab = QStringLiteral("Исходное");
 const QString kPreviewTab = QStringLiteral("G-код");
 
-// Tahoma 8 pt where the machine has it, otherwise the nearest sans face it does have.
+// Tahoma 8 pt where the machine has it, otherwise the sans face nearest to it in width, so the
+// labels fit the 67 pixels the strip gives them.
 QFont WindowFont()
 {
-    const QStringList candidates = {QStringLiteral("Tahoma"), QStringLiteral("Verdana"),
-                                    QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("Noto Sans"), QStringLiteral("Arial")};
+    const QStringList candidates = {QStringLiteral("Tahoma"), QStringLiteral("Arial"),
+                                    QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("DejaVu Sans Condensed"),
+                                    QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")};
     QFont font;
     font.setStyleHint(QFont::SansSerif);
     for (const QString& family : candidates) {

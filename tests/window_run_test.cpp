@@ -126,6 +126,24 @@ TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
+TEST_F(RunTest, ThePreviewKeepsItsFirstSizeAndWhatARunDoesNotCover)
+{
+    open(writeBitmap(QStringLiteral("board.bmp"), Board(240)));
+    setFields("8", "300", "400", "3");
+    process();
+    const QImage first = preview().picture().image;
+
+    form->resize(form->width() + 120, form->height() + 80);
+    QApplication::processEvents();
+    open(writeBitmap(QStringLiteral("white.bmp"), WhiteImage(100, 100)));
+    process();
+    const QImage second = preview().picture().image;
+    ASSERT_EQ(second.size(), QSize(431, 446)) << "made at the first run, never remade";
+    QImage expected = first;
+    QPainter(&expected).fillRect(QRect(0, 0, 100, 100), QColor(0, 128, 0));  // a white board
+    EXPECT_EQ(second, expected);
+}
+
 TEST_F(RunTest, TheRunShowsItsLinesAndPreviewAtItsPauses)
 {
     open(writeLargeBoard());

@@ -20,8 +20,8 @@ public:
 // The filter list in its order: "All" first, the dialog opens first on "Bitmaps".
 QStringList PictureFilters();
 
-// A file-open dialog with a preview panel beside the file list, no title of its own, no
-// default extension, one file. It opens on whichever filter was used last.
+// A file-open dialog with a preview panel beside the file list, no title of its own (the
+// toolkit's default "Open" shows), no default extension, one file. It opens on whichever filter was used last.
 class PictureFileChooser final : public FileChooser {
 public:
     explicit PictureFileChooser(QWidget* parent) : m_parent(parent) {}

@@ -27,8 +27,9 @@
 // - RLE: the picture starts white, so pixels left out by deltas, early end of line or bitmap, or
 //   data that just stops are white, never black. A run or delta that goes past the right edge or
 //   the bottom is rejected; an unfinished command at the end of the data ends decoding. An RLE
-//   picture may have at most 4096 pixels per data byte (a picture whose every row is a bare end
-//   of line passes up to 8192 pixels wide): more cannot be real and is rejected unallocated.
+//   picture may have at most 256 pixels per data byte (runs alone reach 127.5): one that leaves
+//   most of itself out is taken as impossible for its size and rejected before allocating, so a
+//   file never costs more than 1 KiB of picture per byte.
 // - An allocation that fails anyway gives "Out of memory".
 
 #include "bmpdecoder.h"
@@ -47,7 +48,7 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::int64_t kMaxSide = 100000;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
-constexpr std::uint64_t kMaxRlePixelsPerByte = 4096;
+constexpr std::uint64_t kMaxRlePixelsPerByte = 256;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 [[noreturn]] void notValid() { throw PictureFileError("Bitmap image is not valid"); }

@@ -495,6 +495,11 @@ const BadCase kBadCases[] = {
                                       })},
     {"Huge24BitHeaderLittleData", bigPicture(0)},
     {"HugeRleHeaderLittleData", bigPicture(1)},
+    {"RleLeavingMostOut", edited(validRle8({0, 1}),
+                                 [](auto& f) {
+                                     f.width = 513;
+                                     f.height = 1;
+                                 })},
     {"AllMasksZero", masked(32, {0, 0, 0})},
     {"MaskWithAGap", masked(32, {0xF0F000, 0xF00, 0xFF})},
     {"MaskBeyond16Bits", masked(16, {0x1F0000, 0x3E0, 0x1F})},
@@ -535,6 +540,11 @@ TEST(BmpDecoder, ReadsTheFilesTheRefusalsStartFrom) {
     EXPECT_TRUE(shows(decode(masked(32, {0xFF0000, 0xFF00, 0xFF})), kPicture));
     EXPECT_NO_THROW(decode(masked(16, {0x7C00, 0x3E0, 0x1F})));
     EXPECT_NO_THROW(decode(bitmapFile(validRle8(Bytes(12, 0)))));
+    const QImage blank = decode(edited(validRle8({0, 1}), [](auto& f) {
+        f.width = 512;
+        f.height = 1;
+    }));
+    EXPECT_TRUE(shows(blank, {std::vector<std::uint32_t>(512, kWhite)}));
     EXPECT_TRUE(shows(decode(bitmapFile(validRle8({4, 1, 0, 1}))),
                       {{W, W, W, W}, {W, W, W, W}, {T, T, T, T}}));
 }

@@ -4,8 +4,7 @@
 
 #include "tform1.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     sparkburn::TForm1 Form1;
     Form1.show();

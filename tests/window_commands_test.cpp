@@ -1,14 +1,14 @@
 // The window's commands one by one: painting, tabs, select all, opening pictures and their
 // failures, the message box's text and title, the grid test button.
 
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QClipboard>
-#include <QKeyEvent>
 #include <QTextCursor>
 
 #include "pictureview.h"
@@ -24,8 +24,7 @@ const QString kNotABitmap = QStringLiteral("Can only modify an image if it conta
 
 class CommandsTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTest::SetUp();
         makeForm();
     }
@@ -34,16 +33,14 @@ protected:
     PictureView& preview() const { return child<PictureView>("Image2"); }
     QPlainTextEdit& memo() const { return child<QPlainTextEdit>("Memo1"); }
 
-    QString writeIcon() const
-    {
+    QString writeIcon() const {
         const QString path = folder.filePath(QStringLiteral("board.ico"));
         EXPECT_TRUE(WhiteImage(16, 16).save(path, "ICO"));
         return path;
     }
 };
 
-TEST_F(CommandsTest, ClickPaintsATenPixelSquareUnderThePointer)
-{
+TEST_F(CommandsTest, ClickPaintsATenPixelSquareUnderThePointer) {
     struct Case {
         const char* name;
         QPoint click;
@@ -66,8 +63,7 @@ TEST_F(CommandsTest, ClickPaintsATenPixelSquareUnderThePointer)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(CommandsTest, ClickOnTheEmptyViewMakesAWhitePictureThatProcessingWorksOn)
-{
+TEST_F(CommandsTest, ClickOnTheEmptyViewMakesAWhitePictureThatProcessingWorksOn) {
     ASSERT_FALSE(source().hasPicture());
     for (const QPoint at : {QPoint(100, 100), QPoint(110, 100), QPoint(100, 110), QPoint(110, 110)})
         clickSource(at);
@@ -85,8 +81,7 @@ TEST_F(CommandsTest, ClickOnTheEmptyViewMakesAWhitePictureThatProcessingWorksOn)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(CommandsTest, TabsShowTheirViewByText)
-{
+TEST_F(CommandsTest, TabsShowTheirViewByText) {
     QTabBar& tabs = child<TabControl>("TabControl1").bar();
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
     EXPECT_EQ(tabs.currentIndex(), 1);
@@ -109,8 +104,7 @@ TEST_F(CommandsTest, TabsShowTheirViewByText)
 // keys, pressed first, always do).
 class KeyWitness final : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_A)
             reached = true;
         return false;
@@ -118,8 +112,7 @@ public:
     bool reached = false;
 };
 
-TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane)
-{
+TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
     struct Case {
         const char* name;
         const char* focus;
@@ -153,8 +146,7 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane)
 
         EXPECT_EQ(selectAll.count() == 1, c.shortcut);
         EXPECT_EQ(witness.reached, !c.shortcut);
-        if (!c.shortcut)
-            continue;  // the control had the key; what it does with it is its own
+        if (!c.shortcut) continue;  // the control had the key; what it does with it is its own
         const QTextCursor cursor = memo().textCursor();
         const bool all = cursor.selectionStart() == 0 &&
                          cursor.selectionEnd() == memo().document()->characterCount() - 1;
@@ -166,8 +158,7 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane)
     }
 }
 
-TEST_F(CommandsTest, CopiedTextEndsEveryLineWithCrLf)
-{
+TEST_F(CommandsTest, CopiedTextEndsEveryLineWithCrLf) {
     struct Case {
         const char* name;
         int start;  // cursor positions
@@ -193,8 +184,7 @@ TEST_F(CommandsTest, CopiedTextEndsEveryLineWithCrLf)
     }
 }
 
-TEST_F(CommandsTest, AFailedLoadLeavesPicturePreviewAndPane)
-{
+TEST_F(CommandsTest, AFailedLoadLeavesPicturePreviewAndPane) {
     QImage board = WhiteImage(60, 60);
     QPainter(&board).fillRect(QRect(10, 10, 30, 30), Qt::black);
     open(writeBitmap(QStringLiteral("board.bmp"), board));
@@ -216,8 +206,7 @@ TEST_F(CommandsTest, AFailedLoadLeavesPicturePreviewAndPane)
     EXPECT_EQ(reporter.texts.size(), 1);
 }
 
-TEST_F(CommandsTest, EachLoadFailureReachesTheOperatorWithItsFullStop)
-{
+TEST_F(CommandsTest, EachLoadFailureReachesTheOperatorWithItsFullStop) {
     struct Case {
         const char* name;
         const char* file;
@@ -251,8 +240,7 @@ TEST_F(CommandsTest, EachLoadFailureReachesTheOperatorWithItsFullStop)
     EXPECT_TRUE(reporter.texts[0].endsWith(u'.'));
 }
 
-TEST_F(CommandsTest, TheEmptyBitmapProcessesToNoSparksAndTakesNoPaint)
-{
+TEST_F(CommandsTest, TheEmptyBitmapProcessesToNoSparksAndTakesNoPaint) {
     open(writeFile(QStringLiteral("empty.bmp"), QByteArray()));
     ASSERT_TRUE(source().hasPicture());
     ASSERT_TRUE(source().picture().image.isNull());
@@ -263,8 +251,7 @@ TEST_F(CommandsTest, TheEmptyBitmapProcessesToNoSparksAndTakesNoPaint)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(CommandsTest, AnIconShowsButFailsPaintingAndProcessing)
-{
+TEST_F(CommandsTest, AnIconShowsButFailsPaintingAndProcessing) {
     open(writeIcon());
     ASSERT_TRUE(source().hasPicture());
     const QImage shown = source().picture().image;
@@ -282,8 +269,7 @@ TEST_F(CommandsTest, AnIconShowsButFailsPaintingAndProcessing)
     EXPECT_TRUE(form->isVisible()) << "the window goes on";
 }
 
-TEST(MessageBoxTest, TextGetsAFullStopUnlessItEndsInOneOrLower)
-{
+TEST(MessageBoxTest, TextGetsAFullStopUnlessItEndsInOneOrLower) {
     struct Case {
         const char* name;
         QString message;
@@ -305,8 +291,7 @@ TEST(MessageBoxTest, TextGetsAFullStopUnlessItEndsInOneOrLower)
     }
 }
 
-TEST(MessageBoxTest, TitleIsTheExecutableNameCutAtItsFirstDot)
-{
+TEST(MessageBoxTest, TitleIsTheExecutableNameCutAtItsFirstDot) {
     struct Case {
         const char* name;
         QString path;
@@ -325,8 +310,7 @@ TEST(MessageBoxTest, TitleIsTheExecutableNameCutAtItsFirstDot)
     }
 }
 
-TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest)
-{
+TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest) {
     struct Case {
         const char* name;
         Qt::Key key;
@@ -335,11 +319,20 @@ TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest)
         QStringList firstPositions;
     };
     const Case cases[] = {
-        {"Return, white at (5, 5)", Qt::Key_Return, {}, false,
+        {"Return, white at (5, 5)",
+         Qt::Key_Return,
+         {},
+         false,
          {"G1 X30.0 Y30.0", "G1 X30.2 Y30.0"}},
-        {"keypad Enter, black at (5, 5)", Qt::Key_Enter, Qt::KeypadModifier, true,
+        {"keypad Enter, black at (5, 5)",
+         Qt::Key_Enter,
+         Qt::KeypadModifier,
+         true,
          {"G1 X30.0 Y30.0", "G1 Z1", "G1 Z2", "G1 X30.2 Y30.0"}},
-        {"Space, black at (5, 5)", Qt::Key_Space, {}, true,
+        {"Space, black at (5, 5)",
+         Qt::Key_Space,
+         {},
+         true,
          {"G1 X30.0 Y30.0", "G1 Z1", "G1 Z2", "G1 X30.2 Y30.0"}},
     };
     activate();
@@ -347,8 +340,7 @@ TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QImage board = WhiteImage(100, 100);
-        if (c.blackAtFive)
-            board.setPixel(5, 5, qRgb(0, 0, 0));
+        if (c.blackAtFive) board.setPixel(5, 5, qRgb(0, 0, 0));
         open(writeBitmap(QStringLiteral("grid.bmp"), board));
         memo().clear();
         ASSERT_EQ(QApplication::focusWidget(), &button);
@@ -360,8 +352,7 @@ TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest)
     }
 }
 
-TEST_F(CommandsTest, GridTestOnTheEmptyViewWhitensItAndAppendsAgain)
-{
+TEST_F(CommandsTest, GridTestOnTheEmptyViewWhitensItAndAppendsAgain) {
     trigger("Action_Make");  // pane: header and count, which the test does not clear
     const QStringList before = paneLines();
     child<QPushButton>("Button1").click();
@@ -378,8 +369,7 @@ TEST_F(CommandsTest, GridTestOnTheEmptyViewWhitensItAndAppendsAgain)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(CommandsTest, GridTestOnAnIconStopsWithItsLinesKept)
-{
+TEST_F(CommandsTest, GridTestOnAnIconStopsWithItsLinesKept) {
     open(writeIcon());
     child<QPushButton>("Button1").click();
     EXPECT_EQ(reporter.texts, QStringList{kNotABitmap});

@@ -17,8 +17,7 @@ namespace {
 
 // Calls `act` with the modal window once it is open (so a dialog that never opens fails the
 // test instead of blocking it); closing it is up to `act`.
-void WhenModalOpens(std::function<void(QWidget&)> act, int triesLeft = 500)
-{
+void WhenModalOpens(std::function<void(QWidget&)> act, int triesLeft = 500) {
     QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             act(*modal);
@@ -31,16 +30,14 @@ void WhenModalOpens(std::function<void(QWidget&)> act, int triesLeft = 500)
 
 class DialogsTest : public WindowTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         QApplication::processEvents();
         for (QWidget* window : QApplication::topLevelWidgets())
             EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
     }
 };
 
-TEST_F(DialogsTest, OpenDialogOffersTheFiveFiltersWithAPreviewAndRemembersTheLastOne)
-{
+TEST_F(DialogsTest, OpenDialogOffersTheFiveFiltersWithAPreviewAndRemembersTheLastOne) {
     const QString bitmap = writeBitmap(QStringLiteral("board.bmp"), WhiteImage(20, 10));
     PictureFileChooser dialogs(nullptr);
 
@@ -64,9 +61,9 @@ TEST_F(DialogsTest, OpenDialogOffersTheFiveFiltersWithAPreviewAndRemembersTheLas
         QMetaObject::invokeMethod(&dialog, "accept");  // the Open button's slot
     });
     EXPECT_EQ(dialogs.chooseFile(), std::optional<QString>(bitmap));
-    EXPECT_EQ(filters, (QStringList{"All (*.bmp;*.ico;*.emf;*.wmf)", "Bitmaps (*.bmp)",
-                                    "Icons (*.ico)", "Enhanced Metafiles (*.emf)",
-                                    "Metafiles (*.wmf)"}));
+    EXPECT_EQ(filters,
+              (QStringList{"All (*.bmp;*.ico;*.emf;*.wmf)", "Bitmaps (*.bmp)", "Icons (*.ico)",
+                           "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}));
     EXPECT_EQ(firstFilter, "Bitmaps (*.bmp)");
     EXPECT_EQ(title, "Open") << "no title of its own: the toolkit's default";
     EXPECT_TRUE(oneFile);
@@ -83,8 +80,7 @@ TEST_F(DialogsTest, OpenDialogOffersTheFiveFiltersWithAPreviewAndRemembersTheLas
     EXPECT_EQ(secondFilter, "All (*.bmp;*.ico;*.emf;*.wmf)");
 }
 
-TEST_F(DialogsTest, MessageBoxShowsTheTextWithTheErrorIconAndOk)
-{
+TEST_F(DialogsTest, MessageBoxShowsTheTextWithTheErrorIconAndOk) {
     MessageBoxReporter boxes(nullptr);
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -10,8 +10,7 @@
 namespace sparkburn::test {
 namespace {
 
-TEST(EventPumpTest, PumpsOnlyWhenTheIntervalHasPassed)
-{
+TEST(EventPumpTest, PumpsOnlyWhenTheIntervalHasPassed) {
     using std::chrono::hours;
     using std::chrono::milliseconds;
     struct Case {
@@ -35,8 +34,7 @@ TEST(EventPumpTest, PumpsOnlyWhenTheIntervalHasPassed)
             },
             c.interval);
         QTimer::singleShot(0, [&] { timerFired = true; });
-        for (int pause = 0; pause < 3; ++pause)
-            pump.processEvents();
+        for (int pause = 0; pause < 3; ++pause) pump.processEvents();
         EXPECT_EQ(timerFired, c.pumps);
         EXPECT_EQ(flushes, c.pumps ? 3 : 0);
         EXPECT_EQ(flushedFirst, c.pumps) << "the output is flushed before events are handled";

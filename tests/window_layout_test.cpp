@@ -20,30 +20,26 @@ namespace {
 
 class LayoutTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTest::SetUp();
         makeForm();
     }
 
     // Geometry in the coordinates of the client area (below the menu bar).
-    QRect inClient(const char* name) const
-    {
+    QRect inClient(const char* name) const {
         const QWidget& widget = child<QWidget>(name);
         return QRect(widget.mapTo(form->centralWidget(), QPoint(0, 0)), widget.size());
     }
 };
 
-TEST_F(LayoutTest, ClientAreaAndPlacementAsDesigned)
-{
+TEST_F(LayoutTest, ClientAreaAndPlacementAsDesigned) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Попробуем прожечь плату"));
     EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
     EXPECT_EQ(form->centralWidget()->size(), QSize(627, 503));
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0));
 }
 
-TEST_F(LayoutTest, ComponentsHaveTheirKindAndGeometry)
-{
+TEST_F(LayoutTest, ComponentsHaveTheirKindAndGeometry) {
     struct Case {
         const char* name;
         const char* kind;
@@ -69,8 +65,7 @@ TEST_F(LayoutTest, ComponentsHaveTheirKindAndGeometry)
     }
 }
 
-TEST_F(LayoutTest, LabelsAndFieldTextsAtStart)
-{
+TEST_F(LayoutTest, LabelsAndFieldTextsAtStart) {
     struct Case {
         const char* name;
         QPoint at;  // in the client area
@@ -98,8 +93,7 @@ TEST_F(LayoutTest, LabelsAndFieldTextsAtStart)
     EXPECT_EQ(child<QPushButton>("Button1").text(), "Button1");
 }
 
-TEST_F(LayoutTest, TabsAndViewsAtStart)
-{
+TEST_F(LayoutTest, TabsAndViewsAtStart) {
     const QTabBar& tabs = child<TabControl>("TabControl1").bar();
     ASSERT_EQ(tabs.count(), 2);
     EXPECT_EQ(tabs.tabText(0), QStringLiteral("Исходное"));
@@ -111,16 +105,14 @@ TEST_F(LayoutTest, TabsAndViewsAtStart)
     EXPECT_TRUE(child<QPlainTextEdit>("Memo1").toPlainText().isEmpty());
 }
 
-TEST_F(LayoutTest, MemoScrollsWrapsOnScreenAndIsEditable)
-{
+TEST_F(LayoutTest, MemoScrollsWrapsOnScreenAndIsEditable) {
     const auto& memo = child<QPlainTextEdit>("Memo1");
     EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_FALSE(memo.isReadOnly());
 }
 
-TEST_F(LayoutTest, ButtonIsCoveredByTheTabArea)
-{
+TEST_F(LayoutTest, ButtonIsCoveredByTheTabArea) {
     const QRect button = inClient("Button1");
     QWidget* top = form->centralWidget()->childAt(button.center());
     ASSERT_NE(top, nullptr);
@@ -128,8 +120,7 @@ TEST_F(LayoutTest, ButtonIsCoveredByTheTabArea)
     EXPECT_TRUE(child<TabControl>("TabControl1").isAncestorOf(top));
 }
 
-TEST_F(LayoutTest, MenuHoldsExactlyTheTwoCommands)
-{
+TEST_F(LayoutTest, MenuHoldsExactlyTheTwoCommands) {
     const QList<QAction*> items = child<QMenuBar>("MainMenu1").actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->objectName(), "N1");
@@ -140,8 +131,7 @@ TEST_F(LayoutTest, MenuHoldsExactlyTheTwoCommands)
     EXPECT_EQ(items[1]->menu(), nullptr);
 }
 
-TEST_F(LayoutTest, ActionsHaveTheirCaptionsAndShortcuts)
-{
+TEST_F(LayoutTest, ActionsHaveTheirCaptionsAndShortcuts) {
     struct Case {
         const char* name;
         QString caption;
@@ -163,8 +153,7 @@ TEST_F(LayoutTest, ActionsHaveTheirCaptionsAndShortcuts)
     }
 }
 
-TEST_F(LayoutTest, FontIsTahomaOrTheNearestSans)
-{
+TEST_F(LayoutTest, FontIsTahomaOrTheNearestSans) {
     const QFont font = form->font();
     EXPECT_EQ(font.pointSize(), 8);
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
@@ -174,8 +163,7 @@ TEST_F(LayoutTest, FontIsTahomaOrTheNearestSans)
     EXPECT_EQ(child<QLabel>("Label1").font(), font);
 }
 
-TEST_F(LayoutTest, ButtonHasFocusAndTabWalksTheKeyboardOrder)
-{
+TEST_F(LayoutTest, ButtonHasFocusAndTabWalksTheKeyboardOrder) {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     EXPECT_EQ(QApplication::focusWidget(), &child<QPushButton>("Button1"));
@@ -188,8 +176,7 @@ TEST_F(LayoutTest, ButtonHasFocusAndTabWalksTheKeyboardOrder)
     }
 }
 
-TEST_F(LayoutTest, TabAreaAndPaneFollowTheWindowAndTheSplitter)
-{
+TEST_F(LayoutTest, TabAreaAndPaneFollowTheWindowAndTheSplitter) {
     form->resize(900, form->height() + 100);
     QApplication::processEvents();
     EXPECT_EQ(inClient("Memo1"), QRect(900 - 185, 0, 185, 574));

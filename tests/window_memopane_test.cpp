@@ -9,21 +9,17 @@
 namespace sparkburn::test {
 namespace {
 
-std::string Line(int i)
-{
+std::string Line(int i) {
     return ";Искр: " + std::to_string(i);  // two-byte UTF-8 letters across the chunk borders
 }
 
-QString MemoText(int lines)
-{
+QString MemoText(int lines) {
     QString text;
-    for (int i = 0; i < lines; ++i)
-        text += QString::fromStdString(Line(i)) + u'\n';
+    for (int i = 0; i < lines; ++i) text += QString::fromStdString(Line(i)) + u'\n';
     return text;
 }
 
-TEST(MemoPaneTest, SlicesFeedWholeLinesAndFlushFeedsTheRest)
-{
+TEST(MemoPaneTest, SlicesFeedWholeLinesAndFlushFeedsTheRest) {
     struct Case {
         const char* name;
         int lines;
@@ -38,8 +34,7 @@ TEST(MemoPaneTest, SlicesFeedWholeLinesAndFlushFeedsTheRest)
         SCOPED_TRACE(c.name);
         QPlainTextEdit memo;
         MemoPane pane(memo);
-        for (int i = 0; i < c.lines; ++i)
-            pane.appendLine(Line(i));
+        for (int i = 0; i < c.lines; ++i) pane.appendLine(Line(i));
         EXPECT_TRUE(memo.toPlainText().isEmpty()) << "nothing reaches the memo before a flush";
 
         pane.flushFor(MemoPane::Clock::duration::zero());
@@ -55,12 +50,10 @@ TEST(MemoPaneTest, SlicesFeedWholeLinesAndFlushFeedsTheRest)
     }
 }
 
-TEST(MemoPaneTest, ClearDropsWhatIsPendingAndWhatIsShown)
-{
+TEST(MemoPaneTest, ClearDropsWhatIsPendingAndWhatIsShown) {
     QPlainTextEdit memo;
     MemoPane pane(memo);
-    for (int i = 0; i < 3000; ++i)
-        pane.appendLine(Line(i));
+    for (int i = 0; i < 3000; ++i) pane.appendLine(Line(i));
     pane.flushFor(MemoPane::Clock::duration::zero());
     pane.clear();
     EXPECT_FALSE(pane.hasPending());

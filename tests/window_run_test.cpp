@@ -17,8 +17,7 @@ namespace sparkburn::test {
 namespace {
 
 // Pure black and white: a filled disc, a bar and a one-pixel white line through the bar.
-QImage Board(int side)
-{
+QImage Board(int side) {
     QImage image = WhiteImage(side, side);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -32,8 +31,7 @@ QImage Board(int side)
 
 class RunTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTest::SetUp();
         makeForm();
     }
@@ -42,8 +40,7 @@ protected:
     PictureView& preview() const { return child<PictureView>("Image2"); }
 
     void setFields(const QString& resolution, const QString& burn, const QString& spot,
-                   const QString& density)
-    {
+                   const QString& density) {
         child<QLineEdit>("Edit_resolution").setText(resolution);
         child<QLineEdit>("Edit_burn").setText(burn);
         child<QLineEdit>("Edit_Spot").setText(spot);
@@ -51,17 +48,14 @@ protected:
     }
 
     // The menu item "Обработать", as the operator chooses it.
-    void process()
-    {
+    void process() {
         for (QAction* item : child<QMenuBar>("MainMenu1").actions()) {
-            if (item->objectName() == "N2")
-                item->trigger();
+            if (item->objectName() == "N2") item->trigger();
         }
     }
 
     // Runs `during` at the first pause of the next run; returns whether it ran inside the run.
-    bool processActingAtAPause(const std::function<void()>& during)
-    {
+    bool processActingAtAPause(const std::function<void()>& during) {
         bool insideRun = false;
         QTimer::singleShot(0, form.get(), [&] {
             insideRun = form->isProcessing();
@@ -75,24 +69,22 @@ protected:
     // A board large enough that its run pauses for events more than once.
     QString writeLargeBoard() { return writeBitmap(QStringLiteral("large.bmp"), Board(900)); }
 
-    QStringList cliProgram(const QString& picture) const
-    {
-        return CliProgram({"--resolution", "20", "--burn", "300", "--spot", "400", "--density",
-                           "3", picture});
+    QStringList cliProgram(const QString& picture) const {
+        return CliProgram(
+            {"--resolution", "20", "--burn", "300", "--spot", "400", "--density", "3", picture});
     }
 };
 
-TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview)
-{
+TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview) {
     const QString board = writeBitmap(QStringLiteral("board.bmp"), Board(240));
     open(board);
     setFields(" 8", "+250", "0x1F4", "3");
     process();
 
     const QString previewFile = folder.filePath(QStringLiteral("preview.png"));
-    const QStringList program = CliProgram({"--resolution", " 8", "--burn", "+250", "--spot",
-                                            "0x1F4", "--density", "3", "--preview", previewFile,
-                                            board});
+    const QStringList program =
+        CliProgram({"--resolution", " 8", "--burn", "+250", "--spot", "0x1F4", "--density", "3",
+                    "--preview", previewFile, board});
     EXPECT_EQ(paneLines(), program);
     EXPECT_NE(program.constLast(), QStringLiteral(";Искр: 0"));
     struct Field {
@@ -126,8 +118,7 @@ TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(RunTest, ThePreviewKeepsItsFirstSizeAndWhatARunDoesNotCover)
-{
+TEST_F(RunTest, ThePreviewKeepsItsFirstSizeAndWhatARunDoesNotCover) {
     open(writeBitmap(QStringLiteral("board.bmp"), Board(240)));
     setFields("8", "300", "400", "3");
     process();
@@ -144,8 +135,7 @@ TEST_F(RunTest, ThePreviewKeepsItsFirstSizeAndWhatARunDoesNotCover)
     EXPECT_EQ(second, expected);
 }
 
-TEST_F(RunTest, TheRunShowsItsLinesAndPreviewAtItsPauses)
-{
+TEST_F(RunTest, TheRunShowsItsLinesAndPreviewAtItsPauses) {
     open(writeLargeBoard());
     setFields("20", "300", "400", "3");
     QStringList atPause;
@@ -158,8 +148,7 @@ TEST_F(RunTest, TheRunShowsItsLinesAndPreviewAtItsPauses)
     EXPECT_EQ(previewCorner & 0xFFFFFFu, 0x008000u);
 }
 
-TEST_F(RunTest, ASecondProcessDuringARunIsRefused)
-{
+TEST_F(RunTest, ASecondProcessDuringARunIsRefused) {
     const QString board = writeLargeBoard();
     open(board);
     setFields("20", "300", "400", "3");
@@ -168,8 +157,7 @@ TEST_F(RunTest, ASecondProcessDuringARunIsRefused)
     EXPECT_FALSE(form->isProcessing());
 }
 
-TEST_F(RunTest, PicturesOpenedOrPaintedDuringARunDoNotDisturbIt)
-{
+TEST_F(RunTest, PicturesOpenedOrPaintedDuringARunDoNotDisturbIt) {
     const QString board = writeLargeBoard();
     open(board);
     setFields("20", "300", "400", "3");
@@ -187,8 +175,7 @@ TEST_F(RunTest, PicturesOpenedOrPaintedDuringARunDoNotDisturbIt)
     EXPECT_EQ(source().picture().image, painted);
 }
 
-TEST_F(RunTest, ClosingDuringARunSavesThenClosesWhenTheRunReturns)
-{
+TEST_F(RunTest, ClosingDuringARunSavesThenClosesWhenTheRunReturns) {
     const QString board = writeLargeBoard();
     open(board);
     setFields("20", "300", "400", "3");
@@ -209,8 +196,7 @@ TEST_F(RunTest, ClosingDuringARunSavesThenClosesWhenTheRunReturns)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(RunTest, AFailedRunIsShownOnceAndTheWindowGoesOn)
-{
+TEST_F(RunTest, AFailedRunIsShownOnceAndTheWindowGoesOn) {
     const QString board = writeBitmap(QStringLiteral("board.bmp"), Board(240));
     open(board);
     setFields("100000", "300", "400", "3");  // a map of about 10^11 points

@@ -1,8 +1,8 @@
 // A screen with two device pixels per logical pixel: pictures stay unscaled (one picture pixel
 // per device pixel), clicks paint under the pointer, and the views' sizes are in picture pixels.
 
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "pictureview.h"
@@ -16,8 +16,7 @@ const bool kDoubleScale = qputenv("QT_SCALE_FACTOR", "2");
 
 class ScaleTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(kDoubleScale);
         makeForm();
@@ -26,8 +25,7 @@ protected:
     PictureView& source() const { return child<PictureView>("Image1"); }
 };
 
-TEST_F(ScaleTest, ClicksPaintUnderThePointerInPicturePixels)
-{
+TEST_F(ScaleTest, ClicksPaintUnderThePointerInPicturePixels) {
     EXPECT_EQ(source().size(), QSize(431, 446)) << "logical size as designed";
     EXPECT_EQ(source().pixelSize(), QSize(862, 892));
     clickSource({10, 20});  // device pixel (20, 40)
@@ -36,8 +34,7 @@ TEST_F(ScaleTest, ClicksPaintUnderThePointerInPicturePixels)
     EXPECT_EQ(source().picture().image, expected);
 }
 
-TEST_F(ScaleTest, PicturesShowUnscaled)
-{
+TEST_F(ScaleTest, PicturesShowUnscaled) {
     QImage board = WhiteImage(40, 40);
     board.setPixel(3, 5, qRgb(0, 0, 0));
     open(writeBitmap(QStringLiteral("dot.bmp"), board));
@@ -49,8 +46,7 @@ TEST_F(ScaleTest, PicturesShowUnscaled)
     EXPECT_EQ(RgbAt(shown, 6, 10), 0xFFFFFFu) << "not doubled";
 }
 
-TEST_F(ScaleTest, GridTestCountsTheViewInPicturePixels)
-{
+TEST_F(ScaleTest, GridTestCountsTheViewInPicturePixels) {
     child<QPushButton>("Button1").click();
     const QStringList lines = paneLines();
     // 862 / 10 rows of 892 / 10 positions on the white picture the test made

@@ -12,27 +12,25 @@ namespace {
 
 class SettingsTest : public WindowTest {
 protected:
-    QStringList fieldTexts() const
-    {
+    QStringList fieldTexts() const {
         return {child<QLineEdit>("Edit_resolution").text(), child<QLineEdit>("Edit_burn").text(),
                 child<QLineEdit>("Edit_Spot").text(), child<QLineEdit>("Edit_Density").text()};
     }
 };
 
-TEST_F(SettingsTest, StartFillsResolutionSpotAndBurnFromTheFile)
-{
+TEST_F(SettingsTest, StartFillsResolutionSpotAndBurnFromTheFile) {
     // Windows-1251: "[Искрение]", "РАЗРЕШЕНИЕ = 12", "пятно=abc", "подгорание=-5"
-    writeFile(QStringLiteral("pref.ini"), QByteArray("[\xC8\xF1\xEA\xF0\xE5\xED\xE8\xE5]\r\n"
-                                                     "\xD0\xC0\xC7\xD0\xC5\xD8\xC5\xCD\xC8\xC5 = 12\r\n"
-                                                     "\xEF\xFF\xF2\xED\xEE=abc\r\n"
-                                                     "\xEF\xEE\xE4\xE3\xEE\xF0\xE0\xED\xE8\xE5=-5\r\n"));
+    writeFile(QStringLiteral("pref.ini"),
+              QByteArray("[\xC8\xF1\xEA\xF0\xE5\xED\xE8\xE5]\r\n"
+                         "\xD0\xC0\xC7\xD0\xC5\xD8\xC5\xCD\xC8\xC5 = 12\r\n"
+                         "\xEF\xFF\xF2\xED\xEE=abc\r\n"
+                         "\xEF\xEE\xE4\xE3\xEE\xF0\xE0\xED\xE8\xE5=-5\r\n"));
     makeForm();
     EXPECT_EQ(fieldTexts(), (QStringList{"12", "-5", "abc", "3"}));
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity)
-{
+TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity) {
     makeForm();
     EXPECT_EQ(fieldTexts(), (QStringList{"10", "300", "400", "3"})) << "defaults without a file";
     child<QLineEdit>("Edit_resolution").setText("7");
@@ -50,8 +48,7 @@ TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity)
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
-TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt)
-{
+TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt) {
     // The settings' folder is a file: nothing can be created there, not even by root.
     writeFile(QStringLiteral("notafolder"), "x");
     const QString path = folder.filePath(QStringLiteral("notafolder/pref.ini"));
@@ -69,8 +66,7 @@ TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt)
     }
 }
 
-TEST_F(SettingsTest, AnUnreadableFileLeavesTheDesignedTextsAndBlocksTheClose)
-{
+TEST_F(SettingsTest, AnUnreadableFileLeavesTheDesignedTextsAndBlocksTheClose) {
     // A folder in the file's place opens as nothing readable.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pref.ini")));
     makeForm();

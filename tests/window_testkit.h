@@ -9,14 +9,13 @@
 #include <QCursor>
 #include <QFile>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <optional>
 #include <ostream>
-
-#include <QPlainTextEdit>
 #include <sstream>
 
 #include "clirun.h"
@@ -60,8 +59,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     // A shown window at its designed size, its settings in the temporary folder.
-    TForm1& makeForm()
-    {
+    TForm1& makeForm() {
         form = std::make_unique<TForm1>(FormServices{prefPath(), &reporter, &chooser});
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -69,18 +67,15 @@ protected:
     }
 
     template <class Widget>
-    Widget& child(const char* name) const
-    {
+    Widget& child(const char* name) const {
         auto* widget = form->findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget)
-            throw std::runtime_error(std::string("no component ") + name);
+        if (!widget) throw std::runtime_error(std::string("no component ") + name);
         return *widget;
     }
 
     QString prefPath() const { return folder.filePath(QStringLiteral("pref.ini")); }
 
-    QString writeFile(const QString& name, const QByteArray& bytes) const
-    {
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
         const QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -89,16 +84,14 @@ protected:
     }
 
     // A 24-bit bitmap file of `image`.
-    QString writeBitmap(const QString& name, const QImage& image) const
-    {
+    QString writeBitmap(const QString& name, const QImage& image) const {
         const QString path = folder.filePath(name);
         EXPECT_TRUE(image.save(path, "BMP"));
         return path;
     }
 
     // Opens `path` through the menu command, as the operator does.
-    void open(const QString& path)
-    {
+    void open(const QString& path) {
         chooser.next = path;
         trigger("Action_Open_Image");
     }
@@ -106,23 +99,20 @@ protected:
     void trigger(const char* actionName) { child<QAction>(actionName).trigger(); }
 
     // A click on the source view at `at` (view coordinates), the pointer moved there first.
-    void clickSource(QPoint at)
-    {
+    void clickSource(QPoint at) {
         QWidget& view = child<QWidget>("Image1");
         QCursor::setPos(view.mapToGlobal(at));
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);
     }
 
     // The window takes keys as the operator's: it must be the active window.
-    void activate()
-    {
+    void activate() {
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     // The pane's lines; every line, the last included, ends with a line break.
-    QStringList paneLines() const
-    {
+    QStringList paneLines() const {
         QStringList lines = child<QPlainTextEdit>("Memo1").toPlainText().split(u'\n');
         EXPECT_TRUE(lines.constLast().isEmpty()) << "the last line has no line break";
         lines.removeLast();
@@ -135,16 +125,14 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-inline QImage WhiteImage(int width, int height)
-{
+inline QImage WhiteImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
 }
 
 // The program sparkburn-cli prints for `arguments`, as lines; each must end with CR LF.
-inline QStringList CliProgram(const QStringList& arguments)
-{
+inline QStringList CliProgram(const QStringList& arguments) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunCommandLine(arguments, out, err), kExitOk) << err.str();
@@ -157,29 +145,20 @@ inline QStringList CliProgram(const QStringList& arguments)
 }
 
 // The colour of a pixel as 0xRRGGBB.
-inline unsigned RgbAt(const QImage& image, int x, int y)
-{
-    return image.pixel(x, y) & 0xFFFFFFu;
-}
+inline unsigned RgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
 }  // namespace sparkburn::test
 
 // Readable failures for Qt's types.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
+inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
-inline void PrintTo(const QRect& r, std::ostream* out)
-{
+inline void PrintTo(const QRect& r, std::ostream* out) {
     *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
 }
-inline void PrintTo(const QSize& s, std::ostream* out)
-{
-    *out << s.width() << "x" << s.height();
-}
-inline void PrintTo(const QPoint& p, std::ostream* out)
-{
+inline void PrintTo(const QSize& s, std::ostream* out) { *out << s.width() << "x" << s.height(); }
+inline void PrintTo(const QPoint& p, std::ostream* out) {
     *out << "(" << p.x() << "," << p.y() << ")";
 }
 QT_END_NAMESPACE

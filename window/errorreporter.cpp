@@ -8,33 +8,26 @@
 
 namespace sparkburn {
 
-QString MessageBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() <= u'.')
-        return message;
+QString MessageBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() <= u'.') return message;
     return message + u'.';
 }
 
-QString MessageBoxTitle(const QString& executablePath)
-{
+QString MessageBoxTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
     const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    if (name.isEmpty())
-        return name;
+    if (dot >= 0) name.truncate(dot);
+    if (name.isEmpty()) return name;
     return name.front() + name.mid(1).toLower();
 }
 
-void MessageBoxReporter::report(const QString& text)
-{
+void MessageBoxReporter::report(const QString& text) {
     QMessageBox box(QMessageBox::Critical, MessageBoxTitle(QCoreApplication::applicationFilePath()),
                     text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 
-bool RunReported(ErrorReporter& reporter, const std::function<void()>& handler)
-{
+bool RunReported(ErrorReporter& reporter, const std::function<void()>& handler) {
     try {
         handler();
         return true;

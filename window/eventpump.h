@@ -18,10 +18,9 @@ public:
     static constexpr Clock::duration kInterval = std::chrono::milliseconds(15);
 
     // `beforeEvents` runs before each real pump (flush the output, schedule the repaint).
-    explicit WindowEventPump(std::function<void()> beforeEvents, Clock::duration interval = kInterval)
-        : m_beforeEvents(std::move(beforeEvents)), m_interval(interval), m_last(Clock::now())
-    {
-    }
+    explicit WindowEventPump(std::function<void()> beforeEvents,
+                             Clock::duration interval = kInterval)
+        : m_beforeEvents(std::move(beforeEvents)), m_interval(interval), m_last(Clock::now()) {}
 
     void processEvents() override;
 

@@ -21,7 +21,8 @@ public:
 QStringList PictureFilters();
 
 // A file-open dialog with a preview panel beside the file list, no title of its own (the
-// toolkit's default "Open" shows), no default extension, one file. It opens on whichever filter was used last.
+// toolkit's default "Open" shows), no default extension, one file. It opens on whichever filter was
+// used last.
 class PictureFileChooser final : public FileChooser {
 public:
     explicit PictureFileChooser(QWidget* parent) : m_parent(parent) {}

@@ -12,21 +12,18 @@ constexpr int kChunkLines = 2048;  // about 6 ms of the memo's time
 
 }  // namespace
 
-void MemoPane::clear()
-{
+void MemoPane::clear() {
     m_pending.clear();
     m_sent = 0;
     m_memo.clear();
 }
 
-void MemoPane::appendLine(std::string_view line)
-{
+void MemoPane::appendLine(std::string_view line) {
     m_pending.append(line);
     m_pending.push_back('\n');
 }
 
-std::size_t MemoPane::chunkEnd() const
-{
+std::size_t MemoPane::chunkEnd() const {
     const char* const data = m_pending.data();
     std::size_t at = m_sent;
     for (int line = 0; line < kChunkLines && at < m_pending.size(); ++line) {
@@ -36,8 +33,7 @@ std::size_t MemoPane::chunkEnd() const
     return at;
 }
 
-void MemoPane::insertChunk(std::size_t end)
-{
+void MemoPane::insertChunk(std::size_t end) {
     QTextCursor cursor(m_memo.document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(
@@ -45,10 +41,8 @@ void MemoPane::insertChunk(std::size_t end)
     m_sent = end;
 }
 
-void MemoPane::flushFor(Clock::duration slice)
-{
-    if (!hasPending())
-        return;
+void MemoPane::flushFor(Clock::duration slice) {
+    if (!hasPending()) return;
     const Clock::time_point start = Clock::now();
     QTextDocument& document = *m_memo.document();
     // The program is not the operator's edit: keep it off the undo stack, which would otherwise
@@ -68,9 +62,6 @@ void MemoPane::flushFor(Clock::duration slice)
     m_memo.setTextCursor(end);
 }
 
-void MemoPane::flush()
-{
-    flushFor(Clock::duration::max());
-}
+void MemoPane::flush() { flushFor(Clock::duration::max()); }
 
 }  // namespace sparkburn

@@ -39,7 +39,7 @@ private:
     std::size_t chunkEnd() const;
 
     QPlainTextEdit& m_memo;
-    std::string m_pending;  // UTF-8, every line followed by '\n'
+    std::string m_pending;   // UTF-8, every line followed by '\n'
     std::size_t m_sent = 0;  // bytes of m_pending already in the memo
 };
 

@@ -6,16 +6,14 @@
 
 namespace sparkburn {
 
-ProgramMemo::ProgramMemo(QWidget* parent) : QPlainTextEdit(parent)
-{
+ProgramMemo::ProgramMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
 }
 
-QString ClipboardText(QStringView selectedText)
-{
+QString ClipboardText(QStringView selectedText) {
     // One pass: QString::replace with a longer text would move the rest at every break.
     QString text;
     text.reserve(selectedText.size() + selectedText.size() / 8);
@@ -28,8 +26,7 @@ QString ClipboardText(QStringView selectedText)
     return text;
 }
 
-QMimeData* ProgramMemo::createMimeDataFromSelection() const
-{
+QMimeData* ProgramMemo::createMimeDataFromSelection() const {
     // The raw text, indexed by cursor position, is one copy of the buffer; selectedText() and a
     // document fragment walk the program's half million blocks one by one, ten times slower.
     const QTextCursor cursor = textCursor();

@@ -14,8 +14,7 @@ constexpr int kInset = 2;         // between the frame and the display area, lef
 
 }  // namespace
 
-TabControl::TabControl(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this))
-{
+TabControl::TabControl(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this)) {
     // Opaque: the covered Button1 must not show through.
     setAutoFillBackground(true);
     m_bar->setDrawBase(false);
@@ -24,30 +23,25 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(thi
     setFocusProxy(m_bar);
 }
 
-void TabControl::addToDisplayArea(QWidget* widget)
-{
+void TabControl::addToDisplayArea(QWidget* widget) {
     widget->setParent(this);
     widget->setGeometry(displayRect());
     m_displayed.push_back(widget);
 }
 
-QRect TabControl::displayRect() const
-{
+QRect TabControl::displayRect() const {
     const int side = kFrame + kInset;
     const int top = kStripHeight + kFrame;
     return QRect(side, top, width() - 2 * side, height() - top - side);
 }
 
-void TabControl::resizeEvent(QResizeEvent*)
-{
+void TabControl::resizeEvent(QResizeEvent*) {
     m_bar->setGeometry(kFrame, 0, width() - 2 * kFrame, kStripHeight + kFrame);
-    for (QWidget* widget : m_displayed)
-        widget->setGeometry(displayRect());
+    for (QWidget* widget : m_displayed) widget->setGeometry(displayRect());
     m_bar->raise();
 }
 
-void TabControl::paintEvent(QPaintEvent*)
-{
+void TabControl::paintEvent(QPaintEvent*) {
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
     frame.rect = QRect(0, kStripHeight, width(), height() - kStripHeight);

@@ -46,12 +46,11 @@ const QString kPreviewTab = QStringLiteral("G-код");
 
 // Tahoma 8 pt where the machine has it, otherwise the sans face nearest to it in width, so the
 // labels fit the 67 pixels the strip gives them.
-QFont WindowFont()
-{
-    const QStringList candidates = {QStringLiteral("Tahoma"), QStringLiteral("Arial"),
-                                    QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("DejaVu Sans Condensed"),
-                                    QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")};
+QFont WindowFont() {
+    const QStringList candidates = {
+        QStringLiteral("Tahoma"),          QStringLiteral("Arial"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed"),
+        QStringLiteral("Noto Sans"),       QStringLiteral("DejaVu Sans")};
     QFont font;
     font.setStyleHint(QFont::SansSerif);
     for (const QString& family : candidates) {
@@ -65,30 +64,25 @@ QFont WindowFont()
 }
 
 // Ctrl+A, and not with Shift, Alt, AltGr or the logo key.
-bool IsSelectAllKey(const QKeyEvent& key)
-{
-    return key.key() == Qt::Key_A &&
-           (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+bool IsSelectAllKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_A && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
-QAction* MakeAction(QObject* list, const QString& name, const QString& caption)
-{
+QAction* MakeAction(QObject* list, const QString& name, const QString& caption) {
     auto* action = new QAction(caption, list);
     action->setObjectName(name);
     return action;
 }
 
 QLineEdit* MakeField(QWidget* panel, const QString& name, const QRect& geometry,
-                     const QString& text)
-{
+                     const QString& text) {
     auto* field = new QLineEdit(text, panel);
     field->setObjectName(name);
     field->setGeometry(geometry);
     return field;
 }
 
-void MakeLabel(QWidget* panel, const QString& name, const QPoint& at, const QString& text)
-{
+void MakeLabel(QWidget* panel, const QString& name, const QPoint& at, const QString& text) {
     auto* label = new QLabel(text, panel);
     label->setObjectName(name);
     label->move(at);
@@ -100,8 +94,7 @@ void MakeLabel(QWidget* panel, const QString& name, const QPoint& at, const QStr
 TForm1::TForm1(FormServices services)
     : m_prefPath(services.prefPath.isEmpty() ? DefaultPrefPath() : services.prefPath),
       m_reporter(services.reporter),
-      m_chooser(services.chooser)
-{
+      m_chooser(services.chooser) {
     if (!m_reporter) {
         m_ownReporter = std::make_unique<MessageBoxReporter>(this);
         m_reporter = m_ownReporter.get();
@@ -131,18 +124,15 @@ TForm1::TForm1(FormServices services)
     report(&TForm1::FormCreate);
 }
 
-TForm1::~TForm1()
-{
-    qApp->removeEventFilter(this);
-}
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
 
-void TForm1::createActions()
-{
+void TForm1::createActions() {
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
     Action_Open_Image = MakeAction(ActionList1, QStringLiteral("Action_Open_Image"),
                                    QStringLiteral("Открыть изображение"));
-    Action_Make = MakeAction(ActionList1, QStringLiteral("Action_Make"), QStringLiteral("Обработать"));
+    Action_Make =
+        MakeAction(ActionList1, QStringLiteral("Action_Make"), QStringLiteral("Обработать"));
     Action_PrefSave = MakeAction(ActionList1, QStringLiteral("Action_PrefSave"),
                                  QStringLiteral("Action_PrefSave"));
     Action_PrefLoad = MakeAction(ActionList1, QStringLiteral("Action_PrefLoad"),
@@ -154,8 +144,7 @@ void TForm1::createActions()
     Action_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
-void TForm1::createMenu()
-{
+void TForm1::createMenu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QAction* open = MainMenu1->addAction(Action_Open_Image->text());
@@ -166,8 +155,7 @@ void TForm1::createMenu()
     connect(make, &QAction::triggered, Action_Make, &QAction::trigger);
 }
 
-void TForm1::createClientArea()
-{
+void TForm1::createClientArea() {
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
@@ -210,8 +198,7 @@ void TForm1::createClientArea()
     layout->addWidget(Panel1);
 }
 
-QFrame* TForm1::createPanel(QWidget* parent)
-{
+QFrame* TForm1::createPanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -227,16 +214,14 @@ QFrame* TForm1::createPanel(QWidget* parent)
     return panel;
 }
 
-void TForm1::setKeyboardOrder()
-{
-    const QWidget* order[] = {Button1,         Memo1,     TabControl1, Edit_resolution,
-                              Edit_burn,       Edit_Spot, Edit_Density, Button1};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+void TForm1::setKeyboardOrder() {
+    // Closed into a ring, so Tab from the last field comes back to Button1.
+    QWidget* const order[] = {Button1,   Memo1,     TabControl1,  Edit_resolution,
+                              Edit_burn, Edit_Spot, Edit_Density, Button1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-void TForm1::connectHandlers()
-{
+void TForm1::connectHandlers() {
     connect(Action_Open_Image, &QAction::triggered, this,
             [this] { report(&TForm1::Action_Open_ImageExecute); });
     connect(Action_Make, &QAction::triggered, this, [this] {
@@ -255,23 +240,15 @@ void TForm1::connectHandlers()
     connect(Button1, &QPushButton::clicked, this, [this] { report(&TForm1::Button1Click); });
 }
 
-bool TForm1::report(void (TForm1::*handler)())
-{
+bool TForm1::report(void (TForm1::*handler)()) {
     return RunReported(*m_reporter, [this, handler] { (this->*handler)(); });
 }
 
-void TForm1::FormCreate()
-{
-    Action_PrefLoadExecute();
-}
+void TForm1::FormCreate() { Action_PrefLoadExecute(); }
 
-void TForm1::FormClose()
-{
-    Action_PrefSaveExecute();
-}
+void TForm1::FormClose() { Action_PrefSaveExecute(); }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     if (m_closeSaved) {
         event->accept();
         return;
@@ -290,37 +267,31 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TForm1::finishPendingClose()
-{
+void TForm1::finishPendingClose() {
     if (m_closeAfterRun && !m_processing) {
         m_closeAfterRun = false;
         close();
     }
 }
 
-void TForm1::Action_PrefLoadExecute()
-{
+void TForm1::Action_PrefLoadExecute() {
     const PrefFields read = LoadPrefs(m_prefPath);
     Edit_resolution->setText(read.resolution);
     Edit_Spot->setText(read.spot);
     Edit_burn->setText(read.burn);
 }
 
-void TForm1::Action_PrefSaveExecute()
-{
+void TForm1::Action_PrefSaveExecute() {
     SavePrefs(m_prefPath, {Edit_resolution->text(), Edit_Spot->text(), Edit_burn->text()});
 }
 
-void TForm1::Action_Open_ImageExecute()
-{
+void TForm1::Action_Open_ImageExecute() {
     const std::optional<QString> path = m_chooser->chooseFile();
-    if (!path)
-        return;
+    if (!path) return;
     Image1->setPicture(LoadPictureFile(*path));  // a failed load throws before anything changes
 }
 
-Picture& TForm1::sourcePicture()
-{
+Picture& TForm1::sourcePicture() {
     if (!Image1->hasPicture()) {
         const QSize size = Image1->pixelSize();
         Image1->setPicture(WhitePicture(size.width(), size.height()));
@@ -328,13 +299,11 @@ Picture& TForm1::sourcePicture()
     return Image1->picture();
 }
 
-Picture TForm1::currentSource() const
-{
+Picture TForm1::currentSource() const {
     return Image1->hasPicture() ? Image1->picture() : WhitePicture(0, 0);
 }
 
-Picture& TForm1::previewPicture()
-{
+Picture& TForm1::previewPicture() {
     // Made at the first run with the view's size at that moment; it keeps that size.
     if (!Image2->hasPicture()) {
         const QSize size = Image2->pixelSize();
@@ -343,10 +312,8 @@ Picture& TForm1::previewPicture()
     return Image2->picture();
 }
 
-void TForm1::Action_MakeExecute()
-{
-    if (m_processing)
-        return;  // a second Process request while a run pumps events is refused
+void TForm1::Action_MakeExecute() {
+    if (m_processing) return;  // a second Process request while a run pumps events is refused
     const QScopedValueRollback<bool> busy(m_processing, true);
 
     // The run reads its own copy: a picture opened or painted meanwhile does not disturb it.
@@ -371,29 +338,24 @@ void TForm1::Action_MakeExecute()
     }
 }
 
-void TForm1::Image1Click()
-{
+void TForm1::Image1Click() {
     const QPoint at = Image1->pixelAt(Image1->mapFromGlobal(QCursor::pos()));
     PaintSquare(sourcePicture(), at.x(), at.y());
     Image1->update();
 }
 
-void TForm1::TabControl1Change()
-{
+void TForm1::TabControl1Change() {
     const QTabBar& bar = TabControl1->bar();
     const QString selected = bar.tabText(bar.currentIndex());
     Image1->setVisible(selected == kSourceTab);
     Image2->setVisible(selected == kPreviewTab);
 }
 
-void TForm1::Action_SelectAllExecute()
-{
-    if (focusWidget() == Memo1)
-        Memo1->selectAll();
+void TForm1::Action_SelectAllExecute() {
+    if (focusWidget() == Memo1) Memo1->selectAll();
 }
 
-void TForm1::Button1Click()
-{
+void TForm1::Button1Click() {
     const QSize view = Image1->pixelSize();
     // Reading a pixel of an empty view first gives it its white picture; with no position to
     // visit nothing is read, and the view stays empty.
@@ -403,8 +365,7 @@ void TForm1::Button1Click()
     WriteGridTest(view.width(), view.height(), source, *m_pane);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+A is examined before the focused control sees it: it always runs Action_SelectAll
     // and goes no further. Accepting the override keeps other shortcuts from taking it.
     const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
@@ -412,8 +373,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == this || isAncestorOf(widget)) {
             event->accept();
-            if (event->type() == QEvent::KeyPress)
-                Action_SelectAll->trigger();
+            if (event->type() == QEvent::KeyPress) Action_SelectAll->trigger();
             return true;
         }
     }

@@ -14,9 +14,7 @@ namespace sparkburn {
 class WindowFields final : public ParameterFields {
 public:
     WindowFields(QLineEdit& resolution, QLineEdit& burn, QLineEdit& spot, QLineEdit& density)
-        : m_resolution(resolution), m_burn(burn), m_spot(spot), m_density(density)
-    {
-    }
+        : m_resolution(resolution), m_burn(burn), m_spot(spot), m_density(density) {}
     std::string text(ParameterField field) const override;
     void setText(ParameterField field, const std::string& text) override;
 
@@ -33,9 +31,7 @@ private:
 class WindowTabs final : public TabSelection {
 public:
     WindowTabs(QTabBar& bar, std::function<void()> changeHandler)
-        : m_bar(bar), m_changeHandler(std::move(changeHandler))
-    {
-    }
+        : m_bar(bar), m_changeHandler(std::move(changeHandler)) {}
     int indexOfTab(const std::string& text) const override;
     void setSelectedIndex(int index) override;
     void changed() override { m_changeHandler(); }

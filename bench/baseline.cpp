@@ -16,19 +16,16 @@ using Map = std::vector<std::vector<bool>>;  // map[column][row]
 
 long long roundEven(long double value) { return std::llrintl(value); }  // FE_TONEAREST
 
-long long pixelOf(long long index, int resolution)
-{
+long long pixelOf(long long index, int resolution) {
     return roundEven(static_cast<long double>(index) / resolution * 600 / 25.4L);
 }
 
-bool isBlack(const QImage& picture, long long x, long long y)
-{
+bool isBlack(const QImage& picture, long long x, long long y) {
     return picture.valid(static_cast<int>(x), static_cast<int>(y)) &&
            (picture.pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF) == 0;
 }
 
-bool spotFits(const QImage& p, long long x, long long y, long long r)
-{
+bool spotFits(const QImage& p, long long x, long long y, long long r) {
     const long long w = p.width();
     const long long h = p.height();
     const long long d = roundEven(r * std::cos(std::numbers::pi_v<long double> / 4));
@@ -41,8 +38,7 @@ bool spotFits(const QImage& p, long long x, long long y, long long r)
            (!(x < w - d && y > d) || isBlack(p, x + d, y - d));
 }
 
-void thin(Map& map, long long gw, long long gh, int density)
-{
+void thin(Map& map, long long gw, long long gh, int density) {
     const long long h = roundEven(density / std::sqrt(2.0L));
     for (long long i = 0; i <= gw - 1 - density; ++i)
         for (long long j = 0; j < gh; ++j)
@@ -68,8 +64,7 @@ void thin(Map& map, long long gw, long long gh, int density)
 
 }  // namespace
 
-std::string BaselineFormatFixed(long double value, int precision, int decimals)
-{
+std::string BaselineFormatFixed(long double value, int precision, int decimals) {
     const std::string zero = "0." + std::string(decimals, '0');
     if (value == 0 || std::fpclassify(value) == FP_SUBNORMAL) {
         return zero;
@@ -112,8 +107,7 @@ std::string BaselineFormatFixed(long double value, int precision, int decimals)
 }
 
 std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
-                            std::string_view lineEnd)
-{
+                            std::string_view lineEnd) {
     TextFields fields(texts.resolution, texts.burn, texts.spot, texts.density);
     const TJobParameters p = ReadParameters(fields);
     const int res = p.Resolution;
@@ -138,7 +132,8 @@ std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
 
     long long count = 0;
     for (long long j = 0; j < gh; ++j) {
-        const long double y = static_cast<long double>(gh) / res - static_cast<long double>(j) / res;
+        const long double y =
+            static_cast<long double>(gh) / res - static_cast<long double>(j) / res;
         for (long long k = 0; k < gw; ++k) {
             if (!map[k][j]) continue;
             ++count;

@@ -8,8 +8,7 @@
 
 #include "baseline.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     sparkburn::BaselineTexts texts;

@@ -23,14 +23,12 @@ namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
-const PictureSource& board()
-{
+const PictureSource& board() {
     static const PictureSource source(LoadPictureFile(kBoard));
     return source;
 }
 
-RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas)
-{
+RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas) {
     TextFields fields(std::to_string(resolution), "300", "400", "3");
     HeadlessTabs tabs;
     NoEvents events;
@@ -38,8 +36,7 @@ RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas)
     return RunProcessing(io);
 }
 
-void setCounters(benchmark::State& state, const RunSummary& summary)
-{
+void setCounters(benchmark::State& state, const RunSummary& summary) {
     const std::int64_t points = summary.gridWidth * summary.gridHeight;
     state.SetComplexityN(points + summary.sparks);
     state.SetItemsProcessed(state.iterations() * points);
@@ -47,8 +44,7 @@ void setCounters(benchmark::State& state, const RunSummary& summary)
     state.counters["sparks"] = static_cast<double>(summary.sparks);
 }
 
-void BM_RunDiscard(benchmark::State& state)
-{
+void BM_RunDiscard(benchmark::State& state) {
     RunSummary summary;
     for (auto _ : state) {
         DiscardPane pane;
@@ -59,8 +55,7 @@ void BM_RunDiscard(benchmark::State& state)
     setCounters(state, summary);
 }
 
-void BM_RunString(benchmark::State& state)
-{
+void BM_RunString(benchmark::State& state) {
     RunSummary summary;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -74,8 +69,7 @@ void BM_RunString(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-void BM_RunStringPreview(benchmark::State& state)
-{
+void BM_RunStringPreview(benchmark::State& state) {
     RunSummary summary;
     for (auto _ : state) {
         QImage raster(board().width(), board().height(), QImage::Format_RGB32);
@@ -89,8 +83,7 @@ void BM_RunStringPreview(benchmark::State& state)
 }
 
 // Times the baseline, then checks it wrote what RunProcessing writes.
-void BM_Baseline(benchmark::State& state)
-{
+void BM_Baseline(benchmark::State& state) {
     const int resolution = static_cast<int>(state.range(0));
     const QImage picture(kBoard);  // Qt's own reader: the plain way, and a second decoder
     BaselineTexts texts;

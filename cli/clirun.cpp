@@ -69,19 +69,18 @@ Exit status:
   73  the program or the preview cannot be written
 )";
 
-constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION "\n"
+constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION
+                                 "\n"
                                  "Copyright (C) 2026 the Sparkburn authors.\n"
                                  "This is free software; see the source for copying conditions. "
                                  "There is NO\nwarranty, to the extent permitted by law.\n";
 
-void reportError(std::ostream& err, const char* message)
-{
+void reportError(std::ostream& err, const char* message) {
     err << kProgram << ": " << message << '\n';
 }
 
 // "h:mm:ss" of whole seconds.
-std::string clockText(double seconds)
-{
+std::string clockText(double seconds) {
     const auto total = static_cast<long long>(std::llround(seconds));
     const long long minutes = total / 60 % 60;
     const long long secs = total % 60;
@@ -89,17 +88,15 @@ std::string clockText(double seconds)
            (secs < 10 ? ":0" : ":") + std::to_string(secs);
 }
 
-std::string fixed1(double value)
-{
+std::string fixed1(double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, 1);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
     return std::string(buffer, result.ptr);
 }
 
 void writeSummary(std::ostream& err, const TextFields& fields, const RunSummary& summary,
-                  const MachineTimeEstimate& time)
-{
+                  const MachineTimeEstimate& time) {
     err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
         << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
         << ", Density " << fields.text(ParameterField::Density) << '\n'
@@ -110,8 +107,7 @@ void writeSummary(std::ostream& err, const TextFields& fields, const RunSummary&
 }
 
 // A white raster of the picture's size for --preview; the run paints it all.
-QImage previewRaster(const CliOptions& options, const SourcePicture& source)
-{
+QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
     if (source.width() == 0 || source.height() == 0) {
         throw WriteError::forFile(options.preview, QStringLiteral("The picture is empty (0 x 0)."));
     }
@@ -123,8 +119,7 @@ QImage previewRaster(const CliOptions& options, const SourcePicture& source)
     return raster;
 }
 
-int runJob(const CliOptions& options, std::ostream& out, std::ostream& err)
-{
+int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     Picture picture = LoadPictureFile(options.picture);
     if (picture.kind != PictureKind::Bitmap) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
@@ -147,8 +142,14 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err)
     if (IsTerminal(err)) {
         progress.emplace(err);
     }
-    const BoardIo io{fields,  tabs,   source, *canvas, program,
-                     events, progress ? &*progress : nullptr, AvailableMemoryBytes()};
+    const BoardIo io{fields,
+                     tabs,
+                     source,
+                     *canvas,
+                     program,
+                     events,
+                     progress ? &*progress : nullptr,
+                     AvailableMemoryBytes()};
     const RunSummary summary = RunProcessing(io);
     progress.reset();
     const MachineTimeEstimate time = program.finish();
@@ -165,8 +166,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err)
     return kExitOk;
 }
 
-int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err)
-{
+int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err) {
     try {
         return runJob(options, out, err);
     } catch (const NotABitmapError& e) {
@@ -192,8 +192,7 @@ int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostrea
 
 }  // namespace
 
-int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err)
-{
+int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     ParsedCommandLine parsed;
     try {
         parsed = ParseCommandLine(arguments);
@@ -203,9 +202,14 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
         return kExitUsage;
     }
     switch (parsed.action) {
-    case CliAction::Help: out << kHelp << std::flush; return kExitOk;
-    case CliAction::Version: out << kVersion << std::flush; return kExitOk;
-    case CliAction::Run: break;
+        case CliAction::Help:
+            out << kHelp << std::flush;
+            return kExitOk;
+        case CliAction::Version:
+            out << kVersion << std::flush;
+            return kExitOk;
+        case CliAction::Run:
+            break;
     }
     return runReportingErrors(parsed.options, out, err);
 }

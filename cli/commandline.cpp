@@ -28,8 +28,7 @@ constexpr std::array kOptions{
 
 std::string quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
 
-const OptionSpec& findOption(const QString& argument, const QString& name)
-{
+const OptionSpec& findOption(const QString& argument, const QString& name) {
     for (const OptionSpec& spec : kOptions) {
         if (name == QLatin1String(spec.name)) {
             return spec;
@@ -39,24 +38,38 @@ const OptionSpec& findOption(const QString& argument, const QString& name)
 }
 
 // Stores a value option; returns the action that ends parsing, if any.
-std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& options)
-{
+std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& options) {
     switch (id) {
-    case OptionId::Resolution: options.resolution = value.toStdString(); break;
-    case OptionId::Burn: options.burn = value.toStdString(); break;
-    case OptionId::Spot: options.spot = value.toStdString(); break;
-    case OptionId::Density: options.density = value.toStdString(); break;
-    case OptionId::Output: options.output = value; break;
-    case OptionId::Preview: options.preview = value; break;
-    case OptionId::Lf: options.lf = true; break;
-    case OptionId::Help: return CliAction::Help;
-    case OptionId::Version: return CliAction::Version;
+        case OptionId::Resolution:
+            options.resolution = value.toStdString();
+            break;
+        case OptionId::Burn:
+            options.burn = value.toStdString();
+            break;
+        case OptionId::Spot:
+            options.spot = value.toStdString();
+            break;
+        case OptionId::Density:
+            options.density = value.toStdString();
+            break;
+        case OptionId::Output:
+            options.output = value;
+            break;
+        case OptionId::Preview:
+            options.preview = value;
+            break;
+        case OptionId::Lf:
+            options.lf = true;
+            break;
+        case OptionId::Help:
+            return CliAction::Help;
+        case OptionId::Version:
+            return CliAction::Version;
     }
     return std::nullopt;
 }
 
-void checkFileValue(const OptionSpec& spec, const QString& value)
-{
+void checkFileValue(const OptionSpec& spec, const QString& value) {
     const bool isFile = spec.id == OptionId::Output || spec.id == OptionId::Preview;
     if (isFile && value.isEmpty()) {
         throw UsageError(std::string("option '--") + spec.name + "' needs a file name");
@@ -65,8 +78,7 @@ void checkFileValue(const OptionSpec& spec, const QString& value)
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments)
-{
+ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     ParsedCommandLine parsed;
     QStringList operands;
     bool optionsEnded = false;

@@ -2,8 +2,7 @@
 
 namespace sparkburn {
 
-int HeadlessTabs::indexOfTab(const std::string& text) const
-{
+int HeadlessTabs::indexOfTab(const std::string& text) const {
     if (text == "Исходное") {
         return 0;
     }

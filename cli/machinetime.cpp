@@ -12,8 +12,7 @@ public:
     explicit Words(std::string_view line) : m_at(line.data()), m_end(line.data() + line.size()) {}
 
     // The next word, empty at the end of the line.
-    std::string_view next()
-    {
+    std::string_view next() {
         while (m_at != m_end && *m_at == ' ') ++m_at;
         const char* start = m_at;
         while (m_at != m_end && *m_at != ' ') ++m_at;
@@ -30,8 +29,7 @@ namespace {
 // The fixed form the program writes ("-12.345"), read to the same double as from_chars would:
 // the digits make an integer below 2^53 and the power of ten is exact, so the one division
 // rounds correctly. Returns false for anything else.
-bool readFixed(const char* at, const char* end, double& value)
-{
+bool readFixed(const char* at, const char* end, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     const bool negative = at != end && *at == '-';
     at += negative ? 1 : 0;
@@ -55,8 +53,7 @@ bool readFixed(const char* at, const char* end, double& value)
 }
 
 // The number after a word's letter, in any form from_chars reads (also "1.2346E05").
-bool readNumber(std::string_view word, double& value)
-{
+bool readNumber(std::string_view word, double& value) {
     const char* first = word.data() + 1;
     const char* last = word.data() + word.size();
     if (readFixed(first, last, value)) {
@@ -68,29 +65,34 @@ bool readNumber(std::string_view word, double& value)
 
 // Applies the X, Y, Z and F words that follow the command; F only where `feed` is given.
 template <class Axes>
-void readWords(MachineTimeEstimator::Words& words, Axes& axes, double* feed)
-{
+void readWords(MachineTimeEstimator::Words& words, Axes& axes, double* feed) {
     for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
         double value = 0;
         if (!readNumber(word, value)) {
             continue;
         }
         switch (word.front()) {
-        case 'X': axes.x = value; break;
-        case 'Y': axes.y = value; break;
-        case 'Z': axes.z = value; break;
-        case 'F':
-            if (feed) *feed = value;
-            break;
-        default: break;
+            case 'X':
+                axes.x = value;
+                break;
+            case 'Y':
+                axes.y = value;
+                break;
+            case 'Z':
+                axes.z = value;
+                break;
+            case 'F':
+                if (feed) *feed = value;
+                break;
+            default:
+                break;
         }
     }
 }
 
 }  // namespace
 
-void MachineTimeEstimator::move(Words& words)
-{
+void MachineTimeEstimator::move(Words& words) {
     Axes target = m_position;
     readWords(words, target, &m_feed);
     const double dx = target.x - m_position.x;
@@ -108,8 +110,7 @@ void MachineTimeEstimator::move(Words& words)
     m_estimate.seconds += distance / m_feed * 60;
 }
 
-void MachineTimeEstimator::runLine(std::string_view line)
-{
+void MachineTimeEstimator::runLine(std::string_view line) {
     Words words(line);
     const std::string_view command = words.next();
     if (command == "G1" || command == "G01") {
@@ -119,8 +120,7 @@ void MachineTimeEstimator::runLine(std::string_view line)
     }
 }
 
-void MachineTimeEstimator::addLines(std::string_view lines)
-{
+void MachineTimeEstimator::addLines(std::string_view lines) {
     const char* at = lines.data();
     const char* const end = at + lines.size();
     while (at != end) {
@@ -135,8 +135,7 @@ void MachineTimeEstimator::addLines(std::string_view lines)
     }
 }
 
-MachineTimeEstimate EstimateMachineTime(std::string_view program)
-{
+MachineTimeEstimate EstimateMachineTime(std::string_view program) {
     MachineTimeEstimator estimator;
     estimator.addLines(program);
     return estimator.estimate();

@@ -5,8 +5,7 @@
 
 #include "clirun.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // The application object finds Qt's image plugins (icons) and decodes argv.
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

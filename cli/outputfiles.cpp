@@ -7,8 +7,7 @@
 namespace sparkburn {
 namespace {
 
-QSaveFile& openOrThrow(QSaveFile& file)
-{
+QSaveFile& openOrThrow(QSaveFile& file) {
     // A folder where no temporary can be made fails here: never fall back to writing the
     // target in place.
     file.setDirectWriteFallback(false);
@@ -18,8 +17,7 @@ QSaveFile& openOrThrow(QSaveFile& file)
     return file;
 }
 
-void commitOrThrow(QSaveFile& file)
-{
+void commitOrThrow(QSaveFile& file) {
     if (!file.commit()) {
         throw WriteError::forFile(file.fileName(), file.errorString());
     }
@@ -28,14 +26,12 @@ void commitOrThrow(QSaveFile& file)
 // An existing device, pipe or socket (/dev/null, /dev/stdout, a FIFO): a rename would put a
 // plain file in its place, so it is written in place, as a shell redirection would. Symbolic
 // links are followed, here as by QSaveFile.
-bool isSpecialFile(const QString& path)
-{
+bool isSpecialFile(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
-QString reasonOf(const QIODevice& file, const char* fallback)
-{
+QString reasonOf(const QIODevice& file, const char* fallback) {
     const QString reason = file.errorString();
     return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QString(fallback)
                                                                         : reason;
@@ -43,8 +39,7 @@ QString reasonOf(const QIODevice& file, const char* fallback)
 
 // `write` puts the whole content into the device and says whether it could.
 template <class Write>
-void writeOrThrow(const QString& path, const Write& write)
-{
+void writeOrThrow(const QString& path, const Write& write) {
     if (isSpecialFile(path)) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush()) {
@@ -64,14 +59,13 @@ void writeOrThrow(const QString& path, const Write& write)
 
 }  // namespace
 
-WriteError WriteError::forFile(const QString& path, const QString& reason)
-{
+WriteError WriteError::forFile(const QString& path, const QString& reason) {
     const QString full = QFileInfo(path).absoluteFilePath();
-    return WriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(full, reason).toStdString());
+    return WriteError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(full, reason).toStdString());
 }
 
-void WriteFileAtomically(const QString& path, const Pieces& pieces)
-{
+void WriteFileAtomically(const QString& path, const Pieces& pieces) {
     writeOrThrow(path, [&pieces](QIODevice& file) {
         for (const std::string_view piece : pieces) {
             const auto size = static_cast<qint64>(piece.size());
@@ -83,13 +77,11 @@ void WriteFileAtomically(const QString& path, const Pieces& pieces)
     });
 }
 
-void WritePngAtomically(const QString& path, const QImage& image)
-{
+void WritePngAtomically(const QString& path, const QImage& image) {
     writeOrThrow(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
 }
 
-void WriteStream(std::ostream& out, const Pieces& pieces)
-{
+void WriteStream(std::ostream& out, const Pieces& pieces) {
     for (const std::string_view piece : pieces) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     }

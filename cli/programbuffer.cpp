@@ -5,12 +5,9 @@
 namespace sparkburn {
 
 ProgramBuffer::ProgramBuffer(std::string_view lineEnd, std::size_t blockBytes)
-    : m_lineEnd(lineEnd), m_blockBytes(blockBytes), m_worker([this] { estimateBlocks(); })
-{
-}
+    : m_lineEnd(lineEnd), m_blockBytes(blockBytes), m_worker([this] { estimateBlocks(); }) {}
 
-ProgramBuffer::~ProgramBuffer()
-{
+ProgramBuffer::~ProgramBuffer() {
     {
         const std::lock_guard lock(m_mutex);
         m_sealed.clear();  // a run that failed: its estimate is not wanted
@@ -22,16 +19,14 @@ ProgramBuffer::~ProgramBuffer()
     }
 }
 
-void ProgramBuffer::clear()
-{
+void ProgramBuffer::clear() {
     std::unique_lock lock(m_mutex);
     waitUntilIdle(lock);
     m_blocks.clear();
     m_estimator = MachineTimeEstimator();
 }
 
-void ProgramBuffer::appendLine(std::string_view line)
-{
+void ProgramBuffer::appendLine(std::string_view line) {
     const std::size_t size = line.size() + m_lineEnd.size();
     if (m_blocks.empty() || m_blocks.back().size() + size > m_blockBytes) {
         if (!m_blocks.empty()) {
@@ -42,8 +37,7 @@ void ProgramBuffer::appendLine(std::string_view line)
     m_blocks.back().append(line).append(m_lineEnd);
 }
 
-void ProgramBuffer::seal()
-{
+void ProgramBuffer::seal() {
     {
         const std::lock_guard lock(m_mutex);
         m_sealed.push_back(m_blocks.back());
@@ -51,8 +45,7 @@ void ProgramBuffer::seal()
     m_changed.notify_all();
 }
 
-MachineTimeEstimate ProgramBuffer::finish()
-{
+MachineTimeEstimate ProgramBuffer::finish() {
     if (!m_blocks.empty()) {
         seal();
     }
@@ -65,18 +58,15 @@ MachineTimeEstimate ProgramBuffer::finish()
     return m_estimator.estimate();
 }
 
-std::vector<std::string_view> ProgramBuffer::pieces() const
-{
+std::vector<std::string_view> ProgramBuffer::pieces() const {
     return {m_blocks.begin(), m_blocks.end()};
 }
 
-void ProgramBuffer::waitUntilIdle(std::unique_lock<std::mutex>& lock)
-{
+void ProgramBuffer::waitUntilIdle(std::unique_lock<std::mutex>& lock) {
     m_changed.wait(lock, [this] { return m_sealed.empty() && !m_busy; });
 }
 
-void ProgramBuffer::estimateBlocks()
-{
+void ProgramBuffer::estimateBlocks() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return !m_sealed.empty() || m_finished; });

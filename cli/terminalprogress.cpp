@@ -7,12 +7,14 @@
 namespace sparkburn {
 namespace {
 
-const char* nameOf(RunStage stage)
-{
+const char* nameOf(RunStage stage) {
     switch (stage) {
-    case RunStage::Sampling: return "Sampling";
-    case RunStage::Thinning: return "Thinning";
-    case RunStage::Emission: return "Emission";
+        case RunStage::Sampling:
+            return "Sampling";
+        case RunStage::Thinning:
+            return "Thinning";
+        case RunStage::Emission:
+            return "Emission";
     }
     return "";
 }
@@ -22,19 +24,15 @@ constexpr const char* kBlankLine = "\r                              \r";
 }  // namespace
 
 TerminalProgress::TerminalProgress(std::ostream& terminal)
-    : m_terminal(terminal), m_next(Clock::now() + kInterval)
-{
-}
+    : m_terminal(terminal), m_next(Clock::now() + kInterval) {}
 
-TerminalProgress::~TerminalProgress()
-{
+TerminalProgress::~TerminalProgress() {
     if (m_shown) {
         m_terminal << kBlankLine << std::flush;
     }
 }
 
-void TerminalProgress::progress(RunStage stage, std::int64_t done, std::int64_t total)
-{
+void TerminalProgress::progress(RunStage stage, std::int64_t done, std::int64_t total) {
     const Clock::time_point now = Clock::now();
     if (now < m_next) {
         return;
@@ -46,8 +44,7 @@ void TerminalProgress::progress(RunStage stage, std::int64_t done, std::int64_t 
     m_shown = true;
 }
 
-bool IsTerminal(const std::ostream& err)
-{
+bool IsTerminal(const std::ostream& err) {
     const bool isStderr = &err == &std::cerr || &err == &std::clog;
     return isStderr && isatty(STDERR_FILENO) == 1;
 }

@@ -32,8 +32,7 @@ struct CliResult {
     std::string err;
 };
 
-std::vector<std::string> linesOf(const std::string& text)
-{
+std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) {
@@ -44,8 +43,7 @@ std::vector<std::string> linesOf(const std::string& text)
 
 // The first differing lines of two programs, as "-expected" and "+actual", for a failure
 // message.
-std::string diffOf(const std::string& expected, const std::string& actual)
-{
+std::string diffOf(const std::string& expected, const std::string& actual) {
     const std::vector<std::string> want = linesOf(expected);
     const std::vector<std::string> got = linesOf(actual);
     std::size_t first = 0;
@@ -62,8 +60,7 @@ std::string diffOf(const std::string& expected, const std::string& actual)
     return diff.str();
 }
 
-std::string readBytes(const QString& path)
-{
+std::string readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read " << path.toStdString();
@@ -72,8 +69,7 @@ std::string readBytes(const QString& path)
     return file.readAll().toStdString();
 }
 
-void writeBytes(const QString& path, const std::string& bytes)
-{
+void writeBytes(const QString& path, const std::string& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -81,8 +77,7 @@ void writeBytes(const QString& path, const std::string& bytes)
 
 class CliTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!QCoreApplication::instance()) {
             s_application = std::make_unique<QCoreApplication>(s_argc, s_argv);
         }
@@ -93,8 +88,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    CliResult run(const QStringList& arguments)
-    {
+    CliResult run(const QStringList& arguments) {
         std::ostringstream out;
         std::ostringstream err;
         CliResult result;
@@ -129,8 +123,7 @@ const std::string kTwoSparks =
     "G1 Z10.499 F100\r\n"
     ";Искр: 2\r\n";
 
-TEST_F(CliTest, TwoSparkProgramAndSummary)
-{
+TEST_F(CliTest, TwoSparkProgramAndSummary) {
     const CliResult result = run({kData + "two_sparks.bmp"});
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, kTwoSparks) << diffOf(kTwoSparks, result.out);
@@ -142,8 +135,7 @@ TEST_F(CliTest, TwoSparkProgramAndSummary)
 }
 
 // A 0-byte bitmap is an empty picture: the header and a count of 0, as in the window.
-TEST_F(CliTest, EmptyBitmapGivesHeaderAndZeroCount)
-{
+TEST_F(CliTest, EmptyBitmapGivesHeaderAndZeroCount) {
     writeBytes(temp("empty.bmp"), "");
     const CliResult result = run({"--lf", temp("empty.bmp")});
     ASSERT_EQ(result.status, kExitOk) << result.err;
@@ -151,8 +143,7 @@ TEST_F(CliTest, EmptyBitmapGivesHeaderAndZeroCount)
     EXPECT_EQ(linesOf(result.err).at(1), "Grid 0 x 0 points, 0 sparks");
 }
 
-TEST_F(CliTest, LineEndsCrLfOrLf)
-{
+TEST_F(CliTest, LineEndsCrLfOrLf) {
     const CliResult crlf = run({kData + "pads.bmp"});
     const CliResult lf = run({"--lf", kData + "pads.bmp"});
     ASSERT_EQ(crlf.status, kExitOk) << crlf.err;
@@ -171,8 +162,7 @@ TEST_F(CliTest, LineEndsCrLfOrLf)
 
 // Regression goldens: tests/data/goldens.txt names a picture and options per case; the expected
 // program is tests/data/<name>.nc, rewritten only by tools/update_goldens.sh.
-TEST_F(CliTest, Goldens)
-{
+TEST_F(CliTest, Goldens) {
     QFile manifest(kData + "goldens.txt");
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream lines(&manifest);
@@ -200,20 +190,25 @@ struct FieldCase {
 };
 
 // The option texts go through the window's field rules and show as the fields would.
-TEST_F(CliTest, FieldRules)
-{
+TEST_F(CliTest, FieldRules) {
     const FieldCase cases[] = {
-        {"trailing_blank_is_default", {"--resolution", "7 "},
+        {"trailing_blank_is_default",
+         {"--resolution", "7 "},
          "Resolution 10, Burn 300, Spot 400, Density 3"},
-        {"leading_blank_is_skipped", {"--resolution", " 7"},
+        {"leading_blank_is_skipped",
+         {"--resolution", " 7"},
          "Resolution 7, Burn 300, Spot 400, Density 3"},
-        {"hex_and_sign", {"--resolution=$10", "--burn", "-300", "--density", "+2"},
+        {"hex_and_sign",
+         {"--resolution=$10", "--burn", "-300", "--density", "+2"},
          "Resolution 16, Burn -300, Spot 400, Density 2"},
-        {"lower_bounds", {"--resolution", "0", "--spot", "-4"},
+        {"lower_bounds",
+         {"--resolution", "0", "--spot", "-4"},
          "Resolution 1, Burn 300, Spot 1, Density 3"},
-        {"unparsable_spot_is_600", {"--spot", "abc", "--density", "-1"},
+        {"unparsable_spot_is_600",
+         {"--spot", "abc", "--density", "-1"},
          "Resolution 10, Burn 300, Spot 600, Density -1"},
-        {"later_option_wins", {"--burn", "5", "--burn", "7"},
+        {"later_option_wins",
+         {"--burn", "5", "--burn", "7"},
          "Resolution 10, Burn 7, Spot 400, Density 3"},
     };
     for (const FieldCase& c : cases) {
@@ -224,8 +219,7 @@ TEST_F(CliTest, FieldRules)
     }
 }
 
-TEST_F(CliTest, ResolutionFieldChangesTheGrid)
-{
+TEST_F(CliTest, ResolutionFieldChangesTheGrid) {
     const CliResult seven = run({"--resolution", " 7", kData + "pads.bmp"});
     ASSERT_EQ(seven.status, kExitOk) << seven.err;
     // 236 x 177 pixels at 7 points per mm: 69.9 x 52.4 points
@@ -241,8 +235,7 @@ struct ErrorCase {
 
 class CliErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {
 protected:
-    QStringList arguments() const
-    {
+    QStringList arguments() const {
         QStringList expanded;
         for (QString argument : GetParam().arguments) {
             if (argument.startsWith('@')) argument = temp(argument.mid(1));
@@ -252,13 +245,11 @@ protected:
         return expanded;
     }
 
-    std::string expectedMessage() const
-    {
+    std::string expectedMessage() const {
         return QString::fromUtf8(GetParam().message).replace("@", m_dir.path() + "/").toStdString();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         CliTest::SetUp();
         writeBytes(temp("short.bmp"), "BM\x01\x02\x03");
         writeBytes(temp("notbm.bmp"), std::string(64, 'x'));
@@ -268,8 +259,7 @@ protected:
 };
 
 // Nothing on stdout, no output file, the status and the message of the failure.
-TEST_P(CliErrorTest, FailsCleanly)
-{
+TEST_P(CliErrorTest, FailsCleanly) {
     const CliResult toStdout = run(arguments());
     EXPECT_EQ(toStdout.status, GetParam().status);
     EXPECT_EQ(toStdout.out, "");
@@ -283,36 +273,60 @@ TEST_P(CliErrorTest, FailsCleanly)
 }
 
 const ErrorCase kErrorCases[] = {
-    {"unknown_option", {"--frobnicate", "%two_sparks.bmp"}, kExitUsage,
+    {"unknown_option",
+     {"--frobnicate", "%two_sparks.bmp"},
+     kExitUsage,
      "unrecognized option '--frobnicate'"},
     {"short_option", {"-r", "7", "%two_sparks.bmp"}, kExitUsage, "invalid option '-r'"},
     {"no_picture", {"--lf"}, kExitUsage, "missing PICTURE operand"},
-    {"two_pictures", {"%two_sparks.bmp", "%pads.bmp"}, kExitUsage,
+    {"two_pictures",
+     {"%two_sparks.bmp", "%pads.bmp"},
+     kExitUsage,
      "extra operand '" SPARKBURN_SOURCE_DIR "/tests/data/pads.bmp'"},
-    {"value_missing", {"%two_sparks.bmp", "--burn"}, kExitUsage,
+    {"value_missing",
+     {"%two_sparks.bmp", "--burn"},
+     kExitUsage,
      "option '--burn' requires an argument"},
-    {"flag_with_value", {"--lf=yes", "%two_sparks.bmp"}, kExitUsage,
+    {"flag_with_value",
+     {"--lf=yes", "%two_sparks.bmp"},
+     kExitUsage,
      "option '--lf' doesn't allow an argument"},
-    {"empty_preview_name", {"--preview=", "%two_sparks.bmp"}, kExitUsage,
+    {"empty_preview_name",
+     {"--preview=", "%two_sparks.bmp"},
+     kExitUsage,
      "option '--preview' needs a file name"},
-    {"missing_file", {"@absent.bmp"}, kExitNoPicture,
+    {"missing_file",
+     {"@absent.bmp"},
+     kExitNoPicture,
      "Cannot open file \"@absent.bmp\". No such file or directory"},
     {"unknown_extension", {"@board.txt"}, kExitNoPicture, "Unknown picture file extension (.txt)"},
     {"short_bitmap", {"@short.bmp"}, kExitNoPicture, "Stream read error"},
     {"not_a_bitmap_file", {"@notbm.bmp"}, kExitNoPicture, "Bitmap image is not valid"},
     {"icon", {"%icon.ico"}, kExitNotABitmap, "Can only modify an image if it contains a bitmap"},
-    {"metafile", {"%frame.emf"}, kExitNotABitmap,
+    {"metafile",
+     {"%frame.emf"},
+     kExitNotABitmap,
      "Can only modify an image if it contains a bitmap"},
-    {"map_exceeds_memory", {"--resolution", "2000000000", "%two_sparks.bmp"}, kExitNoMemory,
+    {"map_exceeds_memory",
+     {"--resolution", "2000000000", "%two_sparks.bmp"},
+     kExitNoMemory,
      "Out of memory"},
-    {"grid_too_large", {"--resolution", "1000000000", "%pads.bmp"}, kExitNoMemory,
+    {"grid_too_large",
+     {"--resolution", "1000000000", "%pads.bmp"},
+     kExitNoMemory,
      "Resolution 1000000000 is too large for this picture"},
-    {"preview_of_empty_picture", {"--preview", "@p.png", "@empty.bmp"}, kExitCannotWrite,
+    {"preview_of_empty_picture",
+     {"--preview", "@p.png", "@empty.bmp"},
+     kExitCannotWrite,
      "Cannot create file \"@p.png\". The picture is empty (0 x 0)."},
-    {"output_folder_missing", {"--output", "@missing/out.nc", "%two_sparks.bmp"},
-     kExitCannotWrite, "Cannot create file \"@missing/out.nc\". No such file or directory"},
-    {"preview_folder_missing", {"--preview", "@missing/p.png", "%two_sparks.bmp"},
-     kExitCannotWrite, "Cannot create file \"@missing/p.png\". No such file or directory"},
+    {"output_folder_missing",
+     {"--output", "@missing/out.nc", "%two_sparks.bmp"},
+     kExitCannotWrite,
+     "Cannot create file \"@missing/out.nc\". No such file or directory"},
+    {"preview_folder_missing",
+     {"--preview", "@missing/p.png", "%two_sparks.bmp"},
+     kExitCannotWrite,
+     "Cannot create file \"@missing/p.png\". No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CliErrorTest, ::testing::ValuesIn(kErrorCases),
@@ -325,8 +339,7 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
-TEST_F(CliTest, StandardOutputThatFailsIsAWriteError)
-{
+TEST_F(CliTest, StandardOutputThatFailsIsAWriteError) {
     RefusingBuffer refusing;
     std::ostream out(&refusing);
     std::ostringstream err;
@@ -340,8 +353,7 @@ struct KeptFileCase {
 };
 
 // A run that fails leaves an earlier output file exactly as it was.
-TEST_F(CliTest, FailedRunKeepsExistingOutput)
-{
+TEST_F(CliTest, FailedRunKeepsExistingOutput) {
     const KeptFileCase cases[] = {
         {"icon_refused", {kData + "icon.ico"}},
         {"preview_unwritable", {"--preview", temp("missing/p.png"), kData + "two_sparks.bmp"}},
@@ -356,8 +368,7 @@ TEST_F(CliTest, FailedRunKeepsExistingOutput)
     }
 }
 
-TEST_F(CliTest, OutputFileReplacedWhole)
-{
+TEST_F(CliTest, OutputFileReplacedWhole) {
     writeBytes(temp("out.nc"), std::string(100000, 'x'));  // longer than the new program
     const CliResult result = run({"--output", temp("out.nc"), kData + "two_sparks.bmp"});
     ASSERT_EQ(result.status, kExitOk) << result.err;
@@ -367,8 +378,7 @@ TEST_F(CliTest, OutputFileReplacedWhole)
 
 // A pipe named as --output or --preview is written into, not replaced by a plain file (as root
 // the same rename would replace /dev/null).
-TEST_F(CliTest, PipeTargetsAreWrittenInPlace)
-{
+TEST_F(CliTest, PipeTargetsAreWrittenInPlace) {
     for (const char* option : {"--output", "--preview"}) {
         SCOPED_TRACE(option);
         const QString fifo = temp(QStringLiteral("pipe%1").arg(option));
@@ -394,10 +404,9 @@ TEST_F(CliTest, PipeTargetsAreWrittenInPlace)
     }
 }
 
-TEST_F(CliTest, IconRefusedBeforeAnythingIsWritten)
-{
-    const CliResult result = run({"--output", temp("out.nc"), "--preview", temp("p.png"),
-                                  kData + "icon.ico"});
+TEST_F(CliTest, IconRefusedBeforeAnythingIsWritten) {
+    const CliResult result =
+        run({"--output", temp("out.nc"), "--preview", temp("p.png"), kData + "icon.ico"});
     EXPECT_EQ(result.status, kExitNotABitmap);
     EXPECT_EQ(result.err, "sparkburn-cli: Can only modify an image if it contains a bitmap\n");
     EXPECT_FALSE(QFile::exists(temp("out.nc")));
@@ -407,10 +416,9 @@ TEST_F(CliTest, IconRefusedBeforeAnythingIsWritten)
 // All black, 60 x 60, resolution 10, spot 200 (radius 2): sparks on every third grid point
 // both ways. Grid point (3, 3) is a spark at pixel (7, 7); its disc covers (6, 6); grid point
 // (4, 3), at pixel (9, 7), was a red candidate and is removed by row thinning.
-TEST_F(CliTest, PreviewShowsDiscsCentresAndRemovals)
-{
-    const CliResult result = run({"--spot", "200", "--preview", temp("p.png"),
-                                  kData + "all_black.bmp"});
+TEST_F(CliTest, PreviewShowsDiscsCentresAndRemovals) {
+    const CliResult result =
+        run({"--spot", "200", "--preview", temp("p.png"), kData + "all_black.bmp"});
     ASSERT_EQ(result.status, kExitOk) << result.err;
     const QImage preview(temp("p.png"));
     ASSERT_FALSE(preview.isNull());
@@ -438,14 +446,17 @@ struct InfoCase {
     const char* firstLine;  // of stdout, or of stderr when the status is not 0
 };
 
-TEST_F(CliTest, HelpAndVersion)
-{
+TEST_F(CliTest, HelpAndVersion) {
     const InfoCase cases[] = {
         {"help", {"--help"}, kExitOk, "Usage: sparkburn-cli [OPTION]... PICTURE"},
         {"version", {"--version"}, kExitOk, "sparkburn-cli 0.1.0"},
-        {"help_ends_parsing", {"--help", "--bogus"}, kExitOk,
+        {"help_ends_parsing",
+         {"--help", "--bogus"},
+         kExitOk,
          "Usage: sparkburn-cli [OPTION]... PICTURE"},
-        {"error_before_help", {"--bogus", "--help"}, kExitUsage,
+        {"error_before_help",
+         {"--bogus", "--help"},
+         kExitUsage,
          "sparkburn-cli: unrecognized option '--bogus'"},
     };
     for (const InfoCase& c : cases) {
@@ -469,8 +480,7 @@ struct TimeCase {
     std::int64_t withoutFeed;
 };
 
-TEST(MachineTime, FeedsAndDistances)
-{
+TEST(MachineTime, FeedsAndDistances) {
     const TimeCase cases[] = {
         {"move_before_any_feed_uncounted", "G92 X0 Y0 Z10\nG1 Z11\n", 0, 1},
         {"feed_on_the_line_counts", "G92 X0 Y0 Z10\nG1 X3 Y4 F4800\n", 5.0L / 4800 * 60, 0},
@@ -496,8 +506,7 @@ struct BufferCase {
 
 // Whatever the block size, the pieces are the lines in order and the estimate is that of the
 // whole text; a clear() forgets what came before it.
-TEST(ProgramBuffer, BlocksJoinToTheProgram)
-{
+TEST(ProgramBuffer, BlocksJoinToTheProgram) {
     const std::vector<std::string> program = linesOf(
         "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\nG1 X0.30 Y0.50 F4800\nG1 Z10.000 F100\n"
         "G1 Z10.500 F100\nG1 X0.40 Y0.50 F4800\nG1 Z9.999 F100\nG1 Z10.499 F100\n;Искр: 2\n");

@@ -1,1 +1,7 @@
+# The command line end to end, in-process through RunCommandLine.
 sparkburn_test(cli_test cli)
+
+# ...and against the plain-way baseline run of the benchmarks, an independent implementation.
+sparkburn_test(cli_baseline_test cli)
+target_sources(cli_baseline_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/baseline.cpp)
+target_include_directories(cli_baseline_test PRIVATE ${PROJECT_SOURCE_DIR}/bench)

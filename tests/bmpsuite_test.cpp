@@ -14,6 +14,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,20 +53,19 @@ template <typename Accept>
     if (reference.size() != actual.size())
         return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height();
     int bad = 0;
-    std::string first;
+    std::ostringstream first;
     for (int y = 0; y < actual.height(); ++y) {
         for (int x = 0; x < actual.width(); ++x) {
             const std::uint32_t want = rgbAt(reference, x, y);
             const std::uint32_t got = rgbAt(actual, x, y);
             if (accept(want, got)) continue;
             if (bad++ == 0)
-                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") reference " +
-                        QString::number(want, 16).toStdString() + " got " +
-                        QString::number(got, 16).toStdString();
+                first << "(" << x << "," << y << ") reference " << std::hex << want << " got "
+                      << got;
         }
     }
     if (bad == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << bad << " pixels wrong, first " << first;
+    return ::testing::AssertionFailure() << bad << " pixels wrong, first " << first.str();
 }
 
 bool sameRgb(std::uint32_t want, std::uint32_t got) { return want == got; }

@@ -22,6 +22,8 @@ struct BaselineCase {
     BaselineTexts texts;
 };
 
+void PrintTo(const BaselineCase& c, std::ostream* os) { *os << c.name; }
+
 const BaselineCase kCases[] = {
     {"board_defaults_r4", "examples/board.bmp", {"4", "300", "400", "3"}},
     {"board_fine_spot_r3", "examples/board.bmp", {"3", "-7", "100", "2"}},

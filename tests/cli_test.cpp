@@ -233,6 +233,8 @@ struct ErrorCase {
     const char* message;  // the whole first line of stderr
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class CliErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {
 protected:
     QStringList arguments() const {

@@ -176,6 +176,22 @@ BENCHMARK(BM_ProcessInWindowAgainstCliAndMemo)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Process again with the pane still holding the last program, which the run clears first.
+void BM_ProcessAgainInWindow(benchmark::State& state) {
+    Window window;
+    window.action("Action_Make").trigger();
+    QApplication::processEvents();
+    double gapMs = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const Responsiveness seen = RunWatched(window.action("Action_Make"));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        gapMs = std::max(gapMs, Milliseconds(seen.longestGap));
+    }
+    state.counters["longest_gap_ms"] = gapMs;
+}
+BENCHMARK(BM_ProcessAgainInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The window after one run, for the pane's own commands.
 Window& Processed() {
     static Window window;

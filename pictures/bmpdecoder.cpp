@@ -39,6 +39,7 @@
 #include <bit>
 #include <cstring>
 
+#include "hugepages.h"
 #include "picture.h"
 
 namespace sparkburn {
@@ -467,6 +468,7 @@ QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
     const Layout layout = readLayout(data, size);
     QImage image(int(layout.width), int(layout.height), QImage::Format_RGB32);
     if (image.isNull()) throw PictureFileError("Out of memory");
+    AdviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));
     if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
         image.fill(kWhite);
         RleDecoder(data, size, layout, image).run();

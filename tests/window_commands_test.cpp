@@ -100,16 +100,20 @@ TEST_F(CommandsTest, TabsShowTheirViewByText) {
     EXPECT_FALSE(preview().isVisible());
 }
 
-// Records whether the A key reaches a widget past the application's filters (the modifier
-// keys, pressed first, always do).
+// Records whether a key reaches a widget past the application's filters (the modifier keys,
+// pressed first, always do).
 class KeyWitness final : public QObject {
 public:
+    explicit KeyWitness(int key) : m_key(key) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_A)
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == m_key)
             reached = true;
         return false;
     }
     bool reached = false;
+
+private:
+    int m_key;
 };
 
 TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
@@ -119,6 +123,7 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
         Qt::KeyboardModifiers modifiers;
         bool shortcut;  // Action_SelectAll runs and the key goes no further
         bool paneSelected;
+        int key = Qt::Key_A;
     };
     const Case cases[] = {
         {"Ctrl+A in the pane", "Memo1", Qt::ControlModifier, true, true},
@@ -126,6 +131,9 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
         {"Ctrl+Shift+A", "Memo1", Qt::ControlModifier | Qt::ShiftModifier, false, false},
         {"Ctrl+Alt+A", "Memo1", Qt::ControlModifier | Qt::AltModifier, false, false},
         {"AltGr+Ctrl+A", "Edit_Spot", Qt::ControlModifier | Qt::GroupSwitchModifier, false, false},
+        // The Russian layout puts Ф on the A key; the operator's Ctrl+A is the same key.
+        {"Ctrl+A under a Russian layout", "Memo1", Qt::ControlModifier, true, true, 0x0424},
+        {"Ctrl+B is not the shortcut", "Memo1", Qt::ControlModifier, false, false, Qt::Key_B},
     };
     activate();
     trigger("Action_Make");  // something in the pane: the header and ";Искр: 0"
@@ -138,10 +146,12 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
         field.setCursorPosition(1);
         QWidget& focus = child<QWidget>(c.focus);
         focus.setFocus();
-        KeyWitness witness;
+        KeyWitness witness(c.key);
         focus.installEventFilter(&witness);
         QSignalSpy selectAll(&child<QAction>("Action_SelectAll"), &QAction::triggered);
-        QTest::keyClick(&focus, Qt::Key_A, c.modifiers);
+        // with its text given, so the keys of other layouts need no Latin letter
+        QTest::sendKeyEvent(QTest::Click, &focus, Qt::Key(c.key), QString(QChar(c.key)).toLower(),
+                            c.modifiers);
         focus.removeEventFilter(&witness);
 
         EXPECT_EQ(selectAll.count() == 1, c.shortcut);

@@ -63,9 +63,12 @@ QFont WindowFont() {
     return font;
 }
 
-// Ctrl+A, and not with Shift, Alt, AltGr or the logo key.
+// Ctrl+A, and not with Shift, Alt, AltGr or the logo key. Under the Russian layout the A key
+// reports Ф; it is still the operator's Ctrl+A.
 bool IsSelectAllKey(const QKeyEvent& key) {
-    return key.key() == Qt::Key_A && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    constexpr int kCyrillicEf = 0x0424;
+    const bool aKey = key.key() == Qt::Key_A || key.key() == kCyrillicEf;
+    return aKey && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 QAction* MakeAction(QObject* list, const QString& name, const QString& caption) {

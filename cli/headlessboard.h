@@ -31,6 +31,7 @@ public:
     void fillRect(int, int, int, int) override {}
     void setPixel(int, int, Rgb) override {}
     void ellipse(int, int, int, int) override {}
+    bool isNull() const override { return true; }
 };
 
 }  // namespace sparkburn

@@ -48,6 +48,9 @@ public:
     // A filled ellipse inscribed in the box [left, right) x [top, bottom): brush inside, the
     // default pen (black, one pixel, solid) on its outline.
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
+    // True for a canvas that keeps nothing it is given (a run with no preview to show): a run
+    // may then leave out the drawing calls of its stages, which would change nothing.
+    virtual bool isNull() const { return false; }
 };
 
 // The output pane (the lines of Memo1). A line carries no line end.

@@ -1,5 +1,6 @@
 #include "emission.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -95,6 +96,7 @@ void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int
     double level = zLevel;  // a local, so the stores to the caller's variable stay off the loop
     char move[ColumnPrefixes::kSlot + kRowSuffixSlot];
     char zText[4 + kFormatFixedMax + 5];
+    const bool drawing = window.drawing();
     for (std::int32_t j = 0; j < rows; ++j) {
         const std::uint8_t* points = map.rowPoints(j);
         std::int32_t k = nextSet(points, 0, columns);
@@ -113,7 +115,8 @@ void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int
                 window.output.appendLine(zLine(zText, level));
                 window.output.appendLine(zLine(zText, static_cast<long double>(level) + 0.5L));
                 const std::int32_t xpx = pixelOf[k];
-                window.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
+                if (drawing)
+                    window.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
             }
             zLevel = level;
         }
@@ -124,8 +127,13 @@ void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int
 std::int64_t MarkSparks(const TSparkMap& map, const PixelTable& pixelOf, const RunWindow& window) {
     std::int64_t count = 0;
     const std::int32_t columns = map.width();
+    const bool drawing = window.drawing();
     for (std::int32_t j = 0; j < map.height(); ++j) {
         const std::uint8_t* points = map.rowPoints(j);
+        if (!drawing) {
+            count += std::count(points, points + columns, std::uint8_t{1});
+            continue;
+        }
         for (std::int32_t k = nextSet(points, 0, columns); k < columns;
              k = nextSet(points, k + 1, columns)) {
             window.preview.setPixel(pixelOf[k], pixelOf[j], kRed);

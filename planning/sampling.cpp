@@ -107,6 +107,7 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const Pixe
     const std::int32_t width = source.width(), height = source.height();
     const std::int32_t diagonal = DiagonalProbe(radius);
     const std::int32_t columns = map.width(), rows = map.height();
+    const bool drawing = window.drawing();
     for (std::int32_t row = 0; row < rows; ++row) {
         // A grid with no columns has no points, and its pixel table may be empty.
         if (columns > 0 && pixelOf[row] < height) {
@@ -118,7 +119,7 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const Pixe
                 const std::int32_t x = pixelOf[column];
                 if (!probes.fits(x)) continue;
                 points[column] = 1;
-                window.preview.setPixel(x, y, kRed);
+                if (drawing) window.preview.setPixel(x, y, kRed);
             }
         }
         window.pause(RunStage::Sampling, row + 1, rows);

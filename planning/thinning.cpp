@@ -77,7 +77,8 @@ public:
         : m_target(target),
           m_bits(bits),
           m_done(pass * target.map.width()),
-          m_total(kPasses * target.map.width()) {}
+          m_total(kPasses * target.map.width()),
+          m_drawing(target.window.drawing()) {}
 
     std::int64_t width() const { return m_target.map.width(); }
     std::int64_t height() const { return m_target.map.height(); }
@@ -89,7 +90,9 @@ public:
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {
         m_bits.clear(column, row);
         m_target.map.set(column, row, false);
-        m_target.window.preview.setPixel(m_target.pixelOf[column], m_target.pixelOf[row], kGreen);
+        if (m_drawing)
+            m_target.window.preview.setPixel(m_target.pixelOf[column], m_target.pixelOf[row],
+                                             kGreen);
         m_target.window.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
     }
 
@@ -98,6 +101,7 @@ private:
     ColumnBits& m_bits;
     std::int64_t m_done;
     std::int64_t m_total;
+    bool m_drawing;
 };
 
 // Each loop below visits anchor columns in increasing order and, within one, its set anchor

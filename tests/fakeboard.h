@@ -135,6 +135,8 @@ public:
             }
     }
 
+    bool isNull() const override { return null; }
+
     Rgb at(int x, int y) const { return raster[static_cast<std::size_t>(y) * m_width + x]; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -156,6 +158,7 @@ public:
     Rgb brush = kWhite;
     CallLog* log = nullptr;
     bool logPixels = false;
+    bool null = false;  // what isNull() answers: the run may then skip its drawing
 
 private:
     static std::string box(int l, int t, int r, int b) {

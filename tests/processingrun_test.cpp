@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 
 #include "errors.h"
 #include "fakeboard.h"
@@ -156,6 +157,34 @@ TEST(RunProcessing, NothingToBurn) {
                 ASSERT_EQ(board.canvas.at(x, y), x < c.width && y < c.height ? kGreen : kWhite)
                     << c.name << " at " << x << "," << y;
     }
+}
+
+// A run on a canvas that says it keeps nothing may leave out its drawing, and only that: the
+// same lines, pauses and progress in the same order, and the same summary.
+TEST(RunProcessing, ANullCanvasLosesOnlyTheDrawing) {
+    std::mt19937 random(20261222);
+    fake::Picture picture(80, 40, kBlack);
+    for (Rgb& pixel : picture.pixels)
+        if (random() % 17 == 0) pixel = kWhite;
+    Board drawn("10", "100", "3");
+    Board null("10", "100", "3");
+    null.canvas.null = true;
+    const RunSummary drawnSummary = RunProcessing(drawn.io(picture));
+    const RunSummary nullSummary = RunProcessing(null.io(picture));
+
+    const auto isDrawing = [](const std::string& call) {
+        return call.starts_with("pixel ") || call.starts_with("ellipse ");
+    };
+    const auto removal = [](const std::string& call) {
+        return call.starts_with("pixel ") && call.ends_with(" 008000");
+    };
+    ASSERT_TRUE(std::any_of(drawn.log.begin(), drawn.log.end(), removal))
+        << "the board must make thinning remove points";
+    fake::CallLog expected = drawn.log;
+    std::erase_if(expected, isDrawing);
+    EXPECT_EQ(null.log, expected);
+    EXPECT_EQ(nullSummary.sparks, drawnSummary.sparks);
+    EXPECT_GT(nullSummary.sparks, 0);
 }
 
 enum class Source { BlackBoard, Icon, Wide };

@@ -1,7 +1,10 @@
 #include "sampling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "jobparameters.h"
 
@@ -11,63 +14,91 @@ namespace {
 
 inline bool isBlack(std::uint32_t pixel) { return (pixel & 0xFFFFFFu) == kBlack; }
 
-// One picture row, fetched from the source on first use.
-class LazyRow {
+// Picture rows as black flags, 1 where the pixel is RGB(0,0,0). Sampling walks down the
+// picture and every row serves up to five grid rows (as centre, radius or diagonal row), so the
+// rows within the probes' reach are kept and each is read from the source once; with a reach
+// beyond the slots a row may be read again, which costs time only.
+class BlackRows {
 public:
-    LazyRow(const SourcePicture& source, std::int32_t y) : m_source(source), m_y(y) {}
-    bool black(std::int32_t x) {
-        if (!m_pixels) m_pixels = m_source.row(m_y);
-        return isBlack(m_pixels[x]);
+    BlackRows(const SourcePicture& source, std::int32_t reach)
+        : m_source(source),
+          m_width(static_cast<std::size_t>(source.width())),
+          m_rowOfSlot(static_cast<std::size_t>(
+                          std::clamp<std::int64_t>(2 * std::int64_t{reach} + 2, 1, kMaxSlots)),
+                      -1),
+          m_flags(m_rowOfSlot.size() * m_width) {}
+
+    // Valid until the next call.
+    const std::uint8_t* row(std::int32_t y) {
+        const std::size_t slot = static_cast<std::size_t>(y) % m_rowOfSlot.size();
+        std::uint8_t* flags = m_flags.data() + slot * m_width;
+        if (m_rowOfSlot[slot] != y) {
+            const std::uint32_t* pixels = m_source.row(y);
+            for (std::size_t x = 0; x < m_width; ++x) flags[x] = isBlack(pixels[x]) ? 1 : 0;
+            m_rowOfSlot[slot] = y;
+        }
+        return flags;
     }
 
 private:
+    static constexpr std::int64_t kMaxSlots = 64;
     const SourcePicture& m_source;
-    std::int32_t m_y;
-    const std::uint32_t* m_pixels = nullptr;
+    std::size_t m_width;
+    std::vector<std::int32_t> m_rowOfSlot;  // the picture row each slot holds, -1 for none
+    std::vector<std::uint8_t> m_flags;      // slot after slot, m_width flags each
 };
 
-// Everything one grid row of sampling needs: the five picture rows the probes of a centre row
-// can reach (y, y -/+ radius, y -/+ diagonal) and the row-constant halves of the guards.
-class SampledRow {
-public:
-    SampledRow(const SourcePicture& source, std::int32_t y, std::int32_t radius,
-               std::int32_t diagonal)
-        : m_width(source.width()),
-          m_radius(radius),
-          m_diagonal(diagonal),
-          m_up(y > radius),
-          m_down(y < source.height() - radius),
-          m_upDiagonal(y > diagonal),
-          m_downDiagonal(y < source.height() - diagonal),
-          m_centre(source, y),
-          m_above(source, y - radius),
-          m_below(source, y + radius),
-          m_aboveDiagonal(source, y - diagonal),
-          m_belowDiagonal(source, y + diagonal) {}
+// fit[x] &= flags[x - shift] where x > shift (the left probe's guard), and
+// fit[x] &= flags[x + shift] where x < width - shift (the right probe's).
+void andLeftAndRight(std::uint8_t* fit, const std::uint8_t* flags, std::int64_t shift,
+                     std::int64_t width) {
+    for (std::int64_t x = shift + 1; x < width; ++x) fit[x] &= flags[x - shift];
+    for (std::int64_t x = 0; x < width - shift; ++x) fit[x] &= flags[x + shift];
+}
 
-    // x lies inside the picture. Every guard is strict; a probe whose guard fails passes unread.
-    bool fits(std::int32_t x) {
-        if (!m_centre.black(x)) return false;
-        const std::int32_t r = m_radius, d = m_diagonal;
-        if (x > r && !m_centre.black(x - r)) return false;
-        if (x < m_width - r && !m_centre.black(x + r)) return false;
-        if (m_up && !m_above.black(x)) return false;
-        if (m_down && !m_below.black(x)) return false;
-        const bool left = x > d, right = x < m_width - d;
-        if (m_upDiagonal && left && !m_aboveDiagonal.black(x - d)) return false;
-        if (m_downDiagonal && left && !m_belowDiagonal.black(x - d)) return false;
-        if (m_downDiagonal && right && !m_belowDiagonal.black(x + d)) return false;
-        if (m_upDiagonal && right && !m_aboveDiagonal.black(x + d)) return false;
-        return true;
+void andWith(std::uint8_t* fit, const std::uint8_t* flags, std::int64_t width) {
+    for (std::int64_t x = 0; x < width; ++x) fit[x] &= flags[x];
+}
+
+// SpotFits for every pixel of picture row y at once, a probe at a time over the whole row:
+// fit[x] is 1 where the spot centred on (x, y) lies on black. Every guard is strict, as there.
+void fitRow(BlackRows& rows, std::int32_t y, std::int32_t height, std::int32_t radius,
+            std::int32_t diagonal, std::vector<std::uint8_t>& fit) {
+    const auto width = static_cast<std::int64_t>(fit.size());
+    const std::uint8_t* centre = rows.row(y);  // first, as the probe by probe test does
+    std::copy_n(centre, fit.size(), fit.begin());
+    andLeftAndRight(fit.data(), centre, radius, width);
+    if (y > radius) andWith(fit.data(), rows.row(y - radius), width);
+    if (y < height - radius) andWith(fit.data(), rows.row(y + radius), width);
+    if (y > diagonal) andLeftAndRight(fit.data(), rows.row(y - diagonal), diagonal, width);
+    if (y < height - diagonal) andLeftAndRight(fit.data(), rows.row(y + diagonal), diagonal, width);
+}
+
+// Paints the fitting centres of a sampled row red, left to right; stretches with none are
+// passed eight points at a time.
+void markFitting(const std::uint8_t* points, std::int32_t end, const PixelTable& pixelOf,
+                 std::int32_t y, PreviewCanvas& preview) {
+    std::int32_t column = 0;
+    while (column < end) {
+        std::uint64_t eight = 0;
+        if (end - column >= 8) std::memcpy(&eight, points + column, sizeof eight);
+        if (end - column >= 8 && eight == 0) {
+            column += 8;
+            continue;
+        }
+        if (points[column]) preview.setPixel(pixelOf[column], y, kRed);
+        ++column;
     }
+}
 
-private:
-    std::int32_t m_width;
-    std::int32_t m_radius;
-    std::int32_t m_diagonal;
-    bool m_up, m_down, m_upDiagonal, m_downDiagonal;
-    LazyRow m_centre, m_above, m_below, m_aboveDiagonal, m_belowDiagonal;
-};
+// The number of grid columns whose centres lie inside the picture.
+std::int32_t columnsInside(const PixelTable& pixelOf, std::int32_t columns, std::int32_t width) {
+    // PixelOf grows with the index.
+    const auto first = pixelOf.begin();
+    const auto end =
+        std::partition_point(first, first + columns, [&](std::int32_t x) { return x < width; });
+    return static_cast<std::int32_t>(end - first);
+}
 
 }  // namespace
 
@@ -104,23 +135,23 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
 
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const PixelTable& pixelOf,
                     TSparkMap& map, const RunWindow& window) {
-    const std::int32_t width = source.width(), height = source.height();
+    const std::int32_t height = source.height();
     const std::int32_t diagonal = DiagonalProbe(radius);
-    const std::int32_t columns = map.width(), rows = map.height();
+    const std::int32_t rows = map.height();
+    // A grid with no columns has no points, and its pixel table may be empty.
+    const std::int32_t inside =
+        map.width() > 0 ? columnsInside(pixelOf, map.width(), source.width()) : 0;
+    BlackRows blackRows(source, inside > 0 ? radius : 0);
+    std::vector<std::uint8_t> fit(inside > 0 ? static_cast<std::size_t>(source.width()) : 0);
     const bool drawing = window.drawing();
     for (std::int32_t row = 0; row < rows; ++row) {
-        // A grid with no columns has no points, and its pixel table may be empty.
-        if (columns > 0 && pixelOf[row] < height) {
+        if (inside > 0 && pixelOf[row] < height) {
             const std::int32_t y = pixelOf[row];
-            SampledRow probes(source, y, radius, diagonal);
+            fitRow(blackRows, y, height, radius, diagonal, fit);
             std::uint8_t* points = map.rowPoints(row);
-            // PixelOf grows with the index, so the first centre beyond the picture ends the row.
-            for (std::int32_t column = 0; column < columns && pixelOf[column] < width; ++column) {
-                const std::int32_t x = pixelOf[column];
-                if (!probes.fits(x)) continue;
-                points[column] = 1;
-                if (drawing) window.preview.setPixel(x, y, kRed);
-            }
+            for (std::int32_t column = 0; column < inside; ++column)
+                points[column] = fit[static_cast<std::size_t>(pixelOf[column])];
+            if (drawing) markFitting(points, inside, pixelOf, y, window.preview);
         }
         window.pause(RunStage::Sampling, row + 1, rows);
     }

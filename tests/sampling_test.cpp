@@ -118,8 +118,9 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
     const struct {
         int width, height;
         std::int32_t resolution, radius;
-    } cases[] = {{120, 90, 10, 7}, {61, 77, 7, 5},  {40, 40, 20, 1},  {30, 20, 100, 0},
-                 {9, 7, 200, 3},   {50, 50, 1, 12}, {80, 60, 13, 30}, {3, 3, 100, 0}};
+    } cases[] = {{120, 90, 10, 7},  {61, 77, 7, 5},  {40, 40, 20, 1},  {30, 20, 100, 0},
+                 {9, 7, 200, 3},    {50, 50, 1, 12}, {80, 60, 13, 30}, {3, 3, 100, 0},
+                 {150, 140, 10, 32}};  // rows 64 apart: more than the kept rows reach
     for (const auto& c : cases) {
         fake::Picture picture(c.width, c.height, kBlack);
         for (Rgb& pixel : picture.pixels)

@@ -28,6 +28,10 @@ TEST_F(SettingsTest, StartFillsResolutionSpotAndBurnFromTheFile) {
     makeForm();
     EXPECT_EQ(fieldTexts(), (QStringList{"12", "-5", "abc", "3"}));
     EXPECT_TRUE(reporter.texts.isEmpty());
+
+    // Texts are validated only by the run: abc is no number, so the spot is 600 from then on.
+    trigger("Action_Make");
+    EXPECT_EQ(fieldTexts(), (QStringList{"12", "-5", "600", "3"}));
 }
 
 TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity) {

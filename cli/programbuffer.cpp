@@ -4,8 +4,12 @@
 
 namespace sparkburn {
 
-ProgramBuffer::ProgramBuffer(std::string_view lineEnd, std::size_t blockBytes)
-    : m_lineEnd(lineEnd), m_blockBytes(blockBytes), m_worker([this] { estimateBlocks(); }) {}
+ProgramBuffer::ProgramBuffer(std::string_view lineEnd, std::size_t blockBytes,
+                             std::size_t estimateBytes)
+    : m_lineEnd(lineEnd),
+      m_blockBytes(blockBytes),
+      m_estimateBytes(estimateBytes),
+      m_worker([this] { estimateBlocks(); }) {}
 
 ProgramBuffer::~ProgramBuffer() {
     {
@@ -28,20 +32,36 @@ void ProgramBuffer::clear() {
 
 void ProgramBuffer::appendLine(std::string_view line) {
     const std::size_t size = line.size() + m_lineEnd.size();
-    if (m_blocks.empty() || m_blocks.back().size() + size > m_blockBytes) {
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < size) {
         if (!m_blocks.empty()) {
             seal();
         }
-        m_blocks.emplace_back().reserve(std::max(m_blockBytes, size));
+        startBlock(std::max(m_blockBytes, size));
     }
-    m_blocks.back().append(line).append(m_lineEnd);
+    Block& block = m_blocks.back();
+    char* end = block.text.get() + block.used;
+    std::copy(line.begin(), line.end(), end);
+    std::copy(m_lineEnd.begin(), m_lineEnd.end(), end + line.size());
+    block.used += size;
+    if (block.used - block.estimated >= m_estimateBytes) {
+        seal();
+    }
+}
+
+void ProgramBuffer::startBlock(std::size_t bytes) {
+    m_blocks.push_back({std::make_unique_for_overwrite<char[]>(bytes), bytes});
 }
 
 void ProgramBuffer::seal() {
+    Block& block = m_blocks.back();
+    if (block.used == block.estimated) {
+        return;
+    }
     {
         const std::lock_guard lock(m_mutex);
-        m_sealed.push_back(m_blocks.back());
+        m_sealed.emplace_back(block.text.get() + block.estimated, block.used - block.estimated);
     }
+    block.estimated = block.used;
     m_changed.notify_all();
 }
 
@@ -59,7 +79,12 @@ MachineTimeEstimate ProgramBuffer::finish() {
 }
 
 std::vector<std::string_view> ProgramBuffer::pieces() const {
-    return {m_blocks.begin(), m_blocks.end()};
+    std::vector<std::string_view> pieces;
+    pieces.reserve(m_blocks.size());
+    for (const Block& block : m_blocks) {
+        pieces.emplace_back(block.text.get(), block.used);
+    }
+    return pieces;
 }
 
 void ProgramBuffer::waitUntilIdle(std::unique_lock<std::mutex>& lock) {
@@ -73,11 +98,11 @@ void ProgramBuffer::estimateBlocks() {
         if (m_sealed.empty()) {
             return;  // finished, and nothing left to read
         }
-        const std::string_view block = m_sealed.front();
+        const std::string_view lines = m_sealed.front();
         m_sealed.pop_front();
         m_busy = true;
         lock.unlock();
-        m_estimator.addLines(block);  // the block no longer changes
+        m_estimator.addLines(lines);  // these lines no longer change
         lock.lock();
         m_busy = false;
         m_changed.notify_all();

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,8 +21,10 @@ namespace sparkburn {
 class ProgramBuffer final : public OutputPane {
 public:
     // Each line is followed by `lineEnd`; a block holds about `blockBytes` (a longer line gets
-    // a block of its own).
-    explicit ProgramBuffer(std::string_view lineEnd = "\r\n", std::size_t blockBytes = 1 << 20);
+    // a block of its own), and the lines go to the estimating thread every `estimateBytes` or
+    // so, which bounds what is left to estimate when the program ends.
+    explicit ProgramBuffer(std::string_view lineEnd = "\r\n", std::size_t blockBytes = 4 << 20,
+                           std::size_t estimateBytes = 256 << 10);
     ~ProgramBuffer() override;
     ProgramBuffer(const ProgramBuffer&) = delete;
     ProgramBuffer& operator=(const ProgramBuffer&) = delete;
@@ -35,18 +38,28 @@ public:
     std::vector<std::string_view> pieces() const;
 
 private:
-    void seal();  // hands the current block to the estimating thread
+    // Memory left uninitialised until written, so the pages of a block are first touched
+    // in order as lines arrive (and large blocks can get huge pages).
+    struct Block {
+        std::unique_ptr<char[]> text;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+        std::size_t estimated = 0;  // bytes already handed to the estimating thread
+    };
+    void startBlock(std::size_t bytes);
+    void seal();  // hands the current block's new lines to the estimating thread
     void waitUntilIdle(std::unique_lock<std::mutex>& lock);
     void estimateBlocks();
 
     std::string m_lineEnd;
     std::size_t m_blockBytes;
-    std::deque<std::string> m_blocks;  // a deque never moves its elements
+    std::size_t m_estimateBytes;
+    std::deque<Block> m_blocks;  // a deque never moves its elements, nor they their text
 
     std::mutex m_mutex;  // guards everything below
     std::condition_variable m_changed;
-    std::deque<std::string_view> m_sealed;  // blocks not yet estimated
-    bool m_busy = false;                    // a block is being estimated
+    std::deque<std::string_view> m_sealed;  // lines not yet estimated
+    bool m_busy = false;                    // a piece is being estimated
     bool m_finished = false;
     MachineTimeEstimator m_estimator;
     std::thread m_worker;  // last: started when the rest is ready

@@ -502,6 +502,7 @@ TEST(MachineTime, FeedsAndDistances) {
 struct BufferCase {
     const char* name;
     std::size_t blockBytes;
+    std::size_t estimateBytes;        // lines handed to the estimating thread every so many bytes
     std::vector<std::string> before;  // appended, then cleared away
     std::vector<std::string> lines;
 };
@@ -513,16 +514,19 @@ TEST(ProgramBuffer, BlocksJoinToTheProgram) {
         "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\nG1 X0.30 Y0.50 F4800\nG1 Z10.000 F100\n"
         "G1 Z10.500 F100\nG1 X0.40 Y0.50 F4800\nG1 Z9.999 F100\nG1 Z10.499 F100\n;Искр: 2\n");
     const BufferCase cases[] = {
-        {"one_block", 1 << 20, {}, program},
-        {"a_block_per_line", 1, {}, program},
-        {"small_blocks", 40, {}, program},
-        {"line_longer_than_a_block", 8, {}, {"G1 X1 F60", std::string(50, ';'), "G1 X3"}},
-        {"clear_forgets", 16, {"G1 X100 F1", "G1 X0"}, program},
-        {"nothing", 16, {}, {}},
+        {"one_block", 1 << 20, 1 << 20, {}, program},
+        {"a_block_per_line", 1, 1 << 20, {}, program},
+        {"small_blocks", 40, 1 << 20, {}, program},
+        {"estimated_line_by_line", 1 << 20, 1, {}, program},
+        {"estimated_in_pieces_of_blocks", 64, 30, {}, program},
+        {"line_longer_than_a_block", 8, 1 << 20, {}, {"G1 X1 F60", std::string(50, ';'), "G1 X3"}},
+        {"clear_forgets", 16, 1 << 20, {"G1 X100 F1", "G1 X0"}, program},
+        {"clear_forgets_estimated_lines", 1 << 20, 1, {"G1 X100 F1", "G1 X0"}, program},
+        {"nothing", 16, 1 << 20, {}, {}},
     };
     for (const BufferCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramBuffer buffer("\r\n", c.blockBytes);
+        ProgramBuffer buffer("\r\n", c.blockBytes, c.estimateBytes);
         for (const std::string& line : c.before) buffer.appendLine(line);
         buffer.clear();
         std::string expected;

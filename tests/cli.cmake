@@ -5,3 +5,9 @@ sparkburn_test(cli_test cli)
 sparkburn_test(cli_baseline_test cli)
 target_sources(cli_baseline_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/baseline.cpp)
 target_include_directories(cli_baseline_test PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+
+# ...and the executable itself, with its own operator new, against the library in-process.
+sparkburn_test(cli_executable_test cli)
+target_compile_definitions(cli_executable_test PRIVATE
+  SPARKBURN_CLI_EXECUTABLE="$<TARGET_FILE:sparkburn-cli>")
+add_dependencies(cli_executable_test sparkburn-cli)

@@ -26,10 +26,11 @@ private:
 
 namespace {
 
-// The fixed form the program writes ("-12.345"), read to the same double as from_chars would:
-// the digits make an integer below 2^53 and the power of ten is exact, so the one division
-// rounds correctly. Returns false for anything else.
-bool readFixed(const char* at, const char* end, double& value) {
+// The fixed form the program writes ("-12.345") from `at` on, up to the first character that
+// cannot continue it, read to the same double as from_chars would: the digits make an integer
+// below 2^53 and the power of ten is exact, so the one division rounds correctly. Returns where
+// the number ends, or nullptr when what is there is no such number.
+const char* scanFixed(const char* at, const char* end, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     const bool negative = at != end && *at == '-';
     at += negative ? 1 : 0;
@@ -44,12 +45,17 @@ bool readFixed(const char* at, const char* end, double& value) {
             digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
         }
     }
-    if (at != end || count + decimals == 0 || count + decimals > 15 || decimals > 8) {
-        return false;
+    if (count + decimals == 0 || count + decimals > 15 || decimals > 8) {
+        return nullptr;
     }
     value = static_cast<double>(digits) / kPowers[decimals];
     value = negative ? -value : value;
-    return true;
+    return at;
+}
+
+// The whole of [at, end) in that fixed form.
+bool readFixed(const char* at, const char* end, double& value) {
+    return scanFixed(at, end, value) == end;
 }
 
 // The number after a word's letter, in any form from_chars reads (also "1.2346E05").
@@ -95,6 +101,10 @@ void readWords(MachineTimeEstimator::Words& words, Axes& axes, double* feed) {
 void MachineTimeEstimator::move(Words& words) {
     Axes target = m_position;
     readWords(words, target, &m_feed);
+    moveTo(target);
+}
+
+void MachineTimeEstimator::moveTo(const Axes& target) {
     const double dx = target.x - m_position.x;
     const double dy = target.y - m_position.y;
     const double dz = target.z - m_position.z;
@@ -120,18 +130,71 @@ void MachineTimeEstimator::runLine(std::string_view line) {
     }
 }
 
+// The moves of a program from this tool ("G1 X4.75 Y157.80 F4800", "G1 Z9.999 F100"): "G1",
+// then words of X, Y, Z or F and a number in fixed form, one blank before each, up to LF,
+// CR LF or the end of the text. Read in one pass, to the very values the general reading
+// gives; any other line is left to it unread.
+const char* MachineTimeEstimator::plainMove(const char* at, const char* end) {
+    if (end - at < 2 || at[0] != 'G' || at[1] != '1') {
+        return nullptr;
+    }
+    at += 2;
+    Axes target = m_position;
+    double feed = m_feed;
+    while (at != end && *at == ' ') {
+        if (++at == end) {
+            return nullptr;
+        }
+        double* word = nullptr;
+        switch (*at) {
+            case 'X':
+                word = &target.x;
+                break;
+            case 'Y':
+                word = &target.y;
+                break;
+            case 'Z':
+                word = &target.z;
+                break;
+            case 'F':
+                word = &feed;
+                break;
+            default:
+                return nullptr;
+        }
+        at = scanFixed(at + 1, end, *word);
+        if (!at) {
+            return nullptr;
+        }
+    }
+    if (at != end && *at == '\r') {
+        ++at;  // a CR ends the line only before LF or at the end of the text
+    }
+    if (at != end && *at != '\n') {
+        return nullptr;
+    }
+    m_feed = feed;
+    moveTo(target);
+    return at == end ? end : at + 1;
+}
+
+const char* MachineTimeEstimator::anyLine(const char* at, const char* end) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* lineEnd = found ? static_cast<const char*>(found) : end;
+    std::string_view line(at, static_cast<std::size_t>(lineEnd - at));
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    runLine(line);
+    return lineEnd == end ? end : lineEnd + 1;
+}
+
 void MachineTimeEstimator::addLines(std::string_view lines) {
     const char* at = lines.data();
     const char* const end = at + lines.size();
     while (at != end) {
-        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-        const char* lineEnd = found ? static_cast<const char*>(found) : end;
-        std::string_view line(at, static_cast<std::size_t>(lineEnd - at));
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        runLine(line);
-        at = lineEnd == end ? end : lineEnd + 1;
+        const char* next = plainMove(at, end);
+        at = next ? next : anyLine(at, end);
     }
 }
 

@@ -31,8 +31,14 @@ private:
         double y = 0;
         double z = 0;
     };
+    // Each reads the line at `at` and returns where the next one starts; plainMove reads only
+    // the move lines of this tool's own form and returns nullptr, having read nothing, for
+    // any other line.
+    const char* plainMove(const char* at, const char* end);
+    const char* anyLine(const char* at, const char* end);
     void runLine(std::string_view line);
     void move(Words& words);
+    void moveTo(const Axes& target);
 
     Axes m_position;
     double m_feed = 0;  // mm/min; 0 until the first F word

@@ -11,7 +11,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -496,6 +500,103 @@ TEST(MachineTime, FeedsAndDistances) {
         const MachineTimeEstimate estimate = EstimateMachineTime(c.program);
         EXPECT_NEAR(estimate.seconds, c.seconds, 1e-9);
         EXPECT_EQ(estimate.movesWithoutFeed, c.withoutFeed);
+    }
+}
+
+// The estimate read the plain way, to check the estimator's fast readers against: lines split
+// at LF less one trailing CR, words at blanks, every number through std::from_chars.
+MachineTimeEstimate plainEstimate(const std::string& program) {
+    MachineTimeEstimate estimate;
+    double at[3] = {0, 0, 0};  // x, y, z, mm
+    double feed = 0;           // mm/min
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> words;
+        std::istringstream split(line);
+        for (std::string word; std::getline(split, word, ' ');)
+            if (!word.empty()) words.push_back(word);
+        const bool move = !words.empty() && (words[0] == "G1" || words[0] == "G01");
+        if (!move && (words.empty() || words[0] != "G92")) continue;
+        double target[3] = {at[0], at[1], at[2]};
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            double value = 0;
+            const auto [end, error] =
+                std::from_chars(word.data() + 1, word.data() + word.size(), value);
+            if (error != std::errc() || end != word.data() + word.size()) continue;
+            const std::string_view axes = "XYZ";
+            if (axes.find(word[0]) != std::string_view::npos) target[axes.find(word[0])] = value;
+            if (word[0] == 'F' && move) feed = value;
+        }
+        const double dx = target[0] - at[0], dy = target[1] - at[1], dz = target[2] - at[2];
+        std::copy(target, target + 3, at);
+        const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (!move || distance == 0) continue;
+        if (feed <= 0) {
+            ++estimate.movesWithoutFeed;
+            continue;
+        }
+        estimate.seconds += distance / feed * 60;
+    }
+    return estimate;
+}
+
+// Random programs of this tool's own lines among odd ones (blanks doubled or trailing, stray
+// CRs, other words, bad or long numbers, exponents, no line end at the end): to the last bit
+// the estimate of the plain reading.
+TEST(MachineTime, AgreesWithThePlainReading) {
+    std::mt19937 random(20261222);
+    const auto number = [&random] {
+        const int decimals = static_cast<int>(random() % 5);
+        const double value = static_cast<double>(static_cast<int>(random() % 2000000) - 1000000);
+        char text[40];
+        const auto written = std::to_chars(text, text + sizeof text, value / 1000,
+                                           std::chars_format::fixed, decimals);
+        return std::string(text, written.ptr);
+    };
+    const char* forms[] = {"G1 X# Y# F4800",
+                           "G1 Z# F100",
+                           "G1 Z#",
+                           "G01 X# Y#",
+                           "G92 X# Y# Z#",
+                           "G1  X# Y#",
+                           "G1 X# ",
+                           "G1 X#\r",
+                           "G1 X#E1 F#",
+                           "G1 S# X#",
+                           "G1 X-",
+                           "G1 X#Y#",
+                           "G10 X#",
+                           ";Искр: #",
+                           "G21",
+                           "",
+                           "G1 x# F#",
+                           "G1 X1234567890123456",
+                           "G1 X1.123456789",
+                           "G1 X.5",
+                           "G1 X5.",
+                           "G1 F0",
+                           "G1 X# F-#",
+                           "G1",
+                           "G1 F",
+                           " G1 X#",
+                           "G1 X#\r Y#",
+                           "G1 X#\rY#"};
+    for (int round = 0; round < 20; ++round) {
+        std::string program;
+        for (int line = 0; line < 400; ++line) {
+            std::string text = forms[random() % std::size(forms)];
+            for (std::size_t at = text.find('#'); at != std::string::npos; at = text.find('#'))
+                text.replace(at, 1, number());
+            program += text + (random() % 3 == 0 ? "\r\n" : "\n");
+        }
+        if (random() % 2) program.pop_back();  // the last line without its LF
+        SCOPED_TRACE(round);
+        const MachineTimeEstimate expected = plainEstimate(program);
+        const MachineTimeEstimate estimate = EstimateMachineTime(program);
+        EXPECT_EQ(estimate.seconds, expected.seconds);
+        EXPECT_EQ(estimate.movesWithoutFeed, expected.movesWithoutFeed);
     }
 }
 

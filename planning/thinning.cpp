@@ -29,11 +29,14 @@ public:
                 static_cast<std::size_t>(std::min<std::int64_t>(64, map.height() - band * 64));
             for (std::size_t t = 0; t < count && t < rows.size(); ++t)
                 rows[t] = map.rowPoints(band * 64 + static_cast<std::int64_t>(t));
-            for (std::int64_t column = 0; column < map.width(); ++column) {
+            const std::int64_t whole = map.width() / 8 * 8;
+            for (std::int64_t column = 0; column < whole; column += 8)
+                gatherEight(rows, count, column, band);
+            for (std::int64_t column = whole; column < map.width(); ++column) {
                 std::uint64_t word = 0;
                 for (std::size_t t = 0; t < count && t < rows.size(); ++t)
                     word |= std::uint64_t{rows[t][column]} << t;
-                m_bits[static_cast<std::size_t>(column * m_wordsPerColumn + band)] = word;
+                m_bits[index(column, band)] = word;
             }
         }
     }
@@ -58,6 +61,42 @@ public:
     }
 
 private:
+    // The words of the band for columns column..column + 7: eight rows at a time, the 8 x 8
+    // flags become one bit matrix, which is transposed so that each column's eight bits are
+    // one byte.
+    void gatherEight(const std::array<const std::uint8_t*, 64>& rows, std::size_t count,
+                     std::int64_t column, std::int64_t band) {
+        std::array<std::uint64_t, 8> words{};
+        for (std::size_t first = 0; first < count; first += 8) {
+            std::uint64_t matrix = 0;  // bit 8 r + c: row first + r, column column + c
+            for (std::size_t r = 0; r < 8 && first + r < count; ++r)
+                matrix |= std::uint64_t{flagsOfEight(rows[first + r] + column)} << (8 * r);
+            matrix = transposed(matrix);  // now bit 8 c + r
+            for (std::size_t c = 0; c < 8; ++c) words[c] |= (matrix >> (8 * c) & 0xFF) << first;
+        }
+        for (std::size_t c = 0; c < 8; ++c)
+            m_bits[index(column + static_cast<std::int64_t>(c), band)] = words[c];
+    }
+
+    // Bit c is flag c of eight 0/1 flags. The multiplication moves the low bit of byte c to
+    // bit 56 + c and nothing else there, with no carries (the classic bit-gathering product).
+    static std::uint8_t flagsOfEight(const std::uint8_t* flags) {
+        std::uint64_t bytes = 0;
+        for (int c = 0; c < 8; ++c) bytes |= std::uint64_t{flags[c]} << (8 * c);
+        return static_cast<std::uint8_t>(bytes * 0x0102040810204080u >> 56);
+    }
+
+    // The 8 x 8 bit matrix with bit 8 i + j moved to bit 8 j + i (three swaps of blocks).
+    static std::uint64_t transposed(std::uint64_t x) {
+        std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAu;
+        x ^= t ^ (t << 7);
+        t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCu;
+        x ^= t ^ (t << 14);
+        t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0u;
+        x ^= t ^ (t << 28);
+        return x;
+    }
+
     std::size_t index(std::int64_t column, std::int64_t band) const {
         return static_cast<std::size_t>(column * m_wordsPerColumn + band);
     }

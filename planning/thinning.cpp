@@ -41,6 +41,9 @@ public:
         }
     }
 
+    std::int64_t bands() const { return m_wordsPerColumn; }
+    // Rows band * 64 .. band * 64 + 63 of the column, bit r for row band * 64 + r.
+    std::uint64_t band(std::int64_t column, std::int64_t band) const { return word(column, band); }
     bool test(std::int64_t column, std::int64_t row) const {
         return (word(column, row >> 6) >> (row & 63) & 1) != 0;
     }
@@ -122,6 +125,10 @@ public:
     std::int64_t width() const { return m_target.map.width(); }
     std::int64_t height() const { return m_target.map.height(); }
     bool at(std::int64_t column, std::int64_t row) const { return m_bits.test(column, row); }
+    std::int64_t bands() const { return m_bits.bands(); }
+    std::uint64_t band(std::int64_t column, std::int64_t band) const {
+        return m_bits.band(column, band);
+    }
     std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
         return m_bits.nextSet(column, from, last);
     }
@@ -146,12 +153,29 @@ private:
 // Each loop below visits anchor columns in increasing order and, within one, its set anchor
 // rows in increasing order, reading the map as the removals so far have left it.
 
+// Within one anchor column a removal at (k, j) never touches the points that later tests of
+// the same anchor read ((k', j) for k' > k, and other rows), so the removals of 64 anchor rows
+// are found at once from the map as the anchor found it, then made in the plain order.
 void thinRows(const PassMap& map, std::int64_t density) {
+    if (density > map.width() - 1) return;                                      // no anchor column
+    std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));  // by k - i - 1
     for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i)
-        for (std::int64_t j = map.nextSet(i, 0, map.height() - 1); j < map.height();
-             j = map.nextSet(i, j + 1, map.height() - 1))
-            for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
-                if (map.at(k, j) && map.at(k + 1, j)) map.remove(k, j, i);
+        for (std::int64_t band = 0; band < map.bands(); ++band) {
+            const std::uint64_t anchors = map.band(i, band);
+            if (anchors == 0) continue;
+            std::uint64_t any = 0;
+            for (std::int64_t k = i + 1; k <= i + density - 1; ++k) {
+                const std::uint64_t bits = anchors & map.band(k, band) & map.band(k + 1, band);
+                removed[static_cast<std::size_t>(k - i - 1)] = bits;
+                any |= bits;
+            }
+            for (; any != 0; any &= any - 1) {  // rows in order, then along each row
+                const int bit = std::countr_zero(any);
+                for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
+                    if (removed[static_cast<std::size_t>(k - i - 1)] >> bit & 1)
+                        map.remove(k, band * 64 + bit, i);
+            }
+        }
 }
 
 void thinColumns(const PassMap& map, std::int64_t density) {

@@ -29,9 +29,9 @@ constexpr std::array kOptions{
 std::string quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
 
 const OptionSpec& findOption(const QString& argument, const QString& name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (name == QLatin1String(spec.name)) {
-            return spec;
+    for (const OptionSpec& known : kOptions) {
+        if (name == QLatin1String(known.name)) {
+            return known;
         }
     }
     throw UsageError("unrecognized option " + quoted(argument));
@@ -69,10 +69,10 @@ std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& op
     return std::nullopt;
 }
 
-void checkFileValue(const OptionSpec& spec, const QString& value) {
-    const bool isFile = spec.id == OptionId::Output || spec.id == OptionId::Preview;
+void checkFileValue(const OptionSpec& known, const QString& value) {
+    const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview;
     if (isFile && value.isEmpty()) {
-        throw UsageError(std::string("option '--") + spec.name + "' needs a file name");
+        throw UsageError(std::string("option '--") + known.name + "' needs a file name");
     }
 }
 
@@ -97,20 +97,20 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         }
         const qsizetype equals = argument.indexOf('=');
         const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-        const OptionSpec& spec = findOption(argument, name);
+        const OptionSpec& known = findOption(argument, name);
         QString value;
-        if (spec.takesValue && equals >= 0) {
+        if (known.takesValue && equals >= 0) {
             value = argument.mid(equals + 1);
-        } else if (spec.takesValue) {
+        } else if (known.takesValue) {
             if (i + 1 >= arguments.size()) {
-                throw UsageError(std::string("option '--") + spec.name + "' requires an argument");
+                throw UsageError(std::string("option '--") + known.name + "' requires an argument");
             }
             value = arguments[++i];  // taken as it is, so "--burn -300" works
         } else if (equals >= 0) {
-            throw UsageError(std::string("option '--") + spec.name + "' doesn't allow an argument");
+            throw UsageError(std::string("option '--") + known.name + "' doesn't allow an argument");
         }
-        checkFileValue(spec, value);
-        if (const auto action = apply(spec.id, value, parsed.options)) {
+        checkFileValue(known, value);
+        if (const auto action = apply(known.id, value, parsed.options)) {
             parsed.action = *action;
             return parsed;
         }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QImage>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "baseline.h"
 #include "clirun.h"
+#include "coreapplication.h"
 
 namespace sparkburn {
 namespace {
@@ -37,19 +37,7 @@ const BaselineCase kCases[] = {
     {"all_black_r40", "tests/data/all_black.bmp", {"40", "300", "400", "6"}},
 };
 
-class CliBaselineTest : public ::testing::TestWithParam<BaselineCase> {
-protected:
-    static void SetUpTestSuite() {
-        s_application = std::make_unique<QCoreApplication>(s_argc, s_argv);
-    }
-    static void TearDownTestSuite() { s_application.reset(); }
-
-private:
-    static inline int s_argc = 1;
-    static inline char s_name[] = "cli_baseline_test";
-    static inline char* s_argv[] = {s_name, nullptr};
-    static inline std::unique_ptr<QCoreApplication> s_application;
-};
+class CliBaselineTest : public ::testing::TestWithParam<BaselineCase> {};
 
 TEST_P(CliBaselineTest, SameProgram) {
     const BaselineCase& c = GetParam();

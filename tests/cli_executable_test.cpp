@@ -4,30 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "clirun.h"
+#include "coreapplication.h"
 
 namespace sparkburn {
 namespace {
 
-class CliExecutableTest : public ::testing::TestWithParam<const char*> {
-protected:
-    static void SetUpTestSuite() {
-        s_application = std::make_unique<QCoreApplication>(s_argc, s_argv);
-    }
-    static void TearDownTestSuite() { s_application.reset(); }
-
-private:
-    static inline int s_argc = 1;
-    static inline char s_name[] = "cli_executable_test";
-    static inline char* s_argv[] = {s_name, nullptr};
-    static inline std::unique_ptr<QCoreApplication> s_application;
-};
+class CliExecutableTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CliExecutableTest, WritesWhatTheLibraryWrites) {
     const QStringList arguments{"--resolution", GetParam(),

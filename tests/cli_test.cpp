@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "clirun.h"
+#include "coreapplication.h"
 #include "machinetime.h"
 #include "programbuffer.h"
 
@@ -81,15 +82,6 @@ void writeBytes(const QString& path, const std::string& bytes) {
 
 class CliTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            s_application = std::make_unique<QCoreApplication>(s_argc, s_argv);
-        }
-    }
-
-    // Gone before the program's static objects (and Qt's) are destroyed.
-    static void TearDownTestSuite() { s_application.reset(); }
-
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     CliResult run(const QStringList& arguments) {
@@ -105,12 +97,6 @@ protected:
     QString temp(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-
-private:
-    static inline int s_argc = 1;
-    static inline char s_name[] = "cli_test";
-    static inline char* s_argv[] = {s_name, nullptr};
-    static inline std::unique_ptr<QCoreApplication> s_application;
 };
 
 // Resolution 10 over a 12 x 12 picture: GridHeight 5, sparks only at map[3][0] and map[4][0].

@@ -3,11 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "boardio.h"
+#include "jobparameters.h"
+#include "pixeltable.h"
+#include "runwindow.h"
 
 namespace sparkburn::bench {
 
@@ -48,6 +52,21 @@ public:
 class NoPump final : public EventPump {
 public:
     void processEvents() override {}
+};
+
+// The board picture laid out as a run lays it out at Resolution 20 with the 400 um spot
+// (2000 x 3200 grid points), with window parts that keep nothing.
+struct BoardGrid {
+    static constexpr std::int32_t kResolution = 20;
+    const BoardPicture picture;
+    const std::int32_t columns = static_cast<std::int32_t>(GridWidth(picture.width(), kResolution));
+    const std::int32_t rows = static_cast<std::int32_t>(GridHeight(picture.height(), kResolution));
+    const std::int32_t radius = static_cast<std::int32_t>(SpotRadiusPx(400));
+    const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), kResolution);
+    NoCanvas canvas;
+    NoPane pane;
+    NoPump pump;
+    const RunWindow window{canvas, pane, pump};
 };
 
 }  // namespace sparkburn::bench

@@ -14,21 +14,13 @@ namespace {
 using namespace bench;
 
 void BM_SampleSparkMap(benchmark::State& state) {
-    const BoardPicture picture;
-    const std::int32_t resolution = 20;
-    const auto columns = static_cast<std::int32_t>(GridWidth(picture.width(), resolution));
-    const auto rows = static_cast<std::int32_t>(GridHeight(picture.height(), resolution));
-    const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), resolution);
-    NoCanvas canvas;
-    NoPane pane;
-    NoPump pump;
+    const BoardGrid board;
     for (auto _ : state) {
-        TSparkMap map(columns, rows);
-        SampleSparkMap(picture, static_cast<std::int32_t>(SpotRadiusPx(400)), pixelOf, map,
-                       RunWindow{canvas, pane, pump});
+        TSparkMap map(board.columns, board.rows);
+        SampleSparkMap(board.picture, board.radius, board.pixelOf, map, board.window);
         benchmark::DoNotOptimize(map.rowPoints(0));
     }
-    state.SetItemsProcessed(state.iterations() * columns * rows);  // grid points
+    state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points
 }
 BENCHMARK(BM_SampleSparkMap)->Unit(benchmark::kMillisecond);
 

@@ -13,25 +13,17 @@ namespace {
 using namespace bench;
 
 void BM_ThinSparkMap(benchmark::State& state) {
-    const BoardPicture picture;
-    const std::int32_t resolution = 20;
-    const auto columns = static_cast<std::int32_t>(GridWidth(picture.width(), resolution));
-    const auto rows = static_cast<std::int32_t>(GridHeight(picture.height(), resolution));
-    const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), resolution);
-    NoCanvas canvas;
-    NoPane pane;
-    NoPump pump;
-    const RunWindow window{canvas, pane, pump};
-    TSparkMap sampled(columns, rows);
-    SampleSparkMap(picture, static_cast<std::int32_t>(SpotRadiusPx(400)), pixelOf, sampled, window);
+    const BoardGrid board;
+    TSparkMap sampled(board.columns, board.rows);
+    SampleSparkMap(board.picture, board.radius, board.pixelOf, sampled, board.window);
     for (auto _ : state) {
         state.PauseTiming();
         TSparkMap map = sampled;
         state.ResumeTiming();
-        ThinSparkMap({map, pixelOf, window}, 3);
+        ThinSparkMap({map, board.pixelOf, board.window}, 3);
         benchmark::DoNotOptimize(map.rowPoints(0));
     }
-    state.SetItemsProcessed(state.iterations() * columns * rows);  // grid points
+    state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points
 }
 BENCHMARK(BM_ThinSparkMap)->Unit(benchmark::kMillisecond);
 

@@ -7,18 +7,6 @@
 namespace sparkburn {
 namespace {
 
-const char* nameOf(RunStage stage) {
-    switch (stage) {
-        case RunStage::Sampling:
-            return "Sampling";
-        case RunStage::Thinning:
-            return "Thinning";
-        case RunStage::Emission:
-            return "Emission";
-    }
-    return "";
-}
-
 constexpr const char* kBlankLine = "\r                              \r";
 
 }  // namespace
@@ -40,7 +28,7 @@ void TerminalProgress::progress(RunStage stage, std::int64_t done, std::int64_t 
     m_next = now + kInterval;
     const long double share = total > 0 ? static_cast<long double>(done) / total : 0;
     const int percent = static_cast<int>(share * 100);
-    m_terminal << '\r' << nameOf(stage) << ' ' << percent << "%   " << std::flush;
+    m_terminal << '\r' << RunStageName(stage) << ' ' << percent << "%   " << std::flush;
     m_shown = true;
 }
 

@@ -77,6 +77,18 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 }  // namespace
 
+const char* RunStageName(RunStage stage) {
+    switch (stage) {
+        case RunStage::Sampling:
+            return "Sampling";
+        case RunStage::Thinning:
+            return "Thinning";
+        case RunStage::Emission:
+            return "Emission";
+    }
+    return "";
+}
+
 RunSummary RunProcessing(const BoardIo& io) try {
     RunSummary summary;
     summary.parameters = ReadParameters(io.fields);

@@ -12,6 +12,9 @@ namespace sparkburn {
 // Where a run reports how far it has got; called at the same pauses as the event pump.
 enum class RunStage { Sampling, Thinning, Emission };
 
+// "Sampling", "Thinning" or "Emission", as progress shows it.
+const char* RunStageName(RunStage stage);
+
 class RunProgress {
 public:
     virtual ~RunProgress() = default;

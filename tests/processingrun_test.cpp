@@ -15,24 +15,12 @@ namespace {
 using Lines = std::vector<std::string>;
 const Lines kHeader = {"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11"};
 
-const char* stageName(RunStage stage) {
-    switch (stage) {
-        case RunStage::Sampling:
-            return "Sampling";
-        case RunStage::Thinning:
-            return "Thinning";
-        case RunStage::Emission:
-            return "Emission";
-    }
-    return "?";
-}
-
 class LoggedProgress final : public RunProgress {
 public:
     explicit LoggedProgress(fake::CallLog& log) : m_log(log) {}
     void progress(RunStage stage, std::int64_t done, std::int64_t total) override {
-        m_log.push_back(std::string("progress ") + stageName(stage) + " " + std::to_string(done) +
-                        " " + std::to_string(total));
+        m_log.push_back(std::string("progress ") + RunStageName(stage) + " " +
+                        std::to_string(done) + " " + std::to_string(total));
     }
 
 private:

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ellipsespan.h"
+
 namespace sparkburn {
 
 namespace {
@@ -21,40 +23,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;  // Format_RGB32 keeps the high b
 // only, so an absurd spot size costs neither memory nor time beyond the raster's own height.
 constexpr std::int64_t kMaxCachedSide = 16384;
 
-using Span = std::pair<std::int64_t, std::int64_t>;  // first, last-plus-one column offset in box
+using Span = EllipseSpan;
 constexpr Span kNoSpan{0, 0};
-
-// The pixels of row v (0 <= v < height) of a width x height box whose centres lie inside or on
-// the inscribed ellipse. With u, v counted from the box's corner, pixel centre (u + 0.5, v + 0.5),
-// ellipse centre (width / 2, height / 2) and semi-axes width / 2, height / 2, the test doubled
-// out of its fractions is
-//     (2u + 1 - width)^2 * height^2 + (2v + 1 - height)^2 * width^2 <= width^2 * height^2,
-// which is dx^2 * height^2 <= width^2 * s with dx = |2u + 1 - width| and
-// s = height^2 - (2v + 1 - height)^2 = (2 height - 2v - 1)(2v + 1). Sides below 2^32 keep both
-// products below 2^128, so the comparison is exact in unsigned 128-bit arithmetic.
-Span ellipseSpan(std::int64_t width, std::int64_t height, std::int64_t v) {
-    using Wide = unsigned __int128;
-    const auto s = static_cast<Wide>(2 * height - 2 * v - 1) * static_cast<Wide>(2 * v + 1);
-    const Wide right = static_cast<Wide>(width) * static_cast<Wide>(width) * s;
-    const Wide heightSquared = static_cast<Wide>(height) * static_cast<Wide>(height);
-    const auto fits = [&](std::int64_t dx) {
-        return static_cast<Wide>(dx) * static_cast<Wide>(dx) * heightSquared <= right;
-    };
-    // the largest dx that fits: the estimate is within one or two of it, then made exact
-    auto dx = static_cast<std::int64_t>(static_cast<long double>(width) *
-                                        std::sqrt(static_cast<long double>(s)) /
-                                        static_cast<long double>(height));
-    dx = std::clamp<std::int64_t>(dx, 0, width);
-    while (dx > 0 && !fits(dx)) --dx;
-    while (dx < width && fits(dx + 1)) ++dx;
-    // 2u + 1 - width in [-dx, dx]; u is whole, so round the bounds inwards
-    const std::int64_t low = width - 1 - dx;   // 2u >= low
-    const std::int64_t high = width - 1 + dx;  // 2u <= high
-    const std::int64_t first = (low + 1) / 2;  // low >= -1 here
-    const std::int64_t last = high / 2;
-    if (first > last) return kNoSpan;
-    return {first, last + 1};
-}
 
 // Reads one "Key: value kB" line of a /proc status file, in bytes; -1 when absent.
 std::int64_t procKilobytes(const char* file, std::string_view key) {
@@ -171,7 +141,7 @@ void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
     if (cached && (width != m_shapeWidth || height != m_shapeHeight)) {
         m_spans.resize(static_cast<std::size_t>(height));
         for (std::int64_t v = 0; v < height; ++v) {
-            const Span span = ellipseSpan(width, height, v);
+            const Span span = EllipseRowSpan(width, height, v);
             m_spans[v] = {static_cast<int>(span.first), static_cast<int>(span.second)};
         }
         m_shapeWidth = static_cast<int>(width);
@@ -179,7 +149,7 @@ void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
     }
     const auto spanAt = [&](std::int64_t v) -> Span {
         if (v < 0 || v >= height) return kNoSpan;
-        if (!cached) return ellipseSpan(width, height, v);
+        if (!cached) return EllipseRowSpan(width, height, v);
         const auto& span = m_spans[static_cast<std::size_t>(v)];
         return Span{span.first, span.second};
     };

@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "bitmapresolution.h"
+#include "boardsize.h"
 #include "commandline.h"
+#include "coverage.h"
 #include "errors.h"
 #include "headlessboard.h"
 #include "machinetime.h"
@@ -44,6 +47,8 @@ resolution and spot are at least 1.
       --output FILE      write the program to FILE, not standard output
       --preview FILE     write the preview of the "G-код" tab to FILE as a
                            PNG picture of the picture's size
+      --uncovered FILE   write the picture to FILE as a PNG picture with the
+                           black pixels that no spark's disc covers in magenta
       --lf               end the lines in LF instead of CR LF
       --help             display this help and exit
       --version          output version information and exit
@@ -54,9 +59,11 @@ succeeds, and FILE is replaced through a temporary file in its folder, so a
 failure leaves an earlier FILE as it was (a device or a pipe, such as
 /dev/null, is written in place).
 
-Standard error shows the values used, the grid size, the number of sparks and
-an estimate of the machine time, and the progress of the run when it is a
-terminal. The estimate assumes that every G1 move runs straight at the last F
+Standard error shows the values used, the grid size, the number of sparks, the
+size of the board (the picture at 600 dpi), the share of the black area that
+the sparks' discs cover and an estimate of the machine time, and the progress
+of the run when it is a terminal. A picture whose file records a resolution
+more than 1 % off 600 dpi gets a warning that says what the board will be. The estimate assumes that every G1 move runs straight at the last F
 word seen (mm/min), with no acceleration; the header's G1 Z11, which comes
 before any F word, is not counted.
 
@@ -95,22 +102,30 @@ std::string fixed1(double value) {
     return std::string(buffer, result.ptr);
 }
 
-void writeSummary(std::ostream& err, const TextFields& fields, const RunSummary& summary,
+void writeSummary(std::ostream& err, const TextFields& fields, const SourcePicture& source,
+                  const RunSummary& summary, const Coverage& coverage,
                   const MachineTimeEstimate& time) {
     err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
         << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
         << ", Density " << fields.text(ParameterField::Density) << '\n'
         << "Grid " << summary.gridWidth << " x " << summary.gridHeight << " points, "
         << summary.sparks << " sparks\n"
+        << "Board " << BoardSizeText(source.width(), source.height()) << '\n'
+        << CoverageText(coverage) << '\n'
         << "Machine time about " << clockText(time.seconds) << " (" << fixed1(time.seconds)
         << " s)\n";
 }
 
+// A picture file of the source's size cannot be made of an empty picture; found before the run.
+void checkNotEmpty(const QString& path, const SourcePicture& source) {
+    if (source.width() == 0 || source.height() == 0) {
+        throw WriteError::forFile(path, QStringLiteral("The picture is empty (0 x 0)."));
+    }
+}
+
 // A white raster of the picture's size for --preview; the run paints it all.
 QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
-    if (source.width() == 0 || source.height() == 0) {
-        throw WriteError::forFile(options.preview, QStringLiteral("The picture is empty (0 x 0)."));
-    }
+    checkNotEmpty(options.preview, source);
     QImage raster(source.width(), source.height(), QImage::Format_RGB32);
     if (raster.isNull()) {
         throw OutOfMemoryError();
@@ -119,12 +134,22 @@ QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
     return raster;
 }
 
+// One line when the file records a resolution other than the 600 dpi every picture is taken at.
+void warnOfResolution(std::ostream& err, const QString& path, const SourcePicture& source) {
+    const auto warning =
+        ResolutionWarning(ReadBitmapResolution(path), source.width(), source.height());
+    if (warning) err << kProgram << ": warning: " << *warning << '\n';
+}
+
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     Picture picture = LoadPictureFile(options.picture);
     if (picture.kind != PictureKind::Bitmap) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }
     const PictureSource source(std::move(picture));
+    warnOfResolution(err, options.picture, source);
+    const bool wantUncovered = !options.uncovered.isEmpty();
+    if (wantUncovered) checkNotEmpty(options.uncovered, source);
     const bool wantPreview = !options.preview.isEmpty();
     QImage raster = wantPreview ? previewRaster(options, source) : QImage();
     std::unique_ptr<PreviewCanvas> canvas;
@@ -133,6 +158,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     } else {
         canvas = std::make_unique<NullCanvas>();
     }
+    DiscRecorder discs(*canvas);  // over a null canvas the run still draws nothing but discs
 
     TextFields fields(options.resolution, options.burn, options.spot, options.density);
     HeadlessTabs tabs;
@@ -145,7 +171,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const BoardIo io{fields,
                      tabs,
                      source,
-                     *canvas,
+                     discs,
                      program,
                      events,
                      progress ? &*progress : nullptr,
@@ -153,16 +179,21 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const RunSummary summary = RunProcessing(io);
     progress.reset();
     const MachineTimeEstimate time = program.finish();
+    QImage uncovered;
+    const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr);
 
     if (wantPreview) {
         WritePngAtomically(options.preview, raster);
+    }
+    if (wantUncovered) {
+        WritePngAtomically(options.uncovered, uncovered);
     }
     if (options.output.isEmpty()) {
         WriteStream(out, program.pieces());
     } else {
         WriteFileAtomically(options.output, program.pieces());
     }
-    writeSummary(err, fields, summary, time);
+    writeSummary(err, fields, source, summary, coverage, time);
     return kExitOk;
 }
 

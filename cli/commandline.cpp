@@ -6,7 +6,18 @@
 namespace sparkburn {
 namespace {
 
-enum class OptionId { Resolution, Burn, Spot, Density, Output, Preview, Lf, Help, Version };
+enum class OptionId {
+    Resolution,
+    Burn,
+    Spot,
+    Density,
+    Output,
+    Preview,
+    Uncovered,
+    Lf,
+    Help,
+    Version
+};
 
 struct OptionSpec {
     const char* name;
@@ -21,6 +32,7 @@ constexpr std::array kOptions{
     OptionSpec{"density", OptionId::Density, true},
     OptionSpec{"output", OptionId::Output, true},
     OptionSpec{"preview", OptionId::Preview, true},
+    OptionSpec{"uncovered", OptionId::Uncovered, true},
     OptionSpec{"lf", OptionId::Lf, false},
     OptionSpec{"help", OptionId::Help, false},
     OptionSpec{"version", OptionId::Version, false},
@@ -58,6 +70,9 @@ std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& op
         case OptionId::Preview:
             options.preview = value;
             break;
+        case OptionId::Uncovered:
+            options.uncovered = value;
+            break;
         case OptionId::Lf:
             options.lf = true;
             break;
@@ -70,7 +85,8 @@ std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& op
 }
 
 void checkFileValue(const OptionSpec& known, const QString& value) {
-    const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview;
+    const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview ||
+                        known.id == OptionId::Uncovered;
     if (isFile && value.isEmpty()) {
         throw UsageError(std::string("option '--") + known.name + "' needs a file name");
     }

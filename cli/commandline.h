@@ -16,8 +16,9 @@ struct CliOptions {
     std::string burn = "300";
     std::string spot = "400";
     std::string density = "3";
-    QString output;   // empty: standard output
-    QString preview;  // empty: no preview
+    QString output;     // empty: standard output
+    QString preview;    // empty: no preview
+    QString uncovered;  // empty: no picture of the black that no spark's disc covers
     QString picture;
     bool lf = false;  // LF instead of CR LF
 };

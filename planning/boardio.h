@@ -51,6 +51,9 @@ public:
     // True for a canvas that keeps nothing it is given (a run with no preview to show): a run
     // may then leave out the drawing calls of its stages, which would change nothing.
     virtual bool isNull() const { return false; }
+    // True for a canvas that takes the sparks' discs even when it keeps nothing else: the
+    // command line measures the area they cover without drawing the rest.
+    virtual bool takesDiscs() const { return !isNull(); }
 };
 
 // The output pane (the lines of Memo1). A line carries no line end.

@@ -96,7 +96,7 @@ void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int
     double level = zLevel;  // a local, so the stores to the caller's variable stay off the loop
     char move[ColumnPrefixes::kSlot + kRowSuffixSlot];
     char zText[4 + kFormatFixedMax + 5];
-    const bool drawing = window.drawing();
+    const bool drawing = window.preview.takesDiscs();
     for (std::int32_t j = 0; j < rows; ++j) {
         const std::uint8_t* points = map.rowPoints(j);
         std::int32_t k = nextSet(points, 0, columns);

@@ -11,3 +11,8 @@ sparkburn_test(cli_executable_test cli)
 target_compile_definitions(cli_executable_test PRIVATE
   SPARKBURN_CLI_EXECUTABLE="$<TARGET_FILE:sparkburn-cli>")
 add_dependencies(cli_executable_test sparkburn-cli)
+
+# What the summary says of the board: its size, a file's own resolution, the area the sparks'
+# discs cover, and the --uncovered picture.
+sparkburn_test(coverage_test cli)
+sparkburn_test(boardsize_test cli)

@@ -121,6 +121,8 @@ TEST_F(CliTest, TwoSparkProgramAndSummary) {
     EXPECT_EQ(result.err,
               "Resolution 10, Burn 300, Spot 400, Density 3\n"
               "Grid 5 x 5 points, 2 sparks\n"
+              "Board 0.5 x 0.5 mm\n"
+              "Covered 55.6 % of the black area (5 of 9 pixels)\n"
               "Machine time about 0:00:02 (1.5 s)\n");
 }
 

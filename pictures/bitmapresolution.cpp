@@ -1,0 +1,43 @@
+#include "bitmapresolution.h"
+
+#include <QFile>
+#include <array>
+
+namespace sparkburn {
+
+namespace {
+
+// biXPelsPerMeter and biYPelsPerMeter (cxResolution and cyResolution of the OS/2 2.x header)
+// lie at the same place in every header that has them: bytes 24 and 28 of the picture header.
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kXOffset = kFileHeaderSize + 24;
+constexpr std::size_t kYOffset = kFileHeaderSize + 28;
+constexpr std::size_t kBytesNeeded = kYOffset + 4;
+
+std::uint32_t u32(const std::uint8_t* at) {
+    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
+           std::uint32_t(at[3]) << 24;
+}
+
+}  // namespace
+
+BitmapResolution ReadBitmapResolution(const std::uint8_t* data, std::size_t size) {
+    BitmapResolution resolution;
+    if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') return resolution;
+    const std::uint32_t headerSize = u32(data + kFileHeaderSize);
+    // a field counts only when the header is long enough to hold it and the file holds it
+    if (headerSize >= 28 && size >= kXOffset + 4) resolution.xPerMetre = u32(data + kXOffset);
+    if (headerSize >= 32 && size >= kYOffset + 4) resolution.yPerMetre = u32(data + kYOffset);
+    return resolution;
+}
+
+BitmapResolution ReadBitmapResolution(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    std::array<std::uint8_t, kBytesNeeded> bytes{};
+    const qint64 read = file.read(reinterpret_cast<char*>(bytes.data()), kBytesNeeded);
+    if (read <= 0) return {};
+    return ReadBitmapResolution(bytes.data(), static_cast<std::size_t>(read));
+}
+
+}  // namespace sparkburn

@@ -21,6 +21,7 @@
 #include "filechooser.h"
 #include "gridtest.h"
 #include "memopane.h"
+#include "menubarkey.h"
 #include "picturefile.h"
 #include "picturepainting.h"
 #include "picturesource.h"
@@ -115,6 +116,7 @@ TForm1::TForm1(FormServices services)
 
     createActions();
     createMenu();
+    new MenuBarKey(*this);  // F10, owned by the window
     createClientArea();
     setKeyboardOrder();
     connectHandlers();
@@ -214,6 +216,8 @@ QFrame* TForm1::createPanel(QWidget* parent) {
     Edit_Spot = MakeField(panel, QStringLiteral("Edit_Spot"), {261, 2, 28, 21}, "600");
     MakeLabel(panel, QStringLiteral("Label4"), {304, 6}, QStringLiteral("Разрежение"));
     Edit_Density = MakeField(panel, QStringLiteral("Edit_Density"), {371, 2, 22, 21}, "3");
+    // the window is never narrower than the strip: every label and field stays whole
+    panel->setMinimumWidth(panel->childrenRect().right() + 1 + panel->childrenRect().left());
     return panel;
 }
 

@@ -1,0 +1,87 @@
+// The window by keyboard alone: F10 puts the keyboard on the menu bar, as on the platform the
+// window imitates, so a picture can be opened and processed without the mouse; and the window
+// never gets so small that the parameter strip is cut.
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "window_testkit.h"
+
+namespace sparkburn::test {
+namespace {
+
+class KeyboardTest : public WindowTest {
+protected:
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
+    QAction* highlighted() { return child<QMenuBar>("MainMenu1").activeAction(); }
+    QString highlightedName() { return highlighted() ? highlighted()->objectName() : "none"; }
+};
+
+TEST_F(KeyboardTest, F10OpensAPictureAndProcessesIt) {
+    makeForm();
+    activate();
+    QImage picture = WhiteImage(40, 30);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 35; ++x) picture.setPixel(x, y, 0xFF000000);
+    chooser.next = writeBitmap("board.bmp", picture);
+
+    press(Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), &child<QMenuBar>("MainMenu1"));
+    EXPECT_EQ(highlightedName(), "N1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &child<QPushButton>("Button1")) << "focus comes back";
+    EXPECT_EQ(reporter.texts, QStringList());
+
+    press(Qt::Key_F10);
+    press(Qt::Key_Right);
+    EXPECT_EQ(highlightedName(), "N2");
+    press(Qt::Key_Return);
+    EXPECT_EQ(reporter.texts, QStringList());
+    const QStringList lines = paneLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), "G21");
+    EXPECT_NE(lines.back(), ";Искр: 0") << "the opened picture was processed";
+}
+
+TEST_F(KeyboardTest, EscapeOrF10AgainLeavesTheMenuBarWithNothingRun) {
+    makeForm();
+    activate();
+    child<QLineEdit>("Edit_Spot").setFocus();
+    for (const Qt::Key leave : {Qt::Key_Escape, Qt::Key_F10}) {
+        press(Qt::Key_F10);
+        ASSERT_EQ(QApplication::focusWidget(), &child<QMenuBar>("MainMenu1"));
+        press(leave);
+        EXPECT_EQ(QApplication::focusWidget(), &child<QLineEdit>("Edit_Spot"));
+        EXPECT_EQ(highlighted(), nullptr);
+    }
+    // Shift+F10 is not the menu key
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &child<QLineEdit>("Edit_Spot"));
+    EXPECT_TRUE(paneLines().isEmpty());
+}
+
+TEST_F(KeyboardTest, TheStripStaysWholeInTheSmallestWindow) {
+    TForm1& window = makeForm();
+    window.resize(50, 50);
+    QApplication::processEvents();
+    const QWidget& panel = child<QWidget>("Panel1");
+    EXPECT_GT(window.width(), 50);
+    for (const char* name : {"Label1", "Edit_resolution", "Label2", "Edit_burn", "Label3",
+                             "Edit_Spot", "Label4", "Edit_Density"}) {
+        const QRect shown = child<QWidget>(name).geometry();
+        EXPECT_TRUE(panel.rect().contains(shown)) << name;
+        EXPECT_TRUE(
+            window.rect().contains(QRect(panel.mapTo(&window, shown.topLeft()), shown.size())))
+            << name;
+    }
+}
+
+}  // namespace
+}  // namespace sparkburn::test

@@ -60,12 +60,13 @@ failure leaves an earlier FILE as it was (a device or a pipe, such as
 /dev/null, is written in place).
 
 Standard error shows the values used, the grid size, the number of sparks, the
-size of the board (the picture at 600 dpi), the share of the black area that
-the sparks' discs cover and an estimate of the machine time, and the progress
-of the run when it is a terminal. A picture whose file records a resolution
-more than 1 % off 600 dpi gets a warning that says what the board will be. The estimate assumes that every G1 move runs straight at the last F
-word seen (mm/min), with no acceleration; the header's G1 Z11, which comes
-before any F word, is not counted.
+board's size (the picture at 600 dpi), the share of the black area that the
+sparks' discs cover and an estimate of the machine time, and the progress of
+the run when it is a terminal. The estimate assumes that every G1 move runs
+straight at the last F word seen (mm/min), with no acceleration; the header's
+G1 Z11, which comes before any F word, is not counted. A picture whose file
+records a resolution more than 1 % off 600 dpi gets a warning line that says
+what size the board will be; the program stays the same.
 
 Exit status:
   0   the program was written
@@ -73,7 +74,7 @@ Exit status:
   65  the picture is an icon or a metafile, not a bitmap
   66  the picture file cannot be read
   70  out of memory, or a grid too large for the resolution
-  73  the program or the preview cannot be written
+  73  the program or a picture cannot be written
 )";
 
 constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION

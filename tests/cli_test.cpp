@@ -321,6 +321,18 @@ const ErrorCase kErrorCases[] = {
      {"--preview", "@missing/p.png", "%two_sparks.bmp"},
      kExitCannotWrite,
      "Cannot create file \"@missing/p.png\". No such file or directory"},
+    {"empty_uncovered_name",
+     {"--uncovered=", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--uncovered' needs a file name"},
+    {"uncovered_of_empty_picture",
+     {"--uncovered", "@u.png", "@empty.bmp"},
+     kExitCannotWrite,
+     "Cannot create file \"@u.png\". The picture is empty (0 x 0)."},
+    {"uncovered_folder_missing",
+     {"--uncovered", "@missing/u.png", "%two_sparks.bmp"},
+     kExitCannotWrite,
+     "Cannot create file \"@missing/u.png\". No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CliErrorTest, ::testing::ValuesIn(kErrorCases),

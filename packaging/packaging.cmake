@@ -1,0 +1,53 @@
+# Installing Sparkburn like a Linux desktop program, and its Debian package.
+#   cmake --install build/release [--prefix /usr]      (DESTDIR is honoured)
+#   cd build/release && cpack -G DEB
+include(GNUInstallDirs)
+
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+
+install(TARGETS sparkburn sparkburn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The menu entry, its icon and what software centres show of it.
+install(FILES ${packaging_dir}/sparkburn.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_dir}/sparkburn.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(${packaging_dir}/org.sparkburn.sparkburn.metainfo.xml.in
+               ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml @ONLY)
+install(FILES ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages, compressed as Debian keeps them; -n leaves the time out, so a build repeats.
+set(manual_pages)
+foreach(page sparkburn.1 sparkburn-cli.1)
+  add_custom_command(OUTPUT ${packaging_out}/${page}.gz
+    COMMAND gzip -9n -c ${packaging_dir}/${page} > ${packaging_out}/${page}.gz
+    DEPENDS ${packaging_dir}/${page}
+    COMMENT "Compressing the manual page ${page}")
+  list(APPEND manual_pages ${packaging_out}/${page}.gz)
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${packaging_dir}/sparkburn-cli.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME sparkburn-cli)
+
+# The Debian package: its dependencies are computed by dpkg-shlibdeps (package dpkg-dev) from
+# the libraries the programs link, never listed by hand.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sparkburn)
+set(CPACK_PACKAGE_VENDOR "The Sparkburn authors")
+set(CPACK_PACKAGE_CONTACT "The Sparkburn authors <sparkburn@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spark-erosion G-code program from a board picture")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Sparkburn turns a 600 dpi black-and-white picture of a printed-circuit board into a\n\
+G-code program for spark erosion: one move, plunge and lift per spark, with a\n\
+preview of where the sparks fall. sparkburn-cli does the same job headless.")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,0 +1,12 @@
+# The install tree: cmake --install into a DESTDIR inside the build, then checked piece by
+# piece; a check whose tool is not installed is skipped and says so.
+set(install_tree ${CMAKE_CURRENT_BINARY_DIR}/install-tree)
+set(install_check ${CMAKE_CURRENT_SOURCE_DIR}/install_tree_test.sh)
+add_test(NAME InstallTree.Install
+  COMMAND bash ${install_check} install ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${install_tree})
+set_tests_properties(InstallTree.Install PROPERTIES FIXTURES_SETUP install_tree)
+foreach(check files desktop appstream man options)
+  add_test(NAME InstallTree.${check} COMMAND bash ${install_check} ${check} ${install_tree})
+  set_tests_properties(InstallTree.${check} PROPERTIES
+    FIXTURES_REQUIRED install_tree SKIP_RETURN_CODE 77)
+endforeach()

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The install tree as `cmake --install` lays it out under DESTDIR, checked as a user or a
+# distribution would: the files in place, the validators clean, the manual pages rendering,
+# and --help, the manual page and the bash completion naming the same options.
+#   install_tree_test.sh install CMAKE BUILD_DIR TREE
+#   install_tree_test.sh files|desktop|appstream|man|options TREE
+# Exit status 77 is a skip (a tool is not installed here), with the reason on standard output.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+skip() { echo "skipped: $*"; exit 77; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+step=$1
+shift
+if [[ $step == install ]]; then
+  cmake=$1 build=$2 tree=$3
+  rm -rf "$tree"
+  DESTDIR="$tree" "$cmake" --install "$build" --prefix /usr >/dev/null
+  exit 0
+fi
+tree=$1
+usr=$tree/usr
+cli=$usr/bin/sparkburn-cli
+pages=(sparkburn sparkburn-cli)
+
+# The page as a reader sees it, one long line per paragraph so no option is hyphenated.
+rendered() {
+  local page=$usr/share/man/man1/$1.1.gz
+  if have man; then
+    MANWIDTH=250 MANROFFOPT='-rHY=0' man -l "$page" 2>/dev/null
+  elif have groff; then
+    zcat "$page" | groff -k -man -Tutf8 -rHY=0 -rLL=250n -P-cbou
+  else
+    zcat "$page" | sed 's/\\-/-/g'
+  fi
+}
+
+options_of() { grep -o -- '--[a-z][a-z]*' | sort -u; }
+
+case $step in
+  files)
+    for file in bin/sparkburn bin/sparkburn-cli \
+                share/applications/sparkburn.desktop \
+                share/icons/hicolor/scalable/apps/sparkburn.svg \
+                share/metainfo/org.sparkburn.sparkburn.metainfo.xml \
+                share/man/man1/sparkburn.1.gz share/man/man1/sparkburn-cli.1.gz \
+                share/bash-completion/completions/sparkburn-cli; do
+      [[ -f $usr/$file ]] || fail "missing /usr/$file"
+    done
+    for program in sparkburn sparkburn-cli; do
+      [[ -x $usr/bin/$program ]] || fail "/usr/bin/$program is not executable"
+    done
+    version=$("$cli" --version | head -n 1)
+    [[ $version == "sparkburn-cli "* ]] || fail "the installed sparkburn-cli says '$version'"
+    # what the menu entry names is what was installed
+    grep -qx 'Exec=sparkburn' "$usr/share/applications/sparkburn.desktop" || fail "Exec"
+    grep -qx 'Icon=sparkburn' "$usr/share/applications/sparkburn.desktop" || fail "Icon"
+    grep -q '<launchable type="desktop-id">sparkburn.desktop</launchable>' \
+      "$usr/share/metainfo/org.sparkburn.sparkburn.metainfo.xml" || fail "launchable"
+    ;;
+  desktop)
+    have desktop-file-validate || skip "desktop-file-validate is not installed (desktop-file-utils)"
+    out=$(desktop-file-validate "$usr/share/applications/sparkburn.desktop" 2>&1)
+    [[ -z $out ]] || fail "desktop-file-validate: $out"
+    ;;
+  appstream)
+    have appstreamcli || skip "appstreamcli is not installed (appstream)"
+    appstreamcli validate-tree --no-net --pedantic "$tree" ||
+      fail "appstreamcli validate-tree"
+    ;;
+  man)
+    have man || have groff || skip "neither man nor groff is installed"
+    for page in "${pages[@]}"; do
+      text=$(rendered "$page")
+      for section in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
+        grep -q "^$section" <<<"$text" || fail "$page(1) shows no $section"
+      done
+      if have groff; then
+        warnings=$(zcat "$usr/share/man/man1/$page.1.gz" | groff -k -man -Tutf8 -ww -z 2>&1)
+        [[ -z $warnings ]] || fail "$page(1): $warnings"
+      fi
+    done
+    grep -q "^EXIT STATUS" <<<"$(rendered sparkburn-cli)" || fail "sparkburn-cli(1): EXIT STATUS"
+    grep -q "^EXAMPLES" <<<"$(rendered sparkburn-cli)" || fail "sparkburn-cli(1): EXAMPLES"
+    ;;
+  options)
+    help=$("$cli" --help)
+    from_help=$(options_of <<<"$help")
+    from_page=$(rendered sparkburn-cli | options_of)
+    [[ $from_help == "$from_page" ]] ||
+      fail "--help and the manual page name different options:
+$(diff <(echo "$from_help") <(echo "$from_page"))"
+    # every exit status of the help is in the page's EXIT STATUS section
+    statuses=$(sed -n '/^Exit status:/,$p' <<<"$help" | grep -o '^  [0-9]\+' | tr -d ' ')
+    [[ -n $statuses ]] || fail "--help lists no exit status"
+    section=$(rendered sparkburn-cli | sed -n '/^EXIT STATUS/,/^[A-Z]/p')
+    for status in $statuses; do
+      grep -qE "^ +$status\b" <<<"$section" || fail "exit status $status is not in the page"
+    done
+    # the completion offers the same options
+    completed=$(bash -c 'source "$1"; COMP_WORDS=(sparkburn-cli --); COMP_CWORD=1
+                         _sparkburn_cli; printf "%s\n" "${COMPREPLY[@]}"' _ \
+                  "$usr/share/bash-completion/completions/sparkburn-cli" | sort -u)
+    [[ $from_help == "$completed" ]] ||
+      fail "--help and the bash completion name different options:
+$(diff <(echo "$from_help") <(echo "$completed"))"
+    ;;
+  *)
+    fail "unknown step $step"
+    ;;
+esac

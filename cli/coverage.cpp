@@ -205,6 +205,36 @@ bool markRow(std::int64_t y, std::int64_t width, std::int64_t boxHeight, const D
     return any;
 }
 
+// The row's covered pixels as 1 in `covered`, from the run edges, which are cleared.
+void flagCovered(std::vector<std::int32_t>& edges, int width, std::vector<std::uint8_t>& covered) {
+    std::int32_t depth = 0;  // discs over pixel x
+    for (int x = 0; x < width; ++x) {
+        depth += edges[x];
+        edges[x] = 0;
+        covered[x] = depth > 0;
+    }
+    edges[width] = 0;
+}
+
+// Counts a row's black pixels and those of them covered; two plain loops that vectorise.
+void countCovered(const std::uint32_t* row, const std::uint8_t* covered, int width,
+                  std::uint32_t* out, Coverage& coverage) {
+    std::int32_t black = 0;
+    std::int32_t blackCovered = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t isBlack = (row[x] & kColourBits) == 0;
+        black += isBlack;
+        blackCovered += isBlack & covered[x];
+    }
+    coverage.black += black;
+    coverage.covered += blackCovered;
+    if (!out) return;
+    for (int x = 0; x < width; ++x) {
+        const bool uncovered = (row[x] & kColourBits) == 0 && !covered[x];
+        out[x] = kOpaque | (uncovered ? kUncovered : row[x] & kColourBits);
+    }
+}
+
 // A row no disc reaches: all its black is uncovered.
 void countUnreached(const std::uint32_t* row, int width, std::uint32_t* out, Coverage& coverage) {
     std::int64_t black = 0;
@@ -244,6 +274,7 @@ Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
     std::vector<std::int32_t> next;
     for (const std::int32_t c : columns.used()) next.push_back(columns.begin(c));
     std::vector<std::int32_t> edges(static_cast<std::size_t>(width) + 1, 0);
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(width));
 
     Coverage coverage;
     for (int y = 0; y < height; ++y) {
@@ -255,17 +286,8 @@ Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
             countUnreached(row, width, out, coverage);
             continue;
         }
-        std::int32_t depth = 0;  // discs over pixel x
-        for (int x = 0; x < width; ++x) {
-            depth += edges[x];
-            edges[x] = 0;
-            const bool black = (row[x] & kColourBits) == 0;
-            const bool covered = depth > 0;
-            coverage.black += black;
-            coverage.covered += black && covered;
-            if (out) out[x] = kOpaque | (black && !covered ? kUncovered : row[x] & kColourBits);
-        }
-        edges[width] = 0;
+        flagCovered(edges, width, covered);
+        countCovered(row, covered.data(), width, out, coverage);
     }
     return coverage;
 }

@@ -42,9 +42,11 @@ set(CPACK_PACKAGE_VENDOR "The Sparkburn authors")
 set(CPACK_PACKAGE_CONTACT "The Sparkburn authors <sparkburn@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spark-erosion G-code program from a board picture")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Sparkburn turns a 600 dpi black-and-white picture of a printed-circuit board into a\n\
-G-code program for spark erosion: one move, plunge and lift per spark, with a\n\
-preview of where the sparks fall. sparkburn-cli does the same job headless.")
+    "Sparkburn turns a 600 dpi black-and-white picture of a printed-circuit\n\
+board into a G-code program for spark erosion: one move, plunge and lift\n\
+per spark, with a preview of where the sparks fall. sparkburn-cli does the\n\
+same job headless and says what size the board is and how much of its black\n\
+area the sparks cover.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

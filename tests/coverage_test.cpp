@@ -148,10 +148,9 @@ TEST_F(CoverageTest, UncoveredIsWhereThePreviewLeftNoDisc) {
                     covered += colour == kBlackPixel && underDisc;
                 }
             }
-            EXPECT_NE(line.find("(" + std::to_string(covered) + " of " + std::to_string(black) +
-                                " pixels)"),
-                      std::string::npos)
-                << line;
+            std::ostringstream counts;
+            counts << "(" << covered << " of " << black << " pixels)";
+            EXPECT_NE(line.find(counts.str()), std::string::npos) << line;
         }
     }
 }

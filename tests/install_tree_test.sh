@@ -33,7 +33,8 @@ rendered() {
   elif have groff; then
     zcat "$page" | groff -k -man -Tutf8 -rHY=0 -rLL=250n -P-cbou
   else
-    zcat "$page" | sed 's/\\-/-/g'
+    # the source with its requests and font changes taken out
+    zcat "$page" | sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/^\.[A-Za-z]* *//'
   fi
 }
 
@@ -95,9 +96,9 @@ $(diff <(echo "$from_help") <(echo "$from_page"))"
     # every exit status of the help is in the page's EXIT STATUS section
     statuses=$(sed -n '/^Exit status:/,$p' <<<"$help" | grep -o '^  [0-9]\+' | tr -d ' ')
     [[ -n $statuses ]] || fail "--help lists no exit status"
-    section=$(rendered sparkburn-cli | sed -n '/^EXIT STATUS/,/^[A-Z]/p')
+    section=$(rendered sparkburn-cli | sed -n '/^EXIT STATUS$/,/^[A-Z][A-Z ]*$/p')
     for status in $statuses; do
-      grep -qE "^ +$status\b" <<<"$section" || fail "exit status $status is not in the page"
+      grep -qE "^ *$status\b" <<<"$section" || fail "exit status $status is not in the page"
     done
     # the completion offers the same options
     completed=$(bash -c 'source "$1"; COMP_WORDS=(sparkburn-cli --); COMP_CWORD=1

@@ -2,7 +2,10 @@
 # Makes sure the Debian 12 packages the build and the tests need are present. As root it installs
 # what is missing with apt-get; otherwise it prints the one line to run and fails.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+# libasan8 and libubsan1 (which g++ brings anyway) are the runtimes of the asan preset that
+# ./test.sh runs; clang for the fuzz preset is not needed by CI and not installed here.
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+          libasan8 libubsan1)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

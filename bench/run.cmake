@@ -1,5 +1,5 @@
 # The whole run on the example board, against the plain-way baseline.
-sparkburn_bench(run_bench cli)
+sparkburn_bench(run_bench cli SMOKE_FILTER "/10(/|$)")
 target_sources(run_bench PRIVATE baseline.cpp)
 
 add_executable(sparkburn-cli-baseline baseline_main.cpp baseline.cpp)

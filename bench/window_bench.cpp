@@ -40,14 +40,6 @@ double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "window_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
-}
-
 class QuietReporter final : public ErrorReporter {
 public:
     void report(const QString& text) override { last = text; }
@@ -62,7 +54,6 @@ public:
 // A shown window at its designed size with the example board open and the fields set.
 struct Window {
     Window() {
-        Application();
         form = std::make_unique<TForm1>(
             FormServices{folder.filePath("pref.ini"), &reporter, &chooser});
         form->show();
@@ -192,19 +183,23 @@ void BM_ProcessAgainInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessAgainInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The window after one run, for the pane's own commands.
-Window& Processed() {
-    static Window window;
-    static const bool once = [] {
-        window.action("Action_Make").trigger();
-        QApplication::processEvents();
-        window.memo().setFocus();
-        QApplication::setActiveWindow(window.form.get());
-        (void)QTest::qWaitForWindowActive(window.form.get());
-        return true;
-    }();
-    (void)once;
+// The window after one run, for the pane's own commands; main closes it before the application.
+std::unique_ptr<Window>& ProcessedWindow() {
+    static std::unique_ptr<Window> window;
     return window;
+}
+
+Window& Processed() {
+    std::unique_ptr<Window>& window = ProcessedWindow();
+    if (!window) {
+        window = std::make_unique<Window>();
+        window->action("Action_Make").trigger();
+        QApplication::processEvents();
+        window->memo().setFocus();
+        QApplication::setActiveWindow(window->form.get());
+        (void)QTest::qWaitForWindowActive(window->form.get());
+    }
+    return *window;
 }
 
 void BM_PaneScrollsToTheEndAndBack(benchmark::State& state) {
@@ -244,3 +239,16 @@ BENCHMARK(BM_PaneCopiesTheWholeProgram)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sparkburn
+
+// The application and every window end here, before the program's static objects: a static
+// QApplication was destroyed among the exit handlers, after Qt's own global of input devices,
+// and the pointing device it then deleted crashed unregistering itself.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    QApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    sparkburn::ProcessedWindow().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "clirun.h"
 
+#include <QFile>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -118,9 +119,9 @@ void writeSummary(std::ostream& err, const TextFields& fields, const SourcePictu
 }
 
 // A picture file of the source's size cannot be made of an empty picture; found before the run.
-void checkNotEmpty(const QString& path, const SourcePicture& source) {
+void checkNotEmpty(const std::string& name, const SourcePicture& source) {
     if (source.width() == 0 || source.height() == 0) {
-        throw WriteError::forFile(path, QStringLiteral("The picture is empty (0 x 0)."));
+        throw WriteError("Cannot create file", AbsoluteName(name), "The picture is empty (0 x 0).");
     }
 }
 
@@ -136,22 +137,50 @@ QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
 }
 
 // One line when the file records a resolution other than the 600 dpi every picture is taken at.
-void warnOfResolution(std::ostream& err, const QString& path, const SourcePicture& source) {
+void warnOfResolution(std::ostream& err, const std::string& name, const SourcePicture& source) {
     const auto warning =
-        ResolutionWarning(ReadBitmapResolution(path), source.width(), source.height());
+        ResolutionWarning(ReadBitmapResolution(QFile::decodeName(QByteArray::fromStdString(name))),
+                          source.width(), source.height());
     if (warning) err << kProgram << ": warning: " << *warning << '\n';
 }
 
+std::string_view bytesOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+// Every output is prepared before any is committed, so a failure keeps every old file.
+void writeOutputs(const CliOptions& options, const QImage& preview, const QImage& uncovered,
+                  const ProgramBuffer& program, std::ostream& out) {
+    RunOutputs outputs;
+    QByteArray previewPng;
+    QByteArray uncoveredPng;
+    if (!options.preview.empty()) {
+        previewPng = EncodePng(preview);
+        outputs.addFile(options.preview, {bytesOf(previewPng)});
+    }
+    if (!options.uncovered.empty()) {
+        uncoveredPng = EncodePng(uncovered);
+        outputs.addFile(options.uncovered, {bytesOf(uncoveredPng)});
+    }
+    if (options.output.empty()) {
+        outputs.addStream(out, program.pieces());
+    } else {
+        outputs.addFile(options.output, program.pieces());
+    }
+    outputs.commit();
+}
+
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    Picture picture = LoadPictureFile(options.picture);
+    Picture picture =
+        LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(options.picture)));
     if (picture.kind != PictureKind::Bitmap) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }
     const PictureSource source(std::move(picture));
     warnOfResolution(err, options.picture, source);
-    const bool wantUncovered = !options.uncovered.isEmpty();
+    const bool wantUncovered = !options.uncovered.empty();
     if (wantUncovered) checkNotEmpty(options.uncovered, source);
-    const bool wantPreview = !options.preview.isEmpty();
+    const bool wantPreview = !options.preview.empty();
     QImage raster = wantPreview ? previewRaster(options, source) : QImage();
     std::unique_ptr<PreviewCanvas> canvas;
     if (wantPreview) {
@@ -183,17 +212,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     QImage uncovered;
     const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr);
 
-    if (wantPreview) {
-        WritePngAtomically(options.preview, raster);
-    }
-    if (wantUncovered) {
-        WritePngAtomically(options.uncovered, uncovered);
-    }
-    if (options.output.isEmpty()) {
-        WriteStream(out, program.pieces());
-    } else {
-        WriteFileAtomically(options.output, program.pieces());
-    }
+    writeOutputs(options, raster, uncovered, program, out);
     writeSummary(err, fields, source, summary, coverage, time);
     return kExitOk;
 }
@@ -222,12 +241,25 @@ int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostrea
     }
 }
 
+// --help and --version into a closed pipe fail as the program would.
+int writeText(std::string_view text, std::ostream& out, std::ostream& err) {
+    try {
+        WriteStream(out, {text});
+        return kExitOk;
+    } catch (const WriteError& e) {
+        reportError(err, e.what());
+        return kExitCannotWrite;
+    }
+}
+
 }  // namespace
 
-int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
     ParsedCommandLine parsed;
     try {
         parsed = ParseCommandLine(arguments);
+        if (parsed.action == CliAction::Run) RefuseOverlappingFiles(parsed.options);
     } catch (const UsageError& e) {
         reportError(err, e.what());
         err << "Try '" << kProgram << " --help' for more information.\n";
@@ -235,15 +267,20 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
     }
     switch (parsed.action) {
         case CliAction::Help:
-            out << kHelp << std::flush;
-            return kExitOk;
+            return writeText(kHelp, out, err);
         case CliAction::Version:
-            out << kVersion << std::flush;
-            return kExitOk;
+            return writeText(kVersion, out, err);
         case CliAction::Run:
             break;
     }
     return runReportingErrors(parsed.options, out, err);
+}
+
+int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    return RunCommandLine(bytes, out, err);
 }
 
 }  // namespace sparkburn

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace sparkburn {
 
@@ -17,8 +19,12 @@ enum ExitStatus : int {
     kExitCannotWrite = 73,  // the program or the preview cannot be written
 };
 
-// `arguments` without the program name. The program goes to `out` (or --output) only when the
-// run succeeded; messages, the summary and progress go to `err`. Needs a QCoreApplication.
+// `arguments` without the program name, as the bytes the system gave. The program goes to `out`
+// (or --output) only when the run succeeded; messages, the summary and progress go to `err`.
+// Needs a QCoreApplication.
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// The same with texts, each given to the system as QFile::encodeName gives it.
 int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace sparkburn

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "filesave.h"
+
 namespace sparkburn {
 namespace {
 
@@ -38,11 +40,11 @@ constexpr std::array kOptions{
     OptionSpec{"version", OptionId::Version, false},
 };
 
-std::string quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-const OptionSpec& findOption(const QString& argument, const QString& name) {
+const OptionSpec& findOption(const std::string& argument, std::string_view name) {
     for (const OptionSpec& known : kOptions) {
-        if (name == QLatin1String(known.name)) {
+        if (name == known.name) {
             return known;
         }
     }
@@ -50,19 +52,19 @@ const OptionSpec& findOption(const QString& argument, const QString& name) {
 }
 
 // Stores a value option; returns the action that ends parsing, if any.
-std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& options) {
+std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions& options) {
     switch (id) {
         case OptionId::Resolution:
-            options.resolution = value.toStdString();
+            options.resolution = value;
             break;
         case OptionId::Burn:
-            options.burn = value.toStdString();
+            options.burn = value;
             break;
         case OptionId::Spot:
-            options.spot = value.toStdString();
+            options.spot = value;
             break;
         case OptionId::Density:
-            options.density = value.toStdString();
+            options.density = value;
             break;
         case OptionId::Output:
             options.output = value;
@@ -84,46 +86,49 @@ std::optional<CliAction> apply(OptionId id, const QString& value, CliOptions& op
     return std::nullopt;
 }
 
-void checkFileValue(const OptionSpec& known, const QString& value) {
+void checkFileValue(const OptionSpec& known, const std::string& value) {
     const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview ||
                         known.id == OptionId::Uncovered;
-    if (isFile && value.isEmpty()) {
+    if (isFile && value.empty()) {
         throw UsageError(std::string("option '--") + known.name + "' needs a file name");
     }
 }
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
-    QStringList operands;
+    std::vector<std::string> operands;
     bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1String("-")) || argument == "-") {
-            operands.append(argument);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            operands.push_back(argument);
             continue;
         }
         if (argument == "--") {
             optionsEnded = true;
             continue;
         }
-        if (!argument.startsWith(QLatin1String("--"))) {
+        if (!argument.starts_with("--")) {
             throw UsageError("invalid option " + quoted(argument));
         }
-        const qsizetype equals = argument.indexOf('=');
-        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const std::size_t equals = argument.find('=');
+        const bool hasValue = equals != std::string::npos;
+        const std::string_view name =
+            std::string_view(argument).substr(2, hasValue ? equals - 2 : std::string_view::npos);
         const OptionSpec& known = findOption(argument, name);
-        QString value;
-        if (known.takesValue && equals >= 0) {
-            value = argument.mid(equals + 1);
+        std::string value;
+        if (known.takesValue && hasValue) {
+            value = argument.substr(equals + 1);
         } else if (known.takesValue) {
             if (i + 1 >= arguments.size()) {
                 throw UsageError(std::string("option '--") + known.name + "' requires an argument");
             }
             value = arguments[++i];  // taken as it is, so "--burn -300" works
-        } else if (equals >= 0) {
-            throw UsageError(std::string("option '--") + known.name + "' doesn't allow an argument");
+        } else if (hasValue) {
+            throw UsageError(std::string("option '--") + known.name +
+                             "' doesn't allow an argument");
         }
         checkFileValue(known, value);
         if (const auto action = apply(known.id, value, parsed.options)) {
@@ -131,7 +136,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             return parsed;
         }
     }
-    if (operands.isEmpty()) {
+    if (operands.empty()) {
         throw UsageError("missing PICTURE operand");
     }
     if (operands.size() > 1) {
@@ -139,6 +144,29 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     parsed.options.picture = operands.front();
     return parsed;
+}
+
+void RefuseOverlappingFiles(const CliOptions& options) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--output", &options.output},
+        {"--preview", &options.preview},
+        {"--uncovered", &options.uncovered},
+    };
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const auto& [option, name] = outputs[i];
+        if (name->empty()) continue;
+        if (SameFile(*name, options.picture)) {
+            throw UsageError(std::string("option '") + option + "' names the picture file " +
+                             quoted(*name));
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& [earlier, earlierName] = outputs[j];
+            if (!earlierName->empty() && SameFile(*earlierName, *name)) {
+                throw UsageError(std::string("options '") + earlier + "' and '" + option +
+                                 "' name the same file " + quoted(*name));
+            }
+        }
+    }
 }
 
 }  // namespace sparkburn

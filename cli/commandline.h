@@ -2,24 +2,25 @@
 // The command line of sparkburn-cli, GNU style: long options with "--name value" or
 // "--name=value", "--" ends the options, exactly one PICTURE operand.
 
-#include <QString>
-#include <QStringList>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace sparkburn {
 
+// Every text is kept as the bytes given: a file name need not be UTF-8, and it reaches the
+// system exactly as typed.
 struct CliOptions {
-    // Field texts exactly as given (UTF-8); they are read by the window's rules. The defaults
-    // are the texts a first start of the window shows.
+    // Field texts, read by the window's rules. The defaults are the texts a first start of the
+    // window shows.
     std::string resolution = "10";
     std::string burn = "300";
     std::string spot = "400";
     std::string density = "3";
-    QString output;     // empty: standard output
-    QString preview;    // empty: no preview
-    QString uncovered;  // empty: no picture of the black that no spark's disc covers
-    QString picture;
+    std::string output;     // empty: standard output
+    std::string preview;    // empty: no preview
+    std::string uncovered;  // empty: no picture of the black that no spark's disc covers
+    std::string picture;
     bool lf = false;  // LF instead of CR LF
 };
 
@@ -38,6 +39,10 @@ public:
 
 // Options are taken in order: --help or --version ends parsing where it stands, so an error
 // before it is still reported. A later repeat of an option wins.
-ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// An output that is the picture itself, or both outputs one file (also through a link or
+// another spelling of its folder), would lose a file: a UsageError.
+void RefuseOverlappingFiles(const CliOptions& options);
 
 }  // namespace sparkburn

@@ -1,94 +1,78 @@
 #include "outputfiles.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace sparkburn {
-namespace {
 
-QSaveFile& openOrThrow(QSaveFile& file) {
-    // A folder where no temporary can be made fails here: never fall back to writing the
-    // target in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw WriteError::forFile(file.fileName(), file.errorString());
-    }
-    return file;
-}
+RunOutputs::RunOutputs(const SaveCalls& calls) : m_calls(calls) {}
 
-void commitOrThrow(QSaveFile& file) {
-    if (!file.commit()) {
-        throw WriteError::forFile(file.fileName(), file.errorString());
+RunOutputs::~RunOutputs() {
+    for (const InPlace& target : m_inPlace) {
+        if (target.fd >= 0) close(target.fd);
     }
 }
 
-// An existing device, pipe or socket (/dev/null, /dev/stdout, a FIFO): a rename would put a
-// plain file in its place, so it is written in place, as a shell redirection would. Symbolic
-// links are followed, here as by QSaveFile.
-bool isSpecialFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile() && !info.isDir();
-}
-
-QString reasonOf(const QIODevice& file, const char* fallback) {
-    const QString reason = file.errorString();
-    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QString(fallback)
-                                                                        : reason;
-}
-
-// `write` puts the whole content into the device and says whether it could.
-template <class Write>
-void writeOrThrow(const QString& path, const Write& write) {
-    if (isSpecialFile(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush()) {
-            throw WriteError::forFile(path, reasonOf(file, "Write failed"));
-        }
+void RunOutputs::addFile(const std::string& name, const Pieces& pieces) {
+    if (KindOf(name) != FileKind::Special) {
+        m_files.push_back(std::make_unique<FileReplacement>(
+            name, pieces, FileReplacement::Fallback::None, m_calls));
         return;
     }
-    QSaveFile file(path);
-    openOrThrow(file);
-    if (!write(file)) {
-        const QString reason = reasonOf(file, "Write failed");
-        file.cancelWriting();
-        throw WriteError::forFile(path, reason);
+    const int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw CannotCreate(name, errno);
+    m_inPlace.push_back({name, fd, nullptr, pieces});
+}
+
+void RunOutputs::addStream(std::ostream& out, const Pieces& pieces) {
+    m_inPlace.push_back({{}, -1, &out, pieces});
+}
+
+void RunOutputs::writeInPlace(InPlace& target) {
+    if (target.stream) {
+        WriteStream(*target.stream, target.pieces);
+        return;
     }
-    commitOrThrow(file);
+    const bool written = WriteAll(target.fd, target.pieces, m_calls);
+    const int error = errno;
+    const bool closed = close(target.fd) == 0;
+    target.fd = -1;
+    if (!written || !closed) throw CannotCreate(target.name, written ? errno : error);
 }
 
-}  // namespace
-
-WriteError WriteError::forFile(const QString& path, const QString& reason) {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    return WriteError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(full, reason).toStdString());
+void RunOutputs::commit() {
+    for (InPlace& target : m_inPlace) writeInPlace(target);
+    m_inPlace.clear();
+    for (const std::unique_ptr<FileReplacement>& file : m_files) file->commit();
+    m_files.clear();
 }
 
-void WriteFileAtomically(const QString& path, const Pieces& pieces) {
-    writeOrThrow(path, [&pieces](QIODevice& file) {
-        for (const std::string_view piece : pieces) {
-            const auto size = static_cast<qint64>(piece.size());
-            if (file.write(piece.data(), size) != size) {
-                return false;
-            }
-        }
-        return true;
-    });
-}
-
-void WritePngAtomically(const QString& path, const QImage& image) {
-    writeOrThrow(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
+QByteArray EncodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // in memory, only a shortage of memory stops it
+    if (!image.save(&buffer, "PNG")) throw std::bad_alloc();
+    return bytes;
 }
 
 void WriteStream(std::ostream& out, const Pieces& pieces) {
+    errno = 0;
     for (const std::string_view piece : pieces) {
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!out.write(piece.data(), static_cast<std::streamsize>(piece.size()))) break;
     }
-    out.flush();
-    if (!out) {
-        throw WriteError("Cannot write to standard output");
-    }
+    if (out) out.flush();
+    if (out) return;
+    // errno is what the failing write left, if the stream reached the system at all
+    const int error = errno;
+    throw WriteError(error != 0
+                         ? std::string("Cannot write to standard output. ") + std::strerror(error)
+                         : std::string("Cannot write to standard output"));
 }
 
 }  // namespace sparkburn

@@ -1,31 +1,55 @@
 #pragma once
-// Writing the results of a run: whole or not at all.
+// Writing the results of a run: all of them or none.
 
+#include <QByteArray>
 #include <QImage>
-#include <QString>
+#include <memory>
 #include <ostream>
-#include <stdexcept>
-#include <string_view>
+#include <string>
 #include <vector>
+
+#include "filesave.h"
 
 namespace sparkburn {
 
-// A file or stream that cannot be written; the message follows the pref.ini messages:
-// Cannot create file "<full path>". <reason>
-class WriteError : public std::runtime_error {
+// "Cannot create file \"<full path>\". <reason>", or standard output that cannot be written.
+using WriteError = FileError;
+
+// The outputs of one run. Each is prepared when it is added: a file gets a temporary in its
+// folder, written whole and flushed to disk; an existing device or pipe (/dev/null, a FIFO) is
+// opened, to be written in place, as a shell redirection would (a rename would put a plain file
+// in its place). commit() writes the devices, pipes and streams, then renames every temporary
+// over its file, so any failure before that leaves every earlier file as it was. The pieces
+// must stay valid until commit(); temporaries not committed are removed.
+class RunOutputs {
 public:
-    using std::runtime_error::runtime_error;
-    static WriteError forFile(const QString& path, const QString& reason);
+    explicit RunOutputs(const SaveCalls& calls = {});
+    ~RunOutputs();
+    RunOutputs(const RunOutputs&) = delete;
+    RunOutputs& operator=(const RunOutputs&) = delete;
+
+    void addFile(const std::string& name, const Pieces& pieces);
+    void addStream(std::ostream& out, const Pieces& pieces);
+    void commit();
+
+private:
+    struct InPlace {
+        std::string name;  // as given, for messages
+        int fd = -1;       // the device or pipe; -1 for the stream
+        std::ostream* stream = nullptr;
+        Pieces pieces;
+    };
+    void writeInPlace(InPlace& target);
+
+    SaveCalls m_calls;
+    std::vector<InPlace> m_inPlace;
+    std::vector<std::unique_ptr<FileReplacement>> m_files;
 };
 
-// Through a temporary file in the same folder, renamed over `path` only when every byte is
-// written, so a failure leaves an earlier file at `path` as it was. An existing device or pipe
-// (/dev/null, a FIFO) is written in place instead: a rename would replace it by a plain file.
-using Pieces = std::vector<std::string_view>;  // written one after the other
+// The preview as a PNG file's bytes.
+QByteArray EncodePng(const QImage& image);
 
-void WriteFileAtomically(const QString& path, const Pieces& pieces);
-void WritePngAtomically(const QString& path, const QImage& image);
-
+// Throws WriteError "Cannot write to standard output. <reason>" (a broken pipe included).
 void WriteStream(std::ostream& out, const Pieces& pieces);
 
 }  // namespace sparkburn

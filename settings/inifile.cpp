@@ -1,6 +1,9 @@
 #include "inifile.h"
 
+#include <QByteArrayView>
 #include <QChar>
+#include <array>
+#include <optional>
 
 #include "cp1251.h"
 
@@ -8,10 +11,11 @@ namespace sparkburn {
 
 namespace {
 
-// Blanks and control characters; the cut runs up to the space, so DEL and NBSP stay.
-bool isTrimmed(QChar c) { return c.unicode() <= u' '; }
+// Blanks and control characters; the cut runs up to the space, so DEL and NBSP stay. In
+// Windows-1251 these are the bytes up to 0x20 and nothing else.
+bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-QStringView trimmed(QStringView text) {
+QByteArrayView trimmed(QByteArrayView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isTrimmed(text[begin])) ++begin;
@@ -19,102 +23,219 @@ QStringView trimmed(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
+struct Line {
+    qsizetype at;         // offset of its first byte in the text
+    QByteArrayView text;  // trimmed
+};
+
+// Every line of the text, split at CR, LF or CR LF.
+template <class Visit>
+void forEachLine(QByteArrayView text, Visit&& visit) {
+    const char* const data = text.data();
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+        visit(Line{pos, trimmed(text.sliced(pos, end - pos))});
+        if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ++end;
+        pos = end + 1;
+    }
+}
+
+enum class Kind { Skipped, Header, Entry, Keyless };
+
+struct Parsed {
+    Kind kind = Kind::Skipped;
+    QByteArrayView name;   // of a section header
+    QByteArrayView key;    // of an entry
+    QByteArrayView value;  // of an entry, or the whole line without a key
+};
+
+Parsed parse(QByteArrayView line) {
+    if (line.isEmpty() || line.front() == ';') return {};
+    if (line.front() == '[' && line.back() == ']' && line.size() >= 2)
+        return {Kind::Header, trimmed(line.sliced(1, line.size() - 2)), {}, {}};
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0) return {Kind::Keyless, {}, {}, line};
+    return {Kind::Entry, {}, trimmed(line.first(eq)), trimmed(line.sliced(eq + 1))};
+}
+
+// The line that starts at `at`, trimmed.
+QByteArrayView lineAt(QByteArrayView text, qsizetype at) {
+    qsizetype end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    return trimmed(text.sliced(at, end - at));
+}
+
+// Each byte's character in Unicode.
+const std::array<QChar, 256>& characters() {
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> chars{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            chars[b] = decodeCp1251(QByteArrayView(&byte, 1)).front();
+        }
+        return chars;
+    }();
+    return table;
+}
+
+// Each byte stands for the first byte whose character folds to the same one, so two names
+// match byte by byte exactly when Qt's case-insensitive comparison says they are equal.
+const std::array<unsigned char, 256>& foldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> fold{};
+        for (int b = 0; b < 256; ++b) {
+            int first = 0;
+            while (characters()[first].toCaseFolded() != characters()[b].toCaseFolded()) ++first;
+            fold[b] = static_cast<unsigned char>(first);
+        }
+        return fold;
+    }();
+    return table;
+}
+
+// A name asked for, folded as foldTable() folds the file's bytes; none when no Windows-1251
+// text can match it.
+std::optional<QByteArray> foldedName(QStringView name) {
+    QByteArray folded;
+    folded.reserve(name.size());
+    for (const QChar c : name) {
+        int b = 0;
+        while (b < 256 && characters()[b].toCaseFolded() != c.toCaseFolded()) ++b;
+        if (b == 256 || c.isSurrogate()) return std::nullopt;
+        folded.append(static_cast<char>(foldTable()[b]));
+    }
+    return folded;
+}
+
+bool matches(QByteArrayView fileName, const QByteArray& folded) {
+    if (fileName.size() != folded.size()) return false;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        if (foldTable()[static_cast<unsigned char>(fileName[i])] !=
+            static_cast<unsigned char>(folded[i]))
+            return false;
+    }
+    return true;
+}
+
 bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A line cannot hold a line break or a NUL: they would end it or the whole text when read.
-QString oneLine(QString text) {
+QByteArray oneLine(QString text) {
     for (QChar& c : text) {
         if (c == u'\r' || c == u'\n' || c == u'\0') c = u'?';
-    }
-    return text;
-}
-
-}  // namespace
-
-IniFile IniFile::fromBytes(QByteArrayView bytes) {
-    const qsizetype nul = bytes.indexOf('\0');
-    const QString text = decodeCp1251(nul < 0 ? bytes : bytes.first(nul));
-    IniFile file;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        qsizetype end = pos;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-        file.addLine(trimmed(QStringView(text).sliced(pos, end - pos)).toString());
-        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ++end;
-        pos = end + 1;
-    }
-    return file;
-}
-
-void IniFile::addLine(const QString& line) {
-    if (line.isEmpty() || line.startsWith(u';')) return;
-    if (line.startsWith(u'[') && line.endsWith(u']')) {
-        m_sections.push_back(
-            {trimmed(QStringView(line).sliced(1, line.size() - 2)).toString(), {}});
-        return;
-    }
-    if (m_sections.empty()) return;
-    Line entry;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) {
-        entry.value = line;
-    } else {
-        entry.hasKey = true;
-        entry.key = trimmed(QStringView(line).first(eq)).toString();
-        entry.value = trimmed(QStringView(line).sliced(eq + 1)).toString();
-    }
-    m_sections.back().lines.push_back(std::move(entry));
-}
-
-QByteArray IniFile::toBytes() const {
-    constexpr QStringView kLineEnd = u"\r\n";
-    QString text;
-    for (const Section& section : m_sections) {
-        text.append(u'[').append(oneLine(section.name)).append(u']').append(kLineEnd);
-        for (const Line& line : section.lines) {
-            if (line.hasKey) text.append(oneLine(line.key)).append(u'=');
-            text.append(oneLine(line.value)).append(kLineEnd);
-        }
-        text.append(kLineEnd);
     }
     return encodeCp1251(text);
 }
 
-qsizetype IniFile::findSection(QStringView name) const {
-    for (auto i = qsizetype(m_sections.size()) - 1; i >= 0; --i) {
-        if (sameName(m_sections[i].name, name)) return i;
-    }
-    return -1;
+constexpr QByteArrayView kLineEnd = "\r\n";
+
+}  // namespace
+
+IniFile IniFile::fromBytes(QByteArray bytes) {
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) bytes.truncate(nul);
+    IniFile file;
+    file.m_text = std::move(bytes);
+    return file;
 }
 
-qsizetype IniFile::findLine(const Section& section, QStringView key) {
-    for (auto i = qsizetype(section.lines.size()) - 1; i >= 0; --i) {
-        const Line& line = section.lines[i];
-        if (line.hasKey && sameName(line.key, key)) return i;
-    }
-    return -1;
+IniFile::Place IniFile::find(QStringView section, QStringView key) const {
+    Place place;
+    const std::optional<QByteArray> sectionName = foldedName(section);
+    const std::optional<QByteArray> keyName = foldedName(key);
+    if (!sectionName) return place;
+    bool inTarget = false;
+    forEachLine(m_text, [&](const Line& line) {
+        const Parsed parsed = parse(line.text);
+        if (parsed.kind == Kind::Header) {
+            inTarget = matches(parsed.name, *sectionName);
+            if (inTarget) place = {line.at, kNone};  // a later section of the name wins
+        } else if (inTarget && parsed.kind == Kind::Entry && keyName &&
+                   matches(parsed.key, *keyName)) {
+            place.lineAt = line.at;
+        }
+    });
+    return place;
 }
 
 QString IniFile::value(QStringView section, QStringView key, const QString& defaultValue) const {
-    const qsizetype s = findSection(section);
-    if (s < 0) return defaultValue;
-    const qsizetype l = findLine(m_sections[s], key);
-    return l < 0 ? defaultValue : m_sections[s].lines[l].value;
+    for (const Entry& entry : m_written) {
+        if (sameName(entry.section, section) && sameName(entry.key, key)) return entry.value;
+    }
+    const Place place = find(section, key);
+    if (place.lineAt == kNone) return defaultValue;
+    return decodeCp1251(parse(lineAt(m_text, place.lineAt)).value);
 }
 
 void IniFile::setValue(QStringView section, QStringView key, const QString& value) {
-    qsizetype s = findSection(section);
-    if (s < 0) {
-        m_sections.push_back({section.toString(), {}});
-        s = qsizetype(m_sections.size()) - 1;
+    for (Entry& entry : m_written) {
+        if (sameName(entry.section, section) && sameName(entry.key, key)) {
+            entry.key = key.toString();
+            entry.value = value;
+            return;
+        }
     }
-    Section& target = m_sections[s];
-    Line entry{true, key.toString(), value};
-    const qsizetype l = findLine(target, key);
-    if (l < 0)
-        target.lines.push_back(std::move(entry));
-    else
-        target.lines[l] = std::move(entry);
+    const Place place = find(section, key);
+    m_written.push_back({section.toString(), key.toString(), value, place.sectionAt, place.lineAt});
+}
+
+void IniFile::appendEntry(QByteArray& out, const Entry& entry) {
+    out.append(oneLine(entry.key)).append('=').append(oneLine(entry.value)).append(kLineEnd);
+}
+
+void IniFile::closeSection(QByteArray& out, qsizetype sectionAt) const {
+    for (const Entry& entry : m_written) {
+        if (entry.sectionAt == sectionAt && entry.lineAt == kNone) appendEntry(out, entry);
+    }
+    out.append(kLineEnd);
+}
+
+QByteArray IniFile::toBytes() const {
+    QByteArray out;
+    out.reserve(m_text.size() + 64 * qsizetype(m_written.size()) + 64);
+    qsizetype section = kNone;
+    forEachLine(m_text, [&](const Line& line) {
+        const Parsed parsed = parse(line.text);
+        if (parsed.kind == Kind::Header) {
+            if (section != kNone) closeSection(out, section);
+            section = line.at;
+            out.append('[').append(parsed.name).append(']').append(kLineEnd);
+            return;
+        }
+        if (section == kNone || parsed.kind == Kind::Skipped) return;
+        if (parsed.kind == Kind::Keyless) {
+            out.append(parsed.value).append(kLineEnd);
+            return;
+        }
+        const Entry* anew = nullptr;
+        for (const Entry& entry : m_written) {
+            if (entry.lineAt == line.at) anew = &entry;
+        }
+        if (anew)
+            appendEntry(out, *anew);
+        else
+            out.append(parsed.key).append('=').append(parsed.value).append(kLineEnd);
+    });
+    if (section != kNone) closeSection(out, section);
+    // New sections, each once, in the order their first entry was written.
+    for (std::size_t i = 0; i < m_written.size(); ++i) {
+        const Entry& first = m_written[i];
+        bool seen = first.sectionAt != kNone;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = m_written[j].sectionAt == kNone && sameName(m_written[j].section, first.section);
+        if (seen) continue;
+        out.append('[').append(oneLine(first.section)).append(']').append(kLineEnd);
+        for (std::size_t j = i; j < m_written.size(); ++j) {
+            const Entry& entry = m_written[j];
+            if (entry.sectionAt == kNone && sameName(entry.section, first.section))
+                appendEntry(out, entry);
+        }
+        out.append(kLineEnd);
+    }
+    return out;
 }
 
 }  // namespace sparkburn

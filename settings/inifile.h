@@ -1,9 +1,12 @@
 #pragma once
 // An in-memory settings file of sections and "key=value" lines, read from and written as
 // Windows-1251 text with CR LF line ends. Names match without regard to letter case.
+//
+// The file's bytes are kept as read and walked line by line for every question, with the
+// entries written anew kept aside: memory stays about the file's size and time linear in it,
+// however many short lines the file holds.
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -15,7 +18,7 @@ public:
     IniFile() = default;
 
     // Never fails: lines before the first section, comments and empty lines are dropped.
-    static IniFile fromBytes(QByteArrayView bytes);
+    static IniFile fromBytes(QByteArray bytes);
 
     // Sections in the order read or added, each followed by one empty line.
     QByteArray toBytes() const;
@@ -28,22 +31,27 @@ public:
     void setValue(QStringView section, QStringView key, const QString& value);
 
 private:
-    struct Line {
-        bool hasKey = false;
+    static constexpr qsizetype kNone = -1;
+    struct Entry {  // an entry written anew
+        QString section;
         QString key;
-        QString value;  // the whole line when it holds no key
+        QString value;
+        qsizetype sectionAt = kNone;  // offset of the section's header line; kNone: new section
+        qsizetype lineAt = kNone;     // offset of the line it replaces; kNone: added at the end
     };
-    struct Section {
-        QString name;
-        std::vector<Line> lines;
+    struct Place {
+        qsizetype sectionAt = kNone;
+        qsizetype lineAt = kNone;
     };
 
-    // Index of the last match, or -1.
-    qsizetype findSection(QStringView name) const;
-    static qsizetype findLine(const Section& section, QStringView key);
-    void addLine(const QString& line);
+    // Where the file holds the last section of that name and, in it, the last entry of the key.
+    Place find(QStringView section, QStringView key) const;
+    // The entries added at the end of the section, then its closing empty line.
+    void closeSection(QByteArray& out, qsizetype sectionAt) const;
+    static void appendEntry(QByteArray& out, const Entry& entry);
 
-    std::vector<Section> m_sections;
+    QByteArray m_text;  // as read, up to the first NUL
+    std::vector<Entry> m_written;
 };
 
 }  // namespace sparkburn

@@ -1,10 +1,14 @@
 #include "preffile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <optional>
 
 #include "inifile.h"
 
@@ -16,36 +20,80 @@ constexpr QStringView kSection = u"искрение";
 constexpr QStringView kResolution = u"разрешение";
 constexpr QStringView kSpot = u"пятно";
 constexpr QStringView kBurn = u"подгорание";
+constexpr const char* kFileName = "pref.ini";
 
-[[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
-    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    throw PrefFileError(
-        QStringLiteral("%1 \"%2\". %3").arg(QLatin1StringView(what), shown, reason).toStdString());
+std::string nativeName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A device, pipe or socket would block the reader or never end, and must not be replaced.
+void refuseUnlessRegular(const std::string& name, mode_t mode) {
+    if (S_ISREG(mode)) return;
+    if (S_ISDIR(mode)) throw CannotOpen(name, EISDIR);
+    const char* kind = S_ISFIFO(mode)   ? "Is a named pipe"
+                       : S_ISSOCK(mode) ? "Is a socket"
+                                        : "Is a device";
+    throw FileError("Cannot open file", AbsoluteName(name), kind);
 }
 
-// A missing file reads as an empty one; one that exists must be read whole.
+// The whole file, in one buffer of its size; none when there is no file.
+std::optional<QByteArray> readBytes(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw CannotOpen(name, errno);
+    }
+    refuseUnlessRegular(name, info.st_mode);
+    // without waiting, should a pipe take the file's place after the check
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw CannotOpen(name, errno);
+    const struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (fstat(fd, &info) != 0) throw CannotOpen(name, errno);
+    refuseUnlessRegular(name, info.st_mode);
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);  // +1 sees the end at once
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(used + used / 2 + 4096);  // the file grew
+        const ssize_t got = read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw CannotOpen(name, errno);
+        if (got == 0) break;
+        used += got;
+    }
+    bytes.truncate(used);
+    return bytes;
+}
+
 IniFile readPrefs(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) fail("Cannot open file", path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) fail("Cannot open file", path, file.errorString());
-    return IniFile::fromBytes(bytes);
+    std::optional<QByteArray> bytes = readBytes(nativeName(path));
+    return bytes ? IniFile::fromBytes(std::move(*bytes)) : IniFile();
 }
 
-// The text goes to a temporary beside the file and is renamed over it only once it is whole
-// on disk, so an interrupted or failed save leaves the old file as it was.
-void writePrefs(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file", path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail("Cannot create file", path, file.errorString());
+bool writable(const QString& path) {
+    return access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
 }  // namespace
 
+QString PrefPathIn(const QString& executableFolder, const QString& userFolder) {
+    const QString beside = executableFolder + u'/' + QLatin1StringView(kFileName);
+    if (writable(executableFolder) || writable(beside)) return beside;
+    QDir().mkpath(userFolder);  // when it cannot be made, saving says why
+    return userFolder + u'/' + QLatin1StringView(kFileName);
+}
+
+QString UserPrefFolder() {
+    // a relative XDG_CONFIG_HOME is to be ignored
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString base = QDir::isAbsolutePath(config)
+                             ? config
+                             : qEnvironmentVariable("HOME") + QStringLiteral("/.config");
+    return base + QStringLiteral("/sparkburn");
+}
+
 QString DefaultPrefPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/pref.ini");
+    return PrefPathIn(QCoreApplication::applicationDirPath(), UserPrefFolder());
 }
 
 PrefFields LoadPrefs(const QString& path) {
@@ -62,7 +110,11 @@ void SavePrefs(const QString& path, const PrefFields& fields) {
     ini.setValue(kSection, kResolution, fields.resolution);
     ini.setValue(kSection, kSpot, fields.spot);
     ini.setValue(kSection, kBurn, fields.burn);
-    writePrefs(path, ini.toBytes());
+    const QByteArray bytes = ini.toBytes();
+    FileReplacement replacement(nativeName(path),
+                                {std::string_view(bytes.constData(), size_t(bytes.size()))},
+                                FileReplacement::Fallback::InPlaceWhenNoTemporary);
+    replacement.commit();
 }
 
 }  // namespace sparkburn

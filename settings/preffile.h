@@ -1,8 +1,9 @@
 #pragma once
-// pref.ini beside the executable: resolution, spot and burn survive from one start to the next.
+// pref.ini: resolution, spot and burn survive from one start to the next.
 
 #include <QString>
-#include <stdexcept>
+
+#include "filesave.h"
 
 namespace sparkburn {
 
@@ -13,21 +14,31 @@ struct PrefFields {
     QString burn;
 };
 
-class PrefFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// "Cannot open file ..." and "Cannot create file ..." with the full path and the reason.
+using PrefFileError = FileError;
 
-// The executable's folder followed by "pref.ini".
+// pref.ini in `executableFolder` when that folder takes new files or the pref.ini there takes
+// writing (a build tree, a portable copy); otherwise, as for a program installed where users
+// cannot write, pref.ini in `userFolder`, which is made when missing.
+QString PrefPathIn(const QString& executableFolder, const QString& userFolder);
+
+// The user's own settings folder for this program: $XDG_CONFIG_HOME/sparkburn, by default
+// ~/.config/sparkburn.
+QString UserPrefFolder();
+
+// PrefPathIn the running executable's folder and UserPrefFolder().
 QString DefaultPrefPath();
 
-// A missing file gives the defaults "10", "400", "300". A file that exists but cannot be read
-// throws "Cannot open file \"<path>\". <reason>".
+// A missing file gives the defaults "10", "400", "300". A file that exists but cannot be read,
+// or is not a regular file (a device or a pipe would block or never end), throws
+// "Cannot open file \"<path>\". <reason>".
 PrefFields LoadPrefs(const QString& path);
 
-// Reads what the file holds, replaces the three entries and writes it back atomically, so a
-// failed save leaves the old file whole. Throws "Cannot open file ..." when the existing file
-// cannot be read, "Cannot create file ..." when it cannot be written.
+// Reads what the file holds, replaces the three entries and writes it back through a temporary
+// renamed over it, so a failed save leaves the old file whole; where the folder takes no new
+// file, a writable file is rewritten in place. A symbolic link is written through to its file.
+// Throws "Cannot open file ..." when the existing file cannot be read, "Cannot create file ..."
+// when it cannot be written.
 void SavePrefs(const QString& path, const PrefFields& fields);
 
 }  // namespace sparkburn

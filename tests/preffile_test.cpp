@@ -197,7 +197,7 @@ TEST_F(PrefFile, CharacterTheCodePageLacksIsSavedAsQuestionMark) {
 
 TEST_F(PrefFile, FolderNamedPrefIniCannotBeOpened) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("pref.ini")));
-    const std::string expected = openError(path(), "file to open is a directory");
+    const std::string expected = openError(path(), "Is a directory");
     EXPECT_EQ(errorOf([&] { LoadPrefs(path()); }), expected);
     EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); }), expected);
     EXPECT_TRUE(QFileInfo(path()).isDir());
@@ -253,9 +253,8 @@ TEST_F(PrefFile, UnwritableFileIsLeftByteForByteOnEveryAttempt) {
         std::string reason;
     };
     const Case cases[] = {
-        {"read_only_folder", 0555, 0666, "Permission denied"},
-        {"read_only_file", 0755, 0444,
-         "Existing file " + path().toStdString() + " is not writable"},
+        {"read_only_file", 0755, 0444, "Permission denied"},
+        {"read_only_file_in_read_only_folder", 0555, 0444, "Permission denied"},
     };
     const QByteArray old = cp("[искрение]\r\nпятно=1\r\n; kept as is\r\n");
     const QByteArray folder = QFile::encodeName(m_dir.path());
@@ -297,10 +296,9 @@ TEST_F(PrefFile, ImmutableFileIsLeftByteForByte) {
     const QString immutable = path();
     const std::unique_ptr<const QString, void (*)(const QString*)> release(
         &immutable, [](const QString* p) { setImmutable(*p, false); });
-    const std::string notWritable = "Existing file " + path().toStdString() + " is not writable";
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::string message = errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); });
-        EXPECT_EQ(message, createError(path(), notWritable.c_str())) << "attempt " << attempt;
+        EXPECT_EQ(message, createError(path(), "Operation not permitted")) << "attempt " << attempt;
     }
     EXPECT_EQ(readBytes(path()), old);
 }

@@ -1,0 +1,193 @@
+#include "filesave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace sparkburn {
+
+namespace {
+
+std::string currentFolder() {
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? std::string(cwd.get()) : std::string("/");
+}
+
+// The folder part and the last part of an absolute name.
+std::string folderOf(const std::string& absolute) {
+    const std::size_t slash = absolute.rfind('/');
+    return slash == 0 ? std::string("/") : absolute.substr(0, slash);
+}
+
+std::string lastPartOf(const std::string& absolute) {
+    return absolute.substr(absolute.rfind('/') + 1);
+}
+
+// Where the content really goes: a symbolic link is followed to its file. A link that names
+// no file yet gets that file made through it, so the link is never replaced by a plain file.
+std::string fileBehind(const std::string& name) {
+    struct stat info {};
+    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return AbsoluteName(name);
+    if (stat(name.c_str(), &info) != 0 && errno == ENOENT) {
+        const int made = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (made >= 0) close(made);
+    }
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(name.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : AbsoluteName(name);
+}
+
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A folder that will not take a new file, though a file in it may still be writable.
+bool refusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+FileError::FileError(std::string_view what, const std::string& name, std::string_view reason)
+    : std::runtime_error(std::string(what) + " \"" + name + "\". " + std::string(reason)) {}
+
+FileError CannotCreate(const std::string& name, int error) {
+    return FileError("Cannot create file", AbsoluteName(name), std::strerror(error));
+}
+
+FileError CannotOpen(const std::string& name, int error) {
+    return FileError("Cannot open file", AbsoluteName(name), std::strerror(error));
+}
+
+std::string AbsoluteName(const std::string& name) {
+    const std::string whole = !name.empty() && name[0] == '/' ? name : currentFolder() + "/" + name;
+    std::vector<std::string_view> parts;
+    std::string_view rest(whole);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string clean;
+    for (const std::string_view part : parts) clean.append("/").append(part);
+    return clean.empty() ? std::string("/") : clean;
+}
+
+bool WriteAll(int fd, const Pieces& pieces, const SaveCalls& calls) {
+    for (const std::string_view piece : pieces) {
+        const char* next = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            const ssize_t written = calls.write(fd, next, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                if (written == 0) errno = EIO;
+                return false;
+            }
+            next += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    return true;
+}
+
+FileKind KindOf(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) return FileKind::Missing;
+    if (S_ISREG(info.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+    return FileKind::Special;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    const bool firstThere = stat(a.c_str(), &first) == 0;
+    const bool secondThere = stat(b.c_str(), &second) == 0;
+    if (firstThere || secondThere) {
+        return firstThere && secondThere && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    }
+    const auto canonical = [](const std::string& name) {
+        const std::string absolute = AbsoluteName(name);
+        std::unique_ptr<char, decltype(&std::free)> folder(
+            realpath(folderOf(absolute).c_str(), nullptr), &std::free);
+        return folder ? std::string(folder.get()) + "/" + lastPartOf(absolute) : absolute;
+    };
+    return canonical(a) == canonical(b);
+}
+
+FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallback fallback,
+                                 const SaveCalls& calls)
+    : m_name(name), m_target(fileBehind(name)), m_calls(calls) {
+    struct stat old {};
+    const bool exists = stat(m_target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) fail(EISDIR);
+    if (exists) {
+        // the file itself must take writing, or the rename would pass over its protection
+        const int probe = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0) fail(errno);
+        close(probe);
+    }
+    std::string temporary = folderOf(m_target) + "/." + lastPartOf(m_target) + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (fallback != Fallback::InPlaceWhenNoTemporary || !exists || !refusesNewFiles(error))
+            fail(error);
+        m_inPlace = true;
+        m_pieces = std::move(pieces);
+        return;
+    }
+    m_temporary = std::move(temporary);
+    const bool modeSet = fchmod(fd, exists ? old.st_mode & 07777 : newFileMode()) == 0;
+    if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // only root may give the file back to its owner; the content matters more
+    }
+    const bool written = modeSet && WriteAll(fd, pieces, m_calls) && m_calls.fsync(fd) == 0;
+    const int error = errno;
+    if (close(fd) != 0 || !written) fail(written ? errno : error);
+}
+
+FileReplacement::~FileReplacement() {
+    if (!m_temporary.empty()) unlink(m_temporary.c_str());
+}
+
+void FileReplacement::commit() {
+    if (m_inPlace) {
+        writeInPlace();
+        return;
+    }
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) fail(errno);
+    m_temporary.clear();
+}
+
+// Not whole or nothing: used only where the folder leaves no other way to write the file.
+void FileReplacement::writeInPlace() {
+    m_inPlace = false;
+    const int fd = open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    off_t size = 0;
+    for (const std::string_view piece : m_pieces) size += static_cast<off_t>(piece.size());
+    const bool written =
+        WriteAll(fd, m_pieces, m_calls) && ftruncate(fd, size) == 0 && m_calls.fsync(fd) == 0;
+    const int error = errno;
+    if (close(fd) != 0 || !written) fail(written ? errno : error);
+}
+
+void FileReplacement::fail(int error) {
+    if (!m_temporary.empty()) unlink(m_temporary.c_str());
+    m_temporary.clear();
+    throw CannotCreate(m_name, error);
+}
+
+}  // namespace sparkburn

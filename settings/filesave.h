@@ -1,0 +1,82 @@
+#pragma once
+// Saving a file whole or not at all, for pref.ini and the command line's outputs: the new text
+// goes to a temporary beside the file, every write and the flush to disk are checked, and only
+// then is it renamed over the file. File names are bytes as the system takes them (they need
+// not be UTF-8); reasons are the system's own texts (strerror).
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sparkburn {
+
+// A file that cannot be read or written: "<what> \"<full path>\". <reason>".
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    FileError(std::string_view what, const std::string& name, std::string_view reason);
+};
+
+// "Cannot create file" / "Cannot open file" with the system's text for `error`.
+FileError CannotCreate(const std::string& name, int error);
+FileError CannotOpen(const std::string& name, int error);
+
+// `name` made absolute against the working folder, "." and ".." taken out by their text (as
+// QDir::cleanPath does), every other byte kept.
+std::string AbsoluteName(const std::string& name);
+
+// The calls that put bytes on disk; tests replace one to fail it as a full disk does.
+struct SaveCalls {
+    ssize_t (*write)(int, const void*, size_t) = ::write;
+    int (*fsync)(int) = ::fsync;
+};
+
+using Pieces = std::vector<std::string_view>;  // written one after the other
+
+// Every byte of `pieces` to `fd`; false with errno set when a write fails.
+bool WriteAll(int fd, const Pieces& pieces, const SaveCalls& calls);
+
+// What a name is, following symbolic links.
+enum class FileKind { Missing, Regular, Directory, Special };  // Special: device, pipe, socket
+FileKind KindOf(const std::string& name);
+
+// Whether two names reach one file: the same device and inode where both exist, otherwise the
+// same canonical path (a link or another spelling of the same folder is the same file).
+bool SameFile(const std::string& a, const std::string& b);
+
+// The new content of a regular file, or of one not there yet. The constructor writes and
+// flushes the temporary; commit() renames it over the file, so several files can be prepared
+// first and then committed together. A symbolic link is followed: its file is replaced, the
+// link stays. With InPlaceWhenNoTemporary, a folder that refuses a temporary (no write access,
+// read-only) gets an existing file rewritten in place at commit() instead.
+class FileReplacement {
+public:
+    enum class Fallback { None, InPlaceWhenNoTemporary };
+
+    FileReplacement(const std::string& name, Pieces pieces, Fallback fallback = Fallback::None,
+                    const SaveCalls& calls = {});
+    ~FileReplacement();  // removes a temporary that was not committed
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Throws FileError "Cannot create file ...", leaving the old file whole when a temporary
+    // was used.
+    void commit();
+
+private:
+    void writeInPlace();
+    [[noreturn]] void fail(int error);
+
+    std::string m_name;       // as given, for messages
+    std::string m_target;     // the file itself, symbolic links followed
+    std::string m_temporary;  // empty once committed or when writing in place
+    Pieces m_pieces;          // kept only for writing in place
+    SaveCalls m_calls;
+    bool m_inPlace = false;
+};
+
+}  // namespace sparkburn

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,16 +12,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cp1251.h"
+#include "testfolders.h"
 
 using sparkburn::LoadPrefs;
 using sparkburn::PrefFields;
 using sparkburn::PrefFileError;
 using sparkburn::SavePrefs;
+using sparkburn::testing::SetImmutable;
+using sparkburn::testing::SmallFileSystem;
+using sparkburn::testing::UnwritableFolder;
 
 namespace {
 
@@ -38,6 +43,8 @@ PrefFields fields(const char* resolution, const char* spot, const char* burn) {
 std::string shown(const PrefFields& f) {
     return (f.resolution + u'|' + f.spot + u'|' + f.burn).toStdString();
 }
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -276,31 +283,167 @@ TEST_F(PrefFile, UnwritableFileIsLeftByteForByteOnEveryAttempt) {
     }
 }
 
-// Sets or clears the immutable attribute; false when the file system or the rights refuse.
-bool setImmutable(const QString& path, bool on) {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-}
-
 TEST_F(PrefFile, ImmutableFileIsLeftByteForByte) {
     const QByteArray old = cp("[искрение]\r\nпятно=1\r\n");
     writeBytes(path(), old);
-    if (!setImmutable(path(), true))
+    if (!SetImmutable(native(path()), true))
         GTEST_SKIP() << "cannot make a file immutable here (needs CAP_LINUX_IMMUTABLE)";
-    const QString immutable = path();
-    const std::unique_ptr<const QString, void (*)(const QString*)> release(
-        &immutable, [](const QString* p) { setImmutable(*p, false); });
+    const std::string immutable = native(path());
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> release(
+        &immutable, [](const std::string* p) { SetImmutable(*p, false); });
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::string message = errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); });
         EXPECT_EQ(message, createError(path(), "Operation not permitted")) << "attempt " << attempt;
     }
     EXPECT_EQ(readBytes(path()), old);
+}
+
+// Neither a pipe nor a device is read (a pipe would block, a device never end) or replaced.
+TEST_F(PrefFile, PipeOrDeviceIsRefusedAtOnceAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<int(const char*)> make;
+        const char* reason;
+        const char* stillThere;  // what must still be a pipe or device afterwards
+    };
+    const Case cases[] = {
+        {"named_pipe", [](const char* p) { return mkfifo(p, 0600); }, "Is a named pipe", nullptr},
+        {"link_to_dev_null", [](const char* p) { return symlink("/dev/null", p); }, "Is a device",
+         "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        ASSERT_EQ(c.make(native(path()).c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(errorOf([&] { LoadPrefs(path()); }), openError(path(), c.reason));
+        EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); }),
+                  openError(path(), c.reason));
+        struct stat info {};
+        ASSERT_EQ(stat(c.stillThere ? c.stillThere : native(path()).c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+    }
+}
+
+// A link is followed to its file, which is written; the link stays a link.
+TEST_F(PrefFile, LinkIsWrittenThroughToItsFile) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("elsewhere")));
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: the link names no file yet
+        const char* after;
+    };
+    const Case cases[] = {
+        {"file", "[искрение]\r\nпятно=1\r\n",
+         "[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n"},
+        {"no_file_yet", nullptr, "[искрение]\r\nразрешение=a\r\nпятно=b\r\nподгорание=c\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = m_dir.filePath(QStringLiteral("elsewhere/") + c.name);
+        if (c.before) writeBytes(target, cp(c.before));
+        QFile::remove(path());
+        ASSERT_EQ(symlink(native(target).c_str(), native(path()).c_str()), 0);
+        SavePrefs(path(), fields("a", "b", "c"));
+        EXPECT_EQ(QFileInfo(path()).symLinkTarget(), target);
+        EXPECT_EQ(readBytes(target), cp(c.after));
+    }
+}
+
+// Where the folder takes no new file, so no temporary either, a writable file is rewritten in
+// place, shorter than before.
+TEST_F(PrefFile, WritableFileInUnwritableFolderIsWrittenInPlace) {
+    writeBytes(path(), cp("[искрение]\r\nпятно=1\r\n; a comment longer than what replaces it\r\n"));
+    struct stat before {};
+    ASSERT_EQ(stat(native(path()).c_str(), &before), 0);
+    const UnwritableFolder folder(native(m_dir.path()));
+    if (!folder.made()) GTEST_SKIP() << folder.whyNot();
+    SavePrefs(path(), fields("a", "b", "c"));
+    EXPECT_EQ(readBytes(path()),
+              cp("[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n"));
+    struct stat after {};
+    ASSERT_EQ(stat(native(path()).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pref.ini"});
+}
+
+// A save that runs out of space says so in the system's words and leaves the old file.
+TEST_F(PrefFile, FullDiskLeavesTheOldFileByteForByte) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("disk")));
+    const QString disk = m_dir.filePath(QStringLiteral("disk"));
+    const SmallFileSystem small(native(disk), 64 << 10);
+    if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+    const QString pref = disk + QStringLiteral("/pref.ini");
+    const QByteArray old = cp("[искрение]\r\nпятно=1\r\n");
+    writeBytes(pref, old);
+    ASSERT_TRUE(small.fill("filler"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(errorOf([&] { SavePrefs(pref, fields("1", "2", "3")); }),
+                  createError(pref, "No space left on device"))
+            << "attempt " << attempt;
+    }
+    EXPECT_EQ(readBytes(pref), old);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"filler", "pref.ini"}));
+}
+
+// Beside the executable where a user can write there; else in the user's own folder.
+TEST_F(PrefFile, PlaceIsBesideTheExecutableWhenWritableElseTheUserFolder) {
+    struct Case {
+        const char* name;
+        bool folderWritable;
+        bool fileThere;  // a writable pref.ini already beside the executable
+        bool beside;
+    };
+    const Case cases[] = {
+        {"writable_folder", true, false, true},
+        {"unwritable_folder", false, false, false},
+        {"unwritable_folder_writable_file", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bin = m_dir.filePath(QStringLiteral("bin_") + c.name);
+        const QString user = m_dir.filePath(QStringLiteral("config_") + c.name + "/sparkburn");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        if (c.fileThere) writeBytes(bin + "/pref.ini", "");
+        std::optional<UnwritableFolder> unwritable;
+        if (!c.folderWritable) {
+            unwritable.emplace(native(bin));
+            if (!unwritable->made()) GTEST_SKIP() << unwritable->whyNot();
+        }
+        const QString chosen = sparkburn::PrefPathIn(bin, user);
+        EXPECT_EQ(chosen, (c.beside ? bin : user) + "/pref.ini");
+        SavePrefs(chosen, fields("a", "b", "c"));
+        EXPECT_EQ(shown(LoadPrefs(chosen)), "a|b|c");
+    }
+}
+
+TEST(UserPrefFolder, IsXdgConfigHomeWhenAbsoluteElseDotConfig) {
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    struct Case {
+        const char* name;
+        const char* xdg;  // nullptr: unset
+        QString expected;
+    };
+    const QString dotConfig = QString::fromLocal8Bit(home) + "/.config/sparkburn";
+    const Case cases[] = {
+        {"set", "/srv/conf", QStringLiteral("/srv/conf/sparkburn")},
+        {"unset", nullptr, dotConfig},
+        {"empty", "", dotConfig},
+        {"relative_is_ignored", "conf", dotConfig},
+    };
+    for (const Case& c : cases) {
+        if (c.xdg)
+            qputenv("XDG_CONFIG_HOME", c.xdg);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(sparkburn::UserPrefFolder(), c.expected) << c.name;
+    }
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", config);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(DefaultPrefPath, IsBesideTheExecutable) {

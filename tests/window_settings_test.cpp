@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "preffile.h"
+#include "testfolders.h"
 #include "window_testkit.h"
 
 namespace sparkburn::test {
@@ -50,6 +51,24 @@ TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity) {
     makeForm();  // the next start
     EXPECT_EQ(fieldTexts(), (QStringList{"7", "250", "600", "3"}));
     EXPECT_TRUE(reporter.texts.isEmpty());
+}
+
+// Installed where the user cannot write, the program keeps its settings in the user's folder,
+// and the window closes.
+TEST_F(SettingsTest, UnwritableProgramFolderPutsTheSettingsInTheUserFolder) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("bin")));
+    const QString bin = folder.filePath(QStringLiteral("bin"));
+    const QString user = folder.filePath(QStringLiteral("config/sparkburn"));
+    const sparkburn::testing::UnwritableFolder unwritable(QFile::encodeName(bin).toStdString());
+    if (!unwritable.made()) GTEST_SKIP() << unwritable.whyNot();
+    const QString path = PrefPathIn(bin, user);
+    ASSERT_EQ(path, user + "/pref.ini");
+    form = std::make_unique<TForm1>(FormServices{path, &reporter, &chooser});
+    form->show();
+    child<QLineEdit>("Edit_Spot").setText("250");
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(reporter.texts.isEmpty()) << reporter.texts.join('\n').toStdString();
+    EXPECT_EQ(LoadPrefs(path).spot, "250");
 }
 
 TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt) {

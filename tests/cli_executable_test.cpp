@@ -3,11 +3,15 @@
 // writes the very bytes and summary that RunCommandLine writes in-process with the ordinary one.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QProcess>
+#include <csignal>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "clirun.h"
 #include "coreapplication.h"
@@ -37,6 +41,54 @@ TEST_P(CliExecutableTest, WritesWhatTheLibraryWrites) {
 
 INSTANTIATE_TEST_SUITE_P(Board, CliExecutableTest, ::testing::Values("4", "20"),
                          [](const auto& info) { return "resolution_" + std::string(info.param); });
+
+struct Finished {
+    int status = -1;  // the exit status, or -1 when a signal ended it
+    std::string err;
+};
+
+// Runs the executable with standard output into a pipe whose reader is already gone.
+Finished runIntoClosedPipe(std::vector<std::string> arguments) {
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    close(out[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell leaves it, whatever the test runner did
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(SPARKBURN_CLI_EXECUTABLE)};
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(SPARKBURN_CLI_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Finished finished;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) finished.err.append(buffer, n);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+    return finished;
+}
+
+// | head that has gone: one line, the write-failure status, no death by SIGPIPE.
+TEST(CliExecutable, BrokenPipeIsAWriteFailure) {
+    const std::vector<std::vector<std::string>> cases = {
+        {SPARKBURN_SOURCE_DIR "/tests/data/two_sparks.bmp"},
+        {"--help"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const Finished finished = runIntoClosedPipe(arguments);
+        EXPECT_EQ(finished.status, kExitCannotWrite) << "-1: ended by a signal";
+        EXPECT_EQ(finished.err, "sparkburn-cli: Cannot write to standard output. Broken pipe\n");
+    }
+}
 
 }  // namespace
 }  // namespace sparkburn

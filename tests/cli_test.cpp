@@ -1,19 +1,24 @@
 // sparkburn-cli end to end, in-process through RunCommandLine: small pictures of tests/data in,
 // whole programs, exit statuses, messages, files and preview pixels out.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -24,7 +29,9 @@
 #include "clirun.h"
 #include "coreapplication.h"
 #include "machinetime.h"
+#include "outputfiles.h"
 #include "programbuffer.h"
+#include "testfolders.h"
 
 namespace sparkburn {
 namespace {
@@ -333,6 +340,10 @@ const ErrorCase kErrorCases[] = {
      {"--uncovered", "@missing/u.png", "%two_sparks.bmp"},
      kExitCannotWrite,
      "Cannot create file \"@missing/u.png\". No such file or directory"},
+    {"output_device_full",
+     {"--output", "/dev/full", "%two_sparks.bmp"},
+     kExitCannotWrite,
+     "Cannot create file \"/dev/full\". No space left on device"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CliErrorTest, ::testing::ValuesIn(kErrorCases),
@@ -345,12 +356,191 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
+// Standard output that fails, closed or full, is a write error, and the preview prepared
+// beside it is not committed.
 TEST_F(CliTest, StandardOutputThatFailsIsAWriteError) {
     RefusingBuffer refusing;
-    std::ostream out(&refusing);
+    std::ostream refusingStream(&refusing);
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    struct Case {
+        const char* name;
+        std::ostream* out;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"refusing_stream", &refusingStream, "sparkburn-cli: Cannot write to standard output"},
+        {"dev_full", &full,
+         "sparkburn-cli: Cannot write to standard output. No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(temp("p.png"), "earlier preview");
+        std::ostringstream err;
+        EXPECT_EQ(
+            RunCommandLine({"--preview", temp("p.png"), kData + "two_sparks.bmp"}, *c.out, err),
+            kExitCannotWrite);
+        EXPECT_EQ(linesOf(err.str()), std::vector<std::string>{c.message});
+        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
+    }
+}
+
+// What the failing calls do: this many writes and flushes pass, then each fails with errno.
+int g_writesLeft = 0;
+int g_syncsLeft = 0;
+int g_error = 0;
+
+ssize_t failingWrite(int fd, const void* data, size_t size) {
+    if (g_writesLeft-- > 0) return ::write(fd, data, size);
+    errno = g_error;
+    return -1;
+}
+
+int failingSync(int fd) {
+    if (g_syncsLeft-- > 0) return ::fsync(fd);
+    errno = g_error;
+    return -1;
+}
+
+// Both files are prepared before either is committed: whichever fails, both keep their old
+// bytes.
+TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
+    struct Case {
+        const char* name;
+        int writesLeft;
+        int syncsLeft;
+        int error;
+        const char* failing;
+    };
+    const Case cases[] = {
+        {"preview_write", 0, 9, ENOSPC, "p.png"},
+        {"program_write", 1, 9, ENOSPC, "out.nc"},
+        {"program_flush", 9, 1, EIO, "out.nc"},
+    };
+    const std::string program = "G21\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(temp("p.png"), "earlier preview");
+        writeBytes(temp("out.nc"), "earlier program");
+        g_writesLeft = c.writesLeft;
+        g_syncsLeft = c.syncsLeft;
+        g_error = c.error;
+        std::string message;
+        try {
+            RunOutputs outputs({failingWrite, failingSync});
+            outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
+            outputs.addFile(QFile::encodeName(temp("out.nc")).toStdString(), {program});
+            outputs.commit();
+        } catch (const WriteError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, "Cannot create file \"" + temp(c.failing).toStdString() + "\". " +
+                               std::strerror(c.error));
+        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
+        EXPECT_EQ(readBytes(temp("out.nc")), "earlier program");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"out.nc", "p.png"}));
+    }
+}
+
+// The same on a real full disk: the system's reason, both earlier files whole.
+TEST_F(CliTest, FullDiskKeepsBothEarlierFiles) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("disk"));
+    const sparkburn::testing::SmallFileSystem small(QFile::encodeName(temp("disk")).toStdString(),
+                                                    64 << 10);
+    if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+    writeBytes(temp("disk/out.nc"), "earlier program");
+    writeBytes(temp("disk/p.png"), "earlier preview");
+    ASSERT_TRUE(small.fill("filler"));
+    const QString out = temp("disk/out.nc");
+    const QString preview = temp("disk/p.png");
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString failing;
+    };
+    const Case cases[] = {
+        {"program", {"--output", out}, out},
+        {"preview", {"--preview", preview}, preview},
+        {"both", {"--output", out, "--preview", preview}, preview},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = run(QStringList(c.arguments) << kData + "two_sparks.bmp");
+        EXPECT_EQ(result.status, kExitCannotWrite);
+        EXPECT_EQ(
+            linesOf(result.err),
+            std::vector<std::string>{"sparkburn-cli: Cannot create file \"" +
+                                     c.failing.toStdString() + "\". No space left on device"});
+        EXPECT_EQ(readBytes(out), "earlier program");
+        EXPECT_EQ(readBytes(preview), "earlier preview");
+        EXPECT_EQ(QDir(temp("disk")).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"filler", "out.nc", "p.png"}));
+    }
+}
+
+// An output that is the picture, or one file named twice, is refused before anything is read
+// or written, also through links and other spellings.
+TEST_F(CliTest, OutputsOverlappingAFileAreRefused) {
+    const std::string picture = readBytes(kData + "two_sparks.bmp");
+    writeBytes(temp("board.bmp"), picture);
+    const QString board = temp("board.bmp");
+    ASSERT_TRUE(QFile::link(board, temp("link.bmp")));
+    ASSERT_EQ(
+        link(QFile::encodeName(board).constData(), QFile::encodeName(temp("hard.bmp")).constData()),
+        0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::string message;
+    };
+    const auto named = [](const QString& path) { return "'" + path.toStdString() + "'"; };
+    const Case cases[] = {
+        {"output_is_the_picture",
+         {"--output", board, board},
+         "option '--output' names the picture file " + named(board)},
+        {"preview_through_a_link",
+         {"--preview", temp("link.bmp"), board},
+         "option '--preview' names the picture file " + named(temp("link.bmp"))},
+        {"output_through_a_hard_link",
+         {"--output", temp("hard.bmp"), board},
+         "option '--output' names the picture file " + named(temp("hard.bmp"))},
+        {"one_new_file_twice",
+         {"--output", temp("x.png"), "--preview", temp("sub/../x.png"), board},
+         "options '--output' and '--preview' name the same file " + named(temp("sub/../x.png"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = run(c.arguments);
+        EXPECT_EQ(result.status, kExitUsage);
+        EXPECT_EQ(linesOf(result.err).front(), "sparkburn-cli: " + c.message);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(readBytes(board), picture);
+        EXPECT_FALSE(QFile::exists(temp("x.png")));
+    }
+}
+
+// Names reach the system as the bytes given, also when they are not UTF-8.
+TEST_F(CliTest, FileNamesKeepTheirBytes) {
+    const std::string folder = QFile::encodeName(m_dir.path()).toStdString();
+    const std::string picture = QFile::encodeName(kData + "two_sparks.bmp").toStdString();
+    std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunCommandLine({kData + "two_sparks.bmp"}, out, err), kExitCannotWrite);
-    EXPECT_EQ(linesOf(err.str()).front(), "sparkburn-cli: Cannot write to standard output");
+    ASSERT_EQ(RunCommandLine({"--output", folder + "/outbad\xff.nc", picture}, out, err), kExitOk)
+        << err.str();
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    for (const dirent* entry; (entry = readdir(dir.get()));) {
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"outbad\xff.nc"});
+
+    std::ostringstream failed;
+    EXPECT_EQ(RunCommandLine({"--output", folder + "/no\xff/x.nc", picture}, out, failed),
+              kExitCannotWrite);
+    EXPECT_EQ(failed.str(), "sparkburn-cli: Cannot create file \"" + folder +
+                                "/no\xff/x.nc\". No such file or directory\n");
 }
 
 struct KeptFileCase {

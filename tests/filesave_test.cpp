@@ -1,0 +1,151 @@
+// Saving whole or not at all, with the system's calls failing on purpose: wherever a small
+// file system cannot be mounted, these still show that a failed write or flush leaves the old
+// file, and names, links and folders are compared as the system sees them.
+
+#include "filesave.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <string>
+
+namespace sparkburn {
+namespace {
+
+// What the failing calls do: this many writes pass (each at most 100 bytes, so the file is
+// written in parts), then every write fails with `writeError`; fsync fails when `syncError`.
+int g_writesLeft = 0;
+int g_writeError = 0;
+int g_syncError = 0;
+
+ssize_t failingWrite(int fd, const void* data, size_t size) {
+    if (g_writesLeft-- > 0) return ::write(fd, data, size < 100 ? size : 100);
+    errno = g_writeError;
+    return -1;
+}
+
+int failingSync(int fd) {
+    if (g_syncError == 0) return ::fsync(fd);
+    errno = g_syncError;
+    return -1;
+}
+
+std::string readAll(const std::string& name) {
+    QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "(unreadable)";
+}
+
+void writeAll(const std::string& name, const std::string& bytes) {
+    QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+class FileSave : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    std::string name(const char* file) const {
+        return QFile::encodeName(m_dir.filePath(QString::fromUtf8(file))).toStdString();
+    }
+    QStringList entries() const {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FileSave, FailedWriteOrFlushLeavesTheOldFileAndNoTemporary) {
+    struct Case {
+        const char* name;
+        int writesLeft;
+        int writeError;
+        int syncError;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"first_write_fails", 0, ENOSPC, 0, "No space left on device"},
+        {"write_fails_part_way", 3, ENOSPC, 0, "No space left on device"},
+        {"quota_on_a_later_write", 5, EDQUOT, 0, "Disk quota exceeded"},
+        {"flush_fails", 1000, 0, EIO, "Input/output error"},
+    };
+    const std::string target = name("old.nc");
+    const std::string content(1000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(target, "old program\r\n");
+        g_writesLeft = c.writesLeft;
+        g_writeError = c.writeError;
+        g_syncError = c.syncError;
+        std::string message;
+        try {
+            FileReplacement replacement(target, {content, content}, FileReplacement::Fallback::None,
+                                        {failingWrite, failingSync});
+            replacement.commit();
+        } catch (const FileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, "Cannot create file \"" + target + "\". " + c.reason);
+        EXPECT_EQ(readAll(target), "old program\r\n");
+        EXPECT_EQ(entries(), QStringList{"old.nc"});
+    }
+}
+
+TEST_F(FileSave, TemporaryNotCommittedIsRemovedAndTheFileKept) {
+    writeAll(name("kept.nc"), "old");
+    {
+        const FileReplacement replacement(name("kept.nc"), {"new"});
+        EXPECT_EQ(entries().size(), 2) << "the temporary beside the file";
+    }
+    EXPECT_EQ(readAll(name("kept.nc")), "old");
+    EXPECT_EQ(entries(), QStringList{"kept.nc"});
+}
+
+TEST_F(FileSave, SameFileByDeviceAndInodeOrCanonicalPath) {
+    writeAll(name("a.bmp"), "a");
+    writeAll(name("b.bmp"), "b");
+    ASSERT_EQ(link(name("a.bmp").c_str(), name("hard.bmp").c_str()), 0);
+    ASSERT_EQ(symlink(name("a.bmp").c_str(), name("soft.bmp").c_str()), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
+    ASSERT_EQ(symlink(name("sub").c_str(), name("linkdir").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"one_name", name("a.bmp"), name("a.bmp"), true},
+        {"hard_link", name("a.bmp"), name("hard.bmp"), true},
+        {"symbolic_link", name("soft.bmp"), name("a.bmp"), true},
+        {"other_spelling", name("sub/../a.bmp"), name("./a.bmp"), true},
+        {"other_file", name("a.bmp"), name("b.bmp"), false},
+        {"one_missing", name("a.bmp"), name("none.bmp"), false},
+        {"both_missing_one_place", name("sub/x.png"), name("linkdir/x.png"), true},
+        {"both_missing_two_places", name("sub/x.png"), name("x.png"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.name;
+}
+
+TEST(AbsoluteName, KeepsEveryByteAndTakesOutDotsByTheirText) {
+    const std::string here = QFile::encodeName(QDir::currentPath()).toStdString();
+    struct Case {
+        const char* name;
+        std::string given;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"absolute", "/a/b.nc", "/a/b.nc"},
+        {"relative", "b.nc", here + "/b.nc"},
+        {"dots_and_doubled_slashes", "/a/./c/../b//x.nc", "/a/b/x.nc"},
+        {"above_the_root", "/../x", "/x"},
+        {"not_utf8", "/t/out\xff\xfe.nc", "/t/out\xff\xfe.nc"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AbsoluteName(c.given), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace sparkburn

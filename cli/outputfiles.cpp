@@ -48,7 +48,15 @@ void RunOutputs::writeInPlace(InPlace& target) {
 void RunOutputs::commit() {
     for (InPlace& target : m_inPlace) writeInPlace(target);
     m_inPlace.clear();
-    for (const std::unique_ptr<FileReplacement>& file : m_files) file->commit();
+    // A rename that fails after another succeeded puts the earlier files back.
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        try {
+            m_files[i]->commit(/*keepOld=*/true);
+        } catch (const WriteError&) {
+            for (std::size_t j = 0; j < i; ++j) m_files[j]->restoreOld();
+            throw;
+        }
+    }
     m_files.clear();
 }
 

@@ -160,15 +160,35 @@ FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallbac
 
 FileReplacement::~FileReplacement() {
     if (!m_temporary.empty()) unlink(m_temporary.c_str());
+    if (m_old.size() > 1) unlink(m_old.c_str());
 }
 
-void FileReplacement::commit() {
+void FileReplacement::commit(bool keepOld) {
     if (m_inPlace) {
         writeInPlace();
         return;
     }
-    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) fail(errno);
+    if (keepOld) {
+        // a second hard link to the old file; where links are refused there is no way back
+        const std::string old = m_temporary + "~";
+        m_old = link(m_target.c_str(), old.c_str()) == 0 ? old : errno == ENOENT ? "-" : "";
+    }
+    if (m_calls.rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
+        if (m_old.size() > 1) unlink(m_old.c_str());
+        m_old.clear();
+        fail(error);
+    }
     m_temporary.clear();
+}
+
+void FileReplacement::restoreOld() noexcept {
+    if (m_old == "-") {
+        unlink(m_target.c_str());
+    } else if (!m_old.empty()) {
+        rename(m_old.c_str(), m_target.c_str());
+    }
+    m_old.clear();
 }
 
 // Not whole or nothing: used only where the folder leaves no other way to write the file.

@@ -33,6 +33,7 @@ std::string AbsoluteName(const std::string& name);
 struct SaveCalls {
     ssize_t (*write)(int, const void*, size_t) = ::write;
     int (*fsync)(int) = ::fsync;
+    int (*rename)(const char*, const char*) = ::rename;
 };
 
 using Pieces = std::vector<std::string_view>;  // written one after the other
@@ -59,13 +60,15 @@ public:
 
     FileReplacement(const std::string& name, Pieces pieces, Fallback fallback = Fallback::None,
                     const SaveCalls& calls = {});
-    ~FileReplacement();  // removes a temporary that was not committed
+    ~FileReplacement();  // removes a temporary not committed, and the old file kept
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // Throws FileError "Cannot create file ...", leaving the old file whole when a temporary
-    // was used.
-    void commit();
+    // was used. With `keepOld`, the old file stays reachable under a second name until the
+    // object ends, so restoreOld() can put it back when a later file of the same set fails.
+    void commit(bool keepOld = false);
+    void restoreOld() noexcept;
 
 private:
     void writeInPlace();
@@ -74,6 +77,7 @@ private:
     std::string m_name;       // as given, for messages
     std::string m_target;     // the file itself, symbolic links followed
     std::string m_temporary;  // empty once committed or when writing in place
+    std::string m_old;        // the old file's second name, if kept; "-" when there was none
     Pieces m_pieces;          // kept only for writing in place
     SaveCalls m_calls;
     bool m_inPlace = false;

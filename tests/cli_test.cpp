@@ -385,9 +385,11 @@ TEST_F(CliTest, StandardOutputThatFailsIsAWriteError) {
     }
 }
 
-// What the failing calls do: this many writes and flushes pass, then each fails with errno.
+// What the failing calls do: this many writes, flushes and renames pass, then each fails with
+// errno.
 int g_writesLeft = 0;
 int g_syncsLeft = 0;
+int g_renamesLeft = 0;
 int g_error = 0;
 
 ssize_t failingWrite(int fd, const void* data, size_t size) {
@@ -402,6 +404,12 @@ int failingSync(int fd) {
     return -1;
 }
 
+int failingRename(const char* from, const char* to) {
+    if (g_renamesLeft-- > 0) return ::rename(from, to);
+    errno = g_error;
+    return -1;
+}
+
 // Both files are prepared before either is committed: whichever fails, both keep their old
 // bytes.
 TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
@@ -409,13 +417,15 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         const char* name;
         int writesLeft;
         int syncsLeft;
+        int renamesLeft;
         int error;
         const char* failing;
     };
     const Case cases[] = {
-        {"preview_write", 0, 9, ENOSPC, "p.png"},
-        {"program_write", 1, 9, ENOSPC, "out.nc"},
-        {"program_flush", 9, 1, EIO, "out.nc"},
+        {"preview_write", 0, 9, 9, ENOSPC, "p.png"},
+        {"program_write", 1, 9, 9, ENOSPC, "out.nc"},
+        {"program_flush", 9, 1, 9, EIO, "out.nc"},
+        {"program_rename_after_the_preview_was_renamed", 9, 9, 1, EBUSY, "out.nc"},
     };
     const std::string program = "G21\r\n";
     for (const Case& c : cases) {
@@ -424,10 +434,11 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         writeBytes(temp("out.nc"), "earlier program");
         g_writesLeft = c.writesLeft;
         g_syncsLeft = c.syncsLeft;
+        g_renamesLeft = c.renamesLeft;
         g_error = c.error;
         std::string message;
         try {
-            RunOutputs outputs({failingWrite, failingSync});
+            RunOutputs outputs({failingWrite, failingSync, failingRename});
             outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
             outputs.addFile(QFile::encodeName(temp("out.nc")).toStdString(), {program});
             outputs.commit();

@@ -83,7 +83,7 @@ TEST_F(FileSave, FailedWriteOrFlushLeavesTheOldFileAndNoTemporary) {
         std::string message;
         try {
             FileReplacement replacement(target, {content, content}, FileReplacement::Fallback::None,
-                                        {failingWrite, failingSync});
+                                        {failingWrite, failingSync, ::rename});
             replacement.commit();
         } catch (const FileError& e) {
             message = e.what();

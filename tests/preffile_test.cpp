@@ -446,13 +446,16 @@ TEST(UserPrefFolder, IsXdgConfigHomeWhenAbsoluteElseDotConfig) {
         qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(DefaultPrefPath, IsBesideTheExecutable) {
+TEST(DefaultPrefPath, IsBesideTheExecutableWhereTheUserCanWrite) {
     int argc = 1;
     char name[] = "preffile_test";
     char* argv[] = {name, nullptr};
     const QCoreApplication app(argc, argv);
-    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    EXPECT_EQ(sparkburn::DefaultPrefPath(), QFileInfo(folder).path() + "/pref.ini");
+    const QString folder =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    const bool writable = access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    EXPECT_EQ(sparkburn::DefaultPrefPath(),
+              (writable ? folder : sparkburn::UserPrefFolder()) + "/pref.ini");
 }
 
 }  // namespace

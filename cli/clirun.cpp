@@ -56,9 +56,11 @@ resolution and spot are at least 1.
 
 Only a Windows bitmap (.bmp) can be processed; an icon or a metafile is
 refused before anything is written. Nothing is written unless the run
-succeeds, and FILE is replaced through a temporary file in its folder, so a
-failure leaves an earlier FILE as it was (a device or a pipe, such as
-/dev/null, is written in place).
+succeeds: each FILE is first written whole to a temporary file in its folder
+and flushed to disk, and only then are they all put in place, so any failure
+leaves the earlier files as they were (a device or a pipe, such as /dev/null,
+is written in place). An output that is the picture itself, or one file named
+for two outputs, is refused.
 
 Standard error shows the values used, the grid size, the number of sparks, the
 board's size (the picture at 600 dpi), the share of the black area that the
@@ -71,11 +73,13 @@ what size the board will be; the program stays the same.
 
 Exit status:
   0   the program was written
-  64  the command line cannot be used
+  64  the command line cannot be used, or an output would overwrite the
+      picture or another output
   65  the picture is an icon or a metafile, not a bitmap
   66  the picture file cannot be read
   70  out of memory, or a grid too large for the resolution
-  73  the program or a picture cannot be written
+  73  the program or a picture cannot be written (a full disk or a closed
+      pipe included)
 )";
 
 constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION

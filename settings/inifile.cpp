@@ -15,12 +15,15 @@ namespace {
 // Windows-1251 these are the bytes up to 0x20 and nothing else.
 bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-QByteArrayView trimmed(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text[begin])) ++begin;
-    while (end > begin && isTrimmed(text[end - 1])) --end;
-    return text.sliced(begin, end - begin);
+// Plain pointer loops: a file of millions of short lines spends its time here.
+inline QByteArrayView trimmed(const char* begin, const char* end) {
+    while (begin < end && isTrimmed(*begin)) ++begin;
+    while (end > begin && isTrimmed(end[-1])) --end;
+    return QByteArrayView(begin, end - begin);
+}
+
+inline QByteArrayView trimmed(QByteArrayView text) {
+    return trimmed(text.data(), text.data() + text.size());
 }
 
 struct Line {
@@ -56,9 +59,12 @@ Parsed parse(QByteArrayView line) {
     if (line.isEmpty() || line.front() == ';') return {};
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2)
         return {Kind::Header, trimmed(line.sliced(1, line.size() - 2)), {}, {}};
-    const qsizetype eq = line.indexOf('=');
-    if (eq < 0) return {Kind::Keyless, {}, {}, line};
-    return {Kind::Entry, {}, trimmed(line.first(eq)), trimmed(line.sliced(eq + 1))};
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* eq = begin;
+    while (eq < end && *eq != '=') ++eq;
+    if (eq == end) return {Kind::Keyless, {}, {}, line};
+    return {Kind::Entry, {}, trimmed(begin, eq), trimmed(eq + 1, end)};
 }
 
 // The line that starts at `at`, trimmed.
@@ -112,9 +118,9 @@ std::optional<QByteArray> foldedName(QStringView name) {
 
 bool matches(QByteArrayView fileName, const QByteArray& folded) {
     if (fileName.size() != folded.size()) return false;
+    const std::array<unsigned char, 256>& fold = foldTable();
     for (qsizetype i = 0; i < folded.size(); ++i) {
-        if (foldTable()[static_cast<unsigned char>(fileName[i])] !=
-            static_cast<unsigned char>(folded[i]))
+        if (fold[static_cast<unsigned char>(fileName[i])] != static_cast<unsigned char>(folded[i]))
             return false;
     }
     return true;
@@ -149,6 +155,8 @@ IniFile::Place IniFile::find(QStringView section, QStringView key) const {
     if (!sectionName) return place;
     bool inTarget = false;
     forEachLine(m_text, [&](const Line& line) {
+        // only headers and the lines of a matching section need parsing
+        if (!inTarget && (line.text.isEmpty() || line.text.front() != '[')) return;
         const Parsed parsed = parse(line.text);
         if (parsed.kind == Kind::Header) {
             inTarget = matches(parsed.name, *sectionName);

@@ -17,7 +17,7 @@
 #include "headlessboard.h"
 #include "machinetime.h"
 #include "outputfiles.h"
-#include "picturefile.h"
+#include "picturename.h"
 #include "picturesource.h"
 #include "processingrun.h"
 #include "programbuffer.h"
@@ -175,8 +175,7 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
 }
 
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    Picture picture =
-        LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(options.picture)));
+    Picture picture = LoadPictureNamed(options.picture);
     if (picture.kind != PictureKind::Bitmap) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }

@@ -547,11 +547,40 @@ TEST_F(CliTest, FileNamesKeepTheirBytes) {
     }
     EXPECT_EQ(names, std::vector<std::string>{"outbad\xff.nc"});
 
-    std::ostringstream failed;
-    EXPECT_EQ(RunCommandLine({"--output", folder + "/no\xff/x.nc", picture}, out, failed),
-              kExitCannotWrite);
-    EXPECT_EQ(failed.str(), "sparkburn-cli: Cannot create file \"" + folder +
-                                "/no\xff/x.nc\". No such file or directory\n");
+    writeBytes(temp("bad.bmp"), readBytes(kData + "two_sparks.bmp"));
+    ASSERT_EQ(
+        rename(QFile::encodeName(temp("bad.bmp")).constData(), (folder + "/bad\xff.bmp").c_str()),
+        0);
+    std::ostringstream program;
+    EXPECT_EQ(RunCommandLine({folder + "/bad\xff.bmp"}, program, err), kExitOk) << err.str();
+    EXPECT_EQ(program.str(), kTwoSparks);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"output_folder_missing",
+         {"--output", folder + "/no\xff/x.nc", picture},
+         kExitCannotWrite,
+         "Cannot create file \"" + folder + "/no\xff/x.nc\". No such file or directory"},
+        {"picture_missing",
+         {folder + "/gone\xff.bmp"},
+         kExitNoPicture,
+         "Cannot open file \"" + folder + "/gone\xff.bmp\". No such file or directory"},
+        {"extension_not_utf8",
+         {folder + "/bad.bm\xff"},
+         kExitNoPicture,
+         "Unknown picture file extension (.bm\xff)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream failed;
+        EXPECT_EQ(RunCommandLine(c.arguments, out, failed), c.status);
+        EXPECT_EQ(failed.str(), "sparkburn-cli: " + c.message + "\n");
+    }
 }
 
 struct KeptFileCase {

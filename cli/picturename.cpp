@@ -1,0 +1,78 @@
+#include "picturename.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "filesave.h"
+#include "picturefile.h"
+
+namespace sparkburn {
+
+namespace {
+
+bool spelledByQt(const std::string& bytes) {
+    return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(bytes))).toStdString() ==
+           bytes;
+}
+
+// A symbolic link to the picture, in a folder of its own, removed with the object.
+class PictureLink {
+public:
+    PictureLink(const std::string& target, const std::string& extension) {
+        std::string folder =
+            QFile::encodeName(QDir::tempPath()).toStdString() + "/sparkburn-XXXXXX";
+        if (!mkdtemp(folder.data())) return;
+        m_folder = folder;
+        const std::string link = folder + "/picture" + (extension.empty() ? "" : "." + extension);
+        if (symlink(target.c_str(), link.c_str()) == 0) m_link = link;
+    }
+    ~PictureLink() {
+        if (!m_link.empty()) unlink(m_link.c_str());
+        if (!m_folder.empty()) rmdir(m_folder.c_str());
+    }
+    PictureLink(const PictureLink&) = delete;
+    PictureLink& operator=(const PictureLink&) = delete;
+
+    const std::string& name() const { return m_link; }  // empty when it could not be made
+
+private:
+    std::string m_folder;
+    std::string m_link;
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+}  // namespace
+
+Picture LoadPictureNamed(const std::string& name) {
+    if (spelledByQt(name))
+        return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    // Qt 6 reads every file name as UTF-8 and turns other bytes into U+FFFD, so such a name
+    // is reached through a link whose name Qt can spell.
+    const std::string absolute = AbsoluteName(name);
+    const std::string last = absolute.substr(absolute.rfind('/') + 1);
+    const std::size_t dot = last.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot + 1);
+    if (!spelledByQt(extension)) {
+        throw PictureFileError("Unknown picture file extension (." + extension + ")");
+    }
+    const PictureLink link(absolute, extension);
+    if (link.name().empty())
+        return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    try {
+        return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(link.name())));
+    } catch (const PictureFileError& e) {
+        throw PictureFileError(replaced(e.what(), link.name(), absolute));
+    }
+}
+
+}  // namespace sparkburn

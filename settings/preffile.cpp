@@ -86,9 +86,8 @@ QString PrefPathIn(const QString& executableFolder, const QString& userFolder) {
 QString UserPrefFolder() {
     // a relative XDG_CONFIG_HOME is to be ignored
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString base = QDir::isAbsolutePath(config)
-                             ? config
-                             : qEnvironmentVariable("HOME") + QStringLiteral("/.config");
+    const QString base =
+        QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/sparkburn");
 }
 

@@ -418,7 +418,6 @@ TEST_F(PrefFile, PlaceIsBesideTheExecutableWhenWritableElseTheUserFolder) {
 }
 
 TEST(UserPrefFolder, IsXdgConfigHomeWhenAbsoluteElseDotConfig) {
-    const QByteArray home = qgetenv("HOME");
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     struct Case {
@@ -426,7 +425,7 @@ TEST(UserPrefFolder, IsXdgConfigHomeWhenAbsoluteElseDotConfig) {
         const char* xdg;  // nullptr: unset
         QString expected;
     };
-    const QString dotConfig = QString::fromLocal8Bit(home) + "/.config/sparkburn";
+    const QString dotConfig = QDir::homePath() + "/.config/sparkburn";
     const Case cases[] = {
         {"set", "/srv/conf", QStringLiteral("/srv/conf/sparkburn")},
         {"unset", nullptr, dotConfig},

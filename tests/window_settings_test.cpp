@@ -71,6 +71,32 @@ TEST_F(SettingsTest, UnwritableProgramFolderPutsTheSettingsInTheUserFolder) {
     EXPECT_EQ(LoadPrefs(path).spot, "250");
 }
 
+// No free space: the close is abandoned with the system's reason, the old file kept whole.
+TEST_F(SettingsTest, AFullDiskKeepsTheWindowOpenAndTheOldFile) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("disk")));
+    const QString disk = folder.filePath(QStringLiteral("disk"));
+    const sparkburn::testing::SmallFileSystem small(QFile::encodeName(disk).toStdString(),
+                                                    64 << 10);
+    if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+    const QString path = disk + QStringLiteral("/pref.ini");
+    const QByteArray old("[\xE8\xF1\xEA\xF0\xE5\xED\xE8\xE5]\r\n\xEF\xFF\xF2\xED\xEE=250\r\n\r\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    ASSERT_TRUE(small.fill("filler"));
+    form = std::make_unique<TForm1>(FormServices{path, &reporter, &chooser});
+    form->show();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(reporter.texts,
+              QStringList{"Cannot create file \"" + path + "\". No space left on device."});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+}
+
 TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt) {
     // The settings' folder is a file: nothing can be created there, not even by root.
     writeFile(QStringLiteral("notafolder"), "x");

@@ -17,27 +17,27 @@ std::string currentFolder() {
     return cwd ? std::string(cwd.get()) : std::string("/");
 }
 
-// The folder part and the last part of an absolute name.
-std::string folderOf(const std::string& absolute) {
-    const std::size_t slash = absolute.rfind('/');
-    return slash == 0 ? std::string("/") : absolute.substr(0, slash);
+// The folder part and the last part of a name, as the system reads it (a folder that is a
+// link may lead anywhere, so ".." is not taken out here).
+std::string folderOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : name.substr(0, slash);
 }
 
-std::string lastPartOf(const std::string& absolute) {
-    return absolute.substr(absolute.rfind('/') + 1);
-}
+std::string lastPartOf(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
 // Where the content really goes: a symbolic link is followed to its file. A link that names
 // no file yet gets that file made through it, so the link is never replaced by a plain file.
 std::string fileBehind(const std::string& name) {
     struct stat info {};
-    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return AbsoluteName(name);
+    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
     if (stat(name.c_str(), &info) != 0 && errno == ENOENT) {
         const int made = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (made >= 0) close(made);
     }
     std::unique_ptr<char, decltype(&std::free)> real(realpath(name.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : AbsoluteName(name);
+    return real ? std::string(real.get()) : name;
 }
 
 mode_t newFileMode() {
@@ -118,10 +118,9 @@ bool SameFile(const std::string& a, const std::string& b) {
                first.st_ino == second.st_ino;
     }
     const auto canonical = [](const std::string& name) {
-        const std::string absolute = AbsoluteName(name);
         std::unique_ptr<char, decltype(&std::free)> folder(
-            realpath(folderOf(absolute).c_str(), nullptr), &std::free);
-        return folder ? std::string(folder.get()) + "/" + lastPartOf(absolute) : absolute;
+            realpath(folderOf(name).c_str(), nullptr), &std::free);
+        return folder ? std::string(folder.get()) + "/" + lastPartOf(name) : AbsoluteName(name);
     };
     return canonical(a) == canonical(b);
 }

@@ -111,6 +111,8 @@ TEST_F(FileSave, SameFileByDeviceAndInodeOrCanonicalPath) {
     ASSERT_EQ(symlink(name("a.bmp").c_str(), name("soft.bmp").c_str()), 0);
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
     ASSERT_EQ(symlink(name("sub").c_str(), name("linkdir").c_str()), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("sub/deep"));
+    ASSERT_EQ(symlink(name("sub/deep").c_str(), name("deeplink").c_str()), 0);
     struct Case {
         const char* name;
         std::string a;
@@ -126,6 +128,9 @@ TEST_F(FileSave, SameFileByDeviceAndInodeOrCanonicalPath) {
         {"one_missing", name("a.bmp"), name("none.bmp"), false},
         {"both_missing_one_place", name("sub/x.png"), name("linkdir/x.png"), true},
         {"both_missing_two_places", name("sub/x.png"), name("x.png"), false},
+        // the system goes up from where the link leads, not from the link's own folder
+        {"up_from_a_linked_folder", name("deeplink/../x.png"), name("sub/x.png"), true},
+        {"up_from_a_linked_folder_not_by_text", name("deeplink/../x.png"), name("x.png"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.name;
 }

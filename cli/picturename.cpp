@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
+#include <memory>
 
 #include "filesave.h"
 #include "picturefile.h"
@@ -58,20 +60,22 @@ Picture LoadPictureNamed(const std::string& name) {
         return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(name)));
     // Qt 6 reads every file name as UTF-8 and turns other bytes into U+FFFD, so such a name
     // is reached through a link whose name Qt can spell.
-    const std::string absolute = AbsoluteName(name);
-    const std::string last = absolute.substr(absolute.rfind('/') + 1);
+    const std::string last = name.substr(name.rfind('/') + 1);
     const std::size_t dot = last.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot + 1);
     if (!spelledByQt(extension)) {
         throw PictureFileError("Unknown picture file extension (." + extension + ")");
     }
-    const PictureLink link(absolute, extension);
+    // the link leads where the name does: ".." after a linked folder is not taken out
+    std::unique_ptr<char, decltype(&std::free)> here(getcwd(nullptr, 0), &std::free);
+    const std::string target = name.front() == '/' || !here ? name : here.get() + ("/" + name);
+    const PictureLink link(target, extension);
     if (link.name().empty())
         return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(name)));
     try {
         return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(link.name())));
     } catch (const PictureFileError& e) {
-        throw PictureFileError(replaced(e.what(), link.name(), absolute));
+        throw PictureFileError(replaced(e.what(), link.name(), AbsoluteName(name)));
     }
 }
 

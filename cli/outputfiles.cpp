@@ -52,7 +52,7 @@ void RunOutputs::commit() {
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         try {
             m_files[i]->commit(/*keepOld=*/true);
-        } catch (const WriteError&) {
+        } catch (...) {
             for (std::size_t j = 0; j < i; ++j) m_files[j]->restoreOld();
             throw;
         }

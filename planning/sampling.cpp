@@ -138,9 +138,9 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const Pixe
     const std::int32_t height = source.height();
     const std::int32_t diagonal = DiagonalProbe(radius);
     const std::int32_t rows = map.height();
-    // A grid with no columns has no points, and its pixel table may be empty.
-    const std::int32_t inside =
-        map.width() > 0 ? columnsInside(pixelOf, map.width(), source.width()) : 0;
+    // A grid without columns or without rows has no points, and its pixel table is empty.
+    const bool points = map.width() > 0 && map.height() > 0;
+    const std::int32_t inside = points ? columnsInside(pixelOf, map.width(), source.width()) : 0;
     BlackRows blackRows(source, inside > 0 ? radius : 0);
     std::vector<std::uint8_t> fit(inside > 0 ? static_cast<std::size_t>(source.width()) : 0);
     const bool drawing = window.drawing();

@@ -147,6 +147,38 @@ TEST(RunProcessing, NothingToBurn) {
     }
 }
 
+// Pictures whose grid has columns but no rows, or rows but no columns: the header, the green
+// fill of the picture and a count of 0, nothing else drawn or read.
+TEST(RunProcessing, GridWithoutRowsOrColumns) {
+    const struct {
+        const char* name;
+        int width, height;
+        const char* resolution;
+        std::int64_t gridWidth, gridHeight;
+    } cases[] = {
+        {"82x10_r1", 82, 10, "1", 3, 0},  {"169x1_r1", 169, 1, "1", 7, 0},
+        {"169x1_r5", 169, 1, "5", 36, 0}, {"100x2_r1", 100, 2, "1", 4, 0},
+        {"100x2_r5", 100, 2, "5", 21, 0}, {"10x82_r1", 10, 82, "1", 0, 3},
+        {"1x300_r5", 1, 300, "5", 0, 64}, {"2x100_r3", 2, 100, "3", 0, 13},
+    };
+    for (const auto& c : cases) {
+        Board board(c.resolution, "1", "3");
+        const fake::Picture picture(c.width, c.height, kBlack);
+        const RunSummary summary = RunProcessing(board.io(picture));
+        Lines expected = kHeader;
+        expected.push_back(";Искр: 0");
+        EXPECT_EQ(board.pane.lines, expected) << c.name;
+        EXPECT_EQ(summary.gridWidth, c.gridWidth) << c.name;
+        EXPECT_EQ(summary.gridHeight, c.gridHeight) << c.name;
+        EXPECT_EQ(picture.rowReads, 0) << c.name;
+        const auto drawing = [](const std::string& call) {
+            return call.starts_with("pixel ") || call.starts_with("ellipse ");
+        };
+        EXPECT_EQ(std::count_if(board.log.begin(), board.log.end(), drawing), 0) << c.name;
+        EXPECT_EQ(board.canvas.at(0, 0), kGreen) << c.name;
+    }
+}
+
 // A run on a canvas that says it keeps nothing may leave out its drawing, and only that: the
 // same lines, pauses and progress in the same order, and the same summary.
 TEST(RunProcessing, ANullCanvasLosesOnlyTheDrawing) {

@@ -40,24 +40,27 @@ bool spotFits(const QImage& p, long long x, long long y, long long r) {
 
 void thin(Map& map, long long gw, long long gh, int density) {
     const long long h = roundEven(density / std::sqrt(2.0L));
-    for (long long i = 0; i <= gw - 1 - density; ++i)
-        for (long long j = 0; j < gh; ++j)
-            if (map[i][j])
-                for (long long k = i + 1; k <= i + density - 1; ++k)
-                    if (map[k][j] && map[k + 1][j]) map[k][j] = false;
-    for (long long i = 0; i < gw; ++i)
-        for (long long j = 0; j <= gh - 1 - density; ++j)
-            if (map[i][j])
-                for (long long k = j + 1; k <= j + density - 1; ++k)
-                    if (map[i][k] && map[i][k + 1]) map[i][k] = false;
+    if (density >= 2) {  // below 2 the row and column passes are skipped
+        for (long long i = 0; i <= gw - 1 - density; ++i)
+            for (long long j = 0; j < gh; ++j)
+                if (map[i][j])
+                    for (long long k = i + 1; k <= i + density - 1; ++k)
+                        if (map[k][j] && map[k + 1][j]) map[k][j] = false;
+        for (long long i = 0; i < gw; ++i)
+            for (long long j = 0; j <= gh - 1 - density; ++j)
+                if (map[i][j])
+                    for (long long k = j + 1; k <= j + density - 1; ++k)
+                        if (map[i][k] && map[i][k + 1]) map[i][k] = false;
+    }
+    if (h < 2) return;  // nor the diagonal passes below 2: a negative h would look outside
     for (long long i = 0; i <= gw - 1 - h; ++i)
         for (long long j = 0; j <= gh - 1 - h; ++j)
-            if (map[i][j] && h >= 2)
+            if (map[i][j])
                 for (long long w = 1; w <= h - 1; ++w)
                     if (map[i + w][j + w] && map[i + w + 1][j + w + 1]) map[i + w][j + w] = false;
     for (long long i = h; i <= gw - 1; ++i)
         for (long long j = 0; j <= gh - 1 - h; ++j)
-            if (map[i][j] && h >= 2)
+            if (map[i][j])
                 for (long long w = 1; w <= h - 1; ++w)
                     if (map[i - w][j + w] && map[i - w - 1][j + w + 1]) map[i - w][j + w] = false;
 }
@@ -106,14 +109,17 @@ std::string BaselineFormatFixed(long double value, int precision, int decimals) 
     return sign + integer + "." + fraction;
 }
 
-std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
+BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
                             std::string_view lineEnd) {
     TextFields fields(texts.resolution, texts.burn, texts.spot, texts.density);
     const TJobParameters p = ReadParameters(fields);
+    BaselineRun run;
+    run.fields = {fields.text(ParameterField::Resolution), fields.text(ParameterField::Burn),
+                  fields.text(ParameterField::Spot), fields.text(ParameterField::Density)};
     const int res = p.Resolution;
     const long long r = roundEven(p.Spot * 0.5L / 1000 / 25.4L * 600);
 
-    std::string out;
+    std::string& out = run.program;
     auto line = [&](const std::string& text) { out += text + std::string(lineEnd); };
     line("G21");
     line("G90");
@@ -145,7 +151,15 @@ std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
         }
     }
     line(";Искр: " + std::to_string(count));
-    return out;
+    run.gridWidth = gw;
+    run.gridHeight = gh;
+    run.sparks = count;
+    return run;
+}
+
+std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
+                            std::string_view lineEnd) {
+    return BaselineProcess(picture, texts, lineEnd).program;
 }
 
 }  // namespace sparkburn

@@ -17,7 +17,20 @@ struct BaselineTexts {
     std::string density = "3";
 };
 
-// The program as copied from the output pane, each line followed by `lineEnd`.
+// What a run leaves: the program as copied from the output pane (each line followed by
+// `lineEnd`), the field texts as rewritten, the grid and the spark count.
+struct BaselineRun {
+    std::string program;
+    BaselineTexts fields;
+    long long gridWidth = 0;
+    long long gridHeight = 0;
+    long long sparks = 0;
+};
+
+BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
+                            std::string_view lineEnd = "\r\n");
+
+// BaselineProcess(...).program.
 std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,
                             std::string_view lineEnd = "\r\n");
 

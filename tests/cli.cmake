@@ -2,9 +2,10 @@
 sparkburn_test(cli_test cli)
 
 # ...and against the plain-way baseline run of the benchmarks, an independent implementation.
-sparkburn_test(cli_baseline_test cli)
-target_sources(cli_baseline_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/baseline.cpp)
-target_include_directories(cli_baseline_test PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+sparkburn_test(cli_baseline_test cli baseline)
+
+# ...and, over thousands of random small bitmaps and field texts, whole runs against it.
+sparkburn_test(wholerun_property_test cli baseline)
 
 # ...and the executable itself, with its own operator new, against the library in-process.
 sparkburn_test(cli_executable_test cli)

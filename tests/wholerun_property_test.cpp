@@ -1,0 +1,505 @@
+// Whole runs of sparkburn-cli against the plain-way baseline (bench/baseline.cpp) over thousands
+// of random small bitmaps, in every pixel form our decoder reads, with random field texts:
+// parsable or not, hexadecimal, negative, blank. The bitmap is written here byte by byte, and the
+// baseline is given the picture it was made from, so the decoder is checked along with the run.
+// Program and summary must be the same bytes.
+//
+// Seeded and reproducible: SPARKBURN_WHOLERUN_SEED (default below), SPARKBURN_WHOLERUN_CASES
+// (default 3000) and SPARKBURN_WHOLERUN_CASE=<n> to run case n alone; a failure prints its case,
+// and SPARKBURN_WHOLERUN_VERBOSE=1 prints every case before it runs (for one that crashes).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "baseline.h"
+#include "clirun.h"
+#include "coreapplication.h"
+#include "machinetime.h"
+
+namespace sparkburn {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Random = std::mt19937_64;
+
+constexpr std::uint64_t kDefaultSeed = 20261222;
+constexpr long kDefaultCases = 3000;
+
+long envNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+int uniform(Random& random, int low, int high) {  // low..high
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+bool chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
+
+// --- the picture: a class per pixel, which the bitmap forms turn into their own codes ---
+
+enum Shade : std::uint8_t { kBlackShade, kWhiteShade, kNearBlack };  // near black: RGB(0,0,1)+
+
+struct Shades {
+    int width = 0;
+    int height = 0;
+    std::vector<Shade> pixels;  // row-major, top row first
+    Shade at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Shades randomShades(Random& random) {
+    Shades s;
+    const int longSide = chance(random, 0.3) ? uniform(random, 1, 300) : uniform(random, 1, 120);
+    switch (uniform(random, 0, 3)) {
+        case 0:  // a strip one or two pixels across
+            s.width = uniform(random, 1, 2);
+            s.height = longSide;
+            break;
+        case 1:
+            s.width = longSide;
+            s.height = uniform(random, 1, 2);
+            break;
+        default:
+            s.width = longSide;
+            s.height = chance(random, 0.3) ? uniform(random, 1, 300) : uniform(random, 1, 120);
+    }
+    s.pixels.assign(static_cast<std::size_t>(s.width) * s.height, kWhiteShade);
+    const int pattern = uniform(random, 0, 3);
+    if (pattern == 0) {  // all of one shade
+        std::fill(s.pixels.begin(), s.pixels.end(), Shade(uniform(random, 0, 2)));
+    } else if (pattern == 1) {  // noise
+        const double black = std::uniform_real_distribution<double>(0.5, 1.0)(random);
+        for (Shade& p : s.pixels)
+            p = chance(random, black) ? kBlackShade
+                                      : (chance(random, 0.5) ? kWhiteShade : kNearBlack);
+    } else {  // black blocks on white, some with specks of another shade
+        const int blocks = uniform(random, 1, 6);
+        for (int b = 0; b < blocks; ++b) {
+            const int left = uniform(random, -10, s.width - 1),
+                      top = uniform(random, -10, s.height);
+            const int right = left + uniform(random, 1, s.width + 10);
+            const int bottom = top + uniform(random, 1, s.height + 10);
+            for (int y = std::max(top, 0); y < std::min(bottom, s.height); ++y)
+                for (int x = std::max(left, 0); x < std::min(right, s.width); ++x)
+                    s.pixels[static_cast<std::size_t>(y) * s.width + x] = kBlackShade;
+        }
+        if (pattern == 3)
+            for (Shade& p : s.pixels)
+                if (chance(random, 0.01)) p = chance(random, 0.5) ? kWhiteShade : kNearBlack;
+    }
+    return s;
+}
+
+QImage truthOf(const Shades& s) {
+    QImage image(s.width, s.height, QImage::Format_RGB32);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const QRgb colours[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF000001u};
+            image.setPixel(x, y, colours[s.at(x, y)]);
+        }
+    return image;
+}
+
+// --- bitmap files ---
+
+enum class Form { Indexed, Rgb16, Masked16, Rgb24, Rgb32, Masked32, Rle8, Rle4 };
+
+struct Encoding {
+    Form form = Form::Rgb24;
+    int bits = 24;
+    std::uint32_t headerSize = 40;
+    bool topDown = false;
+    std::string describe() const {
+        const char* names[] = {"indexed", "rgb16",    "masked16", "rgb24",
+                               "rgb32",   "masked32", "rle8",     "rle4"};
+        return std::string(names[static_cast<int>(form)]) + " " + std::to_string(bits) +
+               " bpp, header " + std::to_string(headerSize) + (topDown ? ", top-down" : "");
+    }
+};
+
+Encoding randomEncoding(Random& random) {
+    static const Encoding kForms[] = {
+        {Form::Indexed, 1},   {Form::Indexed, 2},   {Form::Indexed, 4}, {Form::Indexed, 8},
+        {Form::Rgb16, 16},    {Form::Masked16, 16}, {Form::Rgb24, 24},  {Form::Rgb32, 32},
+        {Form::Masked32, 32}, {Form::Rle8, 8},      {Form::Rle4, 4},
+    };
+    Encoding e = kForms[uniform(random, 0, std::size(kForms) - 1)];
+    const bool masked = e.form == Form::Masked16 || e.form == Form::Masked32;
+    const bool rle = e.form == Form::Rle8 || e.form == Form::Rle4;
+    const bool coreForm = e.form == Form::Rgb24 || (e.form == Form::Indexed && e.bits != 2);
+    const std::uint32_t sizes[] = {40, 108, 124, 12};
+    e.headerSize = sizes[uniform(random, 0, coreForm ? 3 : 2)];
+    if (masked && e.headerSize == 40 && chance(random, 0.5)) e.headerSize = 108;
+    e.topDown = !rle && e.headerSize != 12 && chance(random, 0.3);
+    return e;
+}
+
+void put16(Bytes& out, std::uint32_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+void put32(Bytes& out, std::uint32_t v) {
+    put16(out, v);
+    put16(out, v >> 16);
+}
+
+// A palette of 2^bits entries for the shades in use, each shade under one or more indices
+// (spare entries are other non-black colours); indicesOf[shade] lists them.
+struct Palette {
+    std::vector<std::uint32_t> colours;
+    std::vector<int> indicesOf[3];
+};
+
+Palette randomPalette(Random& random, int bits) {
+    Palette p;
+    const int entries = 1 << bits;
+    const std::uint32_t shadeColour[] = {0x000000, 0xFFFFFF, 0x000001};
+    for (int i = 0; i < entries; ++i) {
+        const int shade = i < 3 ? i : uniform(random, 1, 2);
+        p.colours.push_back(i < 3 ? shadeColour[shade]
+                                  : std::uint32_t(uniform(random, 1, 0xFFFFFF)));
+        p.indicesOf[shade].push_back(i);
+    }
+    // shuffle which index holds which entry, keeping the lists in step
+    std::vector<int> order(entries);
+    for (int i = 0; i < entries; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::uint32_t> shuffled(entries);
+    for (int i = 0; i < entries; ++i) shuffled[order[i]] = p.colours[i];
+    p.colours = shuffled;
+    for (auto& list : p.indicesOf)
+        for (int& index : list) index = order[index];
+    if (bits == 1 && p.indicesOf[2].empty()) p.indicesOf[2] = p.indicesOf[1];  // no room
+    return p;
+}
+
+// The shade's code in a 16 or 32 bpp pixel; bits outside the masks are random.
+std::uint32_t directCode(Random& random, const Encoding& e, Shade shade) {
+    std::uint32_t colour = 0, spare = 0;
+    switch (e.form) {
+        case Form::Rgb16:  // 5-5-5, top bit unused
+            colour = shade == kWhiteShade ? 0x7FFF : shade == kNearBlack ? 0x0001 : 0;
+            spare = 0x8000;
+            break;
+        case Form::Masked16:  // 5-6-5
+            colour = shade == kWhiteShade ? 0xFFFF : shade == kNearBlack ? 0x0020 : 0;
+            break;
+        case Form::Rgb32:  // 8-8-8, top byte unused
+            colour = shade == kWhiteShade ? 0xFFFFFF : shade == kNearBlack ? 0x000100 : 0;
+            spare = 0xFF000000u;
+            break;
+        default:  // 10-10-10 bit fields, the top two bits unused
+            colour = shade == kWhiteShade ? 0x3FFFFFFF : shade == kNearBlack ? 0x00100000 : 0;
+            spare = 0xC0000000u;
+    }
+    return colour | (static_cast<std::uint32_t>(random()) & spare);
+}
+
+std::uint32_t masksOf(const Encoding& e, int channel) {
+    static const std::uint32_t m16[] = {0xF800, 0x07E0, 0x001F};
+    static const std::uint32_t m32[] = {0x3FF00000, 0x000FFC00, 0x000003FF};
+    return e.form == Form::Masked16 ? m16[channel] : m32[channel];
+}
+
+int pickIndex(Random& random, const Palette& palette, Shade shade) {
+    const auto& list = palette.indicesOf[shade];
+    return list[uniform(random, 0, static_cast<int>(list.size()) - 1)];
+}
+
+// One uncompressed row, padded to 4 bytes.
+Bytes plainRow(Random& random, const Shades& s, int y, const Encoding& e, const Palette& palette) {
+    Bytes row;
+    if (e.form == Form::Indexed) {
+        std::uint32_t acc = 0;
+        int filled = 0;
+        for (int x = 0; x < s.width; ++x) {
+            acc = acc << e.bits | std::uint32_t(pickIndex(random, palette, s.at(x, y)));
+            if ((filled += e.bits) == 8) {
+                row.push_back(std::uint8_t(acc));
+                acc = 0;
+                filled = 0;
+            }
+        }
+        if (filled) row.push_back(std::uint8_t(acc << (8 - filled)));
+    } else if (e.form == Form::Rgb24) {
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint8_t v = s.at(x, y) == kWhiteShade ? 0xFF : 0;
+            row.insert(row.end(), {std::uint8_t(s.at(x, y) == kNearBlack ? 1 : v), v, v});
+        }
+    } else {
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint32_t code = directCode(random, e, s.at(x, y));
+            if (e.bits == 16)
+                put16(row, code);
+            else
+                put32(row, code);
+        }
+    }
+    while (row.size() % 4) row.push_back(std::uint8_t(random()));
+    return row;
+}
+
+// RLE rows bottom to top: encoded runs of one index (RLE4: one index in both nibbles) and
+// absolute runs, a row's white tail left to the end-of-line (what RLE leaves out is white).
+Bytes rleData(Random& random, const Shades& s, const Encoding& e, const Palette& palette) {
+    const bool nibbles = e.form == Form::Rle4;
+    Bytes out;
+    for (int y = s.height - 1; y >= 0; --y) {
+        int end = s.width;
+        if (chance(random, 0.5))
+            while (end > 0 && s.at(end - 1, y) == kWhiteShade) --end;
+        for (int x = 0; x < end;) {
+            const int count = std::min(uniform(random, 1, 255), end - x);
+            if (count >= 3 && chance(random, 0.4)) {  // absolute
+                out.insert(out.end(), {0, std::uint8_t(count)});
+                const std::size_t start = out.size();
+                for (int i = 0; i < count; ++i) {
+                    const auto index = std::uint8_t(pickIndex(random, palette, s.at(x + i, y)));
+                    if (!nibbles)
+                        out.push_back(index);
+                    else if (i % 2 == 0)
+                        out.push_back(std::uint8_t(index << 4));
+                    else
+                        out.back() |= index;
+                }
+                if ((out.size() - start) % 2) out.push_back(0);
+                x += count;
+            } else {  // encoded: as many pixels of one shade as follow
+                int same = 1;
+                while (same < count && s.at(x + same, y) == s.at(x, y)) ++same;
+                const int index = pickIndex(random, palette, s.at(x, y));
+                out.insert(out.end(),
+                           {std::uint8_t(same), std::uint8_t(nibbles ? index * 17 : index)});
+                x += same;
+            }
+        }
+        out.insert(out.end(), {0, 0});
+    }
+    out.insert(out.end(), {0, 1});
+    return out;
+}
+
+Bytes bitmapFile(Random& random, const Shades& s, const Encoding& e) {
+    const bool indexed = e.form == Form::Indexed || e.form == Form::Rle8 || e.form == Form::Rle4;
+    const bool masked = e.form == Form::Masked16 || e.form == Form::Masked32;
+    const bool core = e.headerSize == 12;
+    const Palette palette = indexed ? randomPalette(random, e.bits) : Palette{};
+    Bytes pixels;
+    if (e.form == Form::Rle8 || e.form == Form::Rle4) {
+        pixels = rleData(random, s, e, palette);
+    } else {
+        for (int r = 0; r < s.height; ++r) {
+            const Bytes row = plainRow(random, s, e.topDown ? r : s.height - 1 - r, e, palette);
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+    }
+    Bytes header;
+    put32(header, e.headerSize);
+    if (core) {
+        put16(header, std::uint32_t(s.width));
+        put16(header, std::uint32_t(s.height));
+        put16(header, 1);
+        put16(header, std::uint32_t(e.bits));
+    } else {
+        put32(header, std::uint32_t(s.width));
+        put32(header, std::uint32_t(e.topDown ? -s.height : s.height));
+        put16(header, 1);
+        put16(header, std::uint32_t(e.bits));
+        const std::uint32_t compression = e.form == Form::Rle8   ? 1
+                                          : e.form == Form::Rle4 ? 2
+                                          : masked               ? 3
+                                                                 : 0;
+        put32(header, compression);
+        put32(header, std::uint32_t(pixels.size()));
+        put32(header, 2835);
+        put32(header, 2835);
+        put32(header, indexed ? std::uint32_t(palette.colours.size()) : 0);
+        put32(header, 0);
+        if (e.headerSize > 40)
+            for (int c = 0; c < 3; ++c) put32(header, masked ? masksOf(e, c) : 0);
+        header.resize(e.headerSize, 0);
+    }
+    Bytes trailer;  // the masks that follow a 40-byte header
+    if (masked && e.headerSize == 40)
+        for (int c = 0; c < 3; ++c) put32(trailer, masksOf(e, c));
+    for (std::uint32_t colour : palette.colours) {
+        trailer.insert(trailer.end(), {std::uint8_t(colour), std::uint8_t(colour >> 8),
+                                       std::uint8_t(colour >> 16)});
+        if (!core) trailer.push_back(0);
+    }
+    const std::uint32_t offset = 14 + std::uint32_t(header.size() + trailer.size());
+    Bytes file = {'B', 'M'};
+    put32(file, offset + std::uint32_t(pixels.size()));
+    put32(file, 0);
+    put32(file, offset);
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+}
+
+// --- field texts ---
+
+// A number in one of the forms the fields read, or a text that does not parse.
+std::string randomText(Random& random, int low, int high) {
+    static const char* const kJunk[] = {
+        "",  " ",  "abc",        "12abc",      "7 ",  "\t5", "--3",         "+-3",
+        "$", "0x", "2147483648", "$123456789", "1e3", "٣",   "-2147483649", "0x1G"};
+    if (chance(random, 0.12)) return kJunk[uniform(random, 0, std::size(kJunk) - 1)];
+    if (chance(random, 0.03)) return chance(random, 0.5) ? "-2147483648" : "$FFFFFFFF";
+    const long long value = uniform(random, low, high);
+    const std::string sign = value < 0 ? "-" : (chance(random, 0.1) ? "+" : "");
+    const std::string blanks(chance(random, 0.15) ? uniform(random, 1, 3) : 0, ' ');
+    const unsigned long long magnitude = value < 0 ? -value : value;
+    if (chance(random, 0.2)) {
+        static const char* const kPrefixes[] = {"$", "x", "X", "0x", "0X"};
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, magnitude, 16).ptr;
+        std::string hex(digits, end);
+        if (chance(random, 0.5))
+            for (char& c : hex) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (chance(random, 0.2)) hex.insert(0, "00");
+        return blanks + sign + kPrefixes[uniform(random, 0, 4)] + hex;
+    }
+    return blanks + sign + std::to_string(magnitude);
+}
+
+BaselineTexts randomTexts(Random& random) {
+    BaselineTexts t;
+    t.resolution = randomText(random, -5, chance(random, 0.8) ? 25 : 60);  // keeps grids small
+    t.burn = randomText(random, -100000, 100000);
+    t.spot = chance(random, 0.05) ? "2147483647" : randomText(random, -50, 2500);
+    t.density = randomText(random, -4, 12);
+    return t;
+}
+
+// --- the comparison ---
+
+struct Case {
+    long index = 0;
+    Shades shades;
+    Encoding encoding;
+    BaselineTexts texts;
+    bool lf = false;
+    std::string describe() const {
+        return "case " + std::to_string(index) + ": " + std::to_string(shades.width) + " x " +
+               std::to_string(shades.height) + ", " + encoding.describe() + ", --resolution '" +
+               texts.resolution + "' --burn '" + texts.burn + "' --spot '" + texts.spot +
+               "' --density '" + texts.density + "'" + (lf ? " --lf" : "");
+    }
+};
+
+Case makeCase(std::uint64_t seed, long index) {
+    Random random(seed * 1000003u + static_cast<std::uint64_t>(index));
+    Case c;
+    c.index = index;
+    c.shades = randomShades(random);
+    c.encoding = randomEncoding(random);
+    c.texts = randomTexts(random);
+    c.lf = chance(random, 0.2);
+    return c;
+}
+
+std::string clockText(double seconds) {
+    const auto total = static_cast<long long>(std::llround(seconds));
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
+    return text;
+}
+
+// The summary the CLI should print for the baseline's run: its texts, grid and count, and the
+// machine time of its program.
+std::string expectedSummary(const BaselineRun& run) {
+    const double seconds = EstimateMachineTime(run.program).seconds;
+    char tenths[64];
+    const auto end =
+        std::to_chars(tenths, tenths + sizeof tenths, seconds, std::chars_format::fixed, 1).ptr;
+    std::ostringstream s;
+    s << "Resolution " << run.fields.resolution << ", Burn " << run.fields.burn << ", Spot "
+      << run.fields.spot << ", Density " << run.fields.density << "\n"
+      << "Grid " << run.gridWidth << " x " << run.gridHeight << " points, " << run.sparks
+      << " sparks\n"
+      << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
+    return s.str();
+}
+
+// Where two texts part, with a little of each.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return "byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + "/" +
+           std::to_string(actual.size()) + "\n-" + expected.substr(from, 90) + "\n+" +
+           actual.substr(from, 90);
+}
+
+TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
+    const auto seed =
+        static_cast<std::uint64_t>(envNumber("SPARKBURN_WHOLERUN_SEED", kDefaultSeed));
+    const long cases = envNumber("SPARKBURN_WHOLERUN_CASES", kDefaultCases);
+    const long only = envNumber("SPARKBURN_WHOLERUN_CASE", -1);
+    const bool verbose = envNumber("SPARKBURN_WHOLERUN_VERBOSE", 0) != 0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath("picture.bmp");
+    long failures = 0, sparks = 0, emptyGrids = 0;
+    for (long index = only >= 0 ? only : 0; index < (only >= 0 ? only + 1 : cases); ++index) {
+        const Case c = makeCase(seed, index);
+        if (verbose) std::cout << "seed " << seed << ", " << c.describe() << std::endl;
+        Random random(seed ^ static_cast<std::uint64_t>(index) << 20);
+        const Bytes file = bitmapFile(random, c.shades, c.encoding);
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())),
+                      qint64(file.size()));
+        }
+        QStringList arguments{"--resolution", QString::fromStdString(c.texts.resolution),
+                              "--burn",       QString::fromStdString(c.texts.burn),
+                              "--spot",       QString::fromStdString(c.texts.spot),
+                              "--density",    QString::fromStdString(c.texts.density)};
+        if (c.lf) arguments << "--lf";
+        arguments << path;
+        std::ostringstream out, err;
+        const int status = RunCommandLine(arguments, out, err);
+        const BaselineRun expected =
+            BaselineProcess(truthOf(c.shades), c.texts, c.lf ? "\n" : "\r\n");
+        std::string problem;
+        if (status != kExitOk)
+            problem = "exit " + std::to_string(status) + ": " + err.str();
+        else if (out.str() != expected.program)
+            problem = "programs differ at " + firstDifference(expected.program, out.str());
+        else if (err.str() != expectedSummary(expected))
+            problem =
+                "summaries differ at " + firstDifference(expectedSummary(expected), err.str());
+        if (!problem.empty()) {
+            ADD_FAILURE() << "seed " << seed << ", " << c.describe() << "\n" << problem;
+            if (++failures == 5) return;
+        }
+        sparks += expected.sparks;
+        emptyGrids += expected.gridWidth == 0 || expected.gridHeight == 0 ? 1 : 0;
+    }
+    // the generator must reach both the common and the degenerate runs
+    if (only < 0 && cases >= 1000) {
+        EXPECT_GT(sparks, cases) << "too few sparks: the pictures are too white";
+        EXPECT_GT(emptyGrids, cases / 100) << "too few grids without rows or columns";
+    }
+    std::cout << "[          ] " << cases << " cases, " << sparks << " sparks, " << emptyGrids
+              << " empty grids\n";
+}
+
+}  // namespace
+}  // namespace sparkburn

@@ -132,6 +132,7 @@ void checkNotEmpty(const std::string& name, const SourcePicture& source) {
 // A white raster of the picture's size for --preview; the run paints it all.
 QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
     checkNotEmpty(options.preview, source);
+    CheckMemoryFor(std::uint64_t(source.width()) * std::uint64_t(source.height()) * 4);
     QImage raster(source.width(), source.height(), QImage::Format_RGB32);
     if (raster.isNull()) {
         throw OutOfMemoryError();

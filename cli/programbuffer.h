@@ -31,6 +31,10 @@ public:
 
     void clear() override;
     void appendLine(std::string_view line) override;
+    // The text, its line ends and a block's worth of room at the end.
+    std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters) const override {
+        return characters + lines * m_lineEnd.size() + m_blockBytes;
+    }
 
     // Ends the collection: the estimate of the whole program. No line may follow.
     MachineTimeEstimate finish();

@@ -3,8 +3,9 @@
 //   everything else that is wrong: "Bitmap image is not valid".
 // - Header sizes: 12 (OS/2 1.x core), 40, 52, 56, 108, 124 (Windows), any other from 16 to 64
 //   (OS/2 2.x, fields the header leaves out are zero); every other size is rejected.
-// - Planes must be 1; width 1 to 100 000, height 1 to 100 000 either way up, at most 2^28 pixels
-//   (1 GiB as RGB32); a negative width is rejected.
+// - Planes must be 1; width 1 to 100 000, height 1 to 100 000 either way up; a negative width is
+//   rejected. A whole picture of more than 2^28 pixels (1 GiB as RGB32), or more than the
+//   process can still allocate, is "Out of memory" (OutOfMemoryError), before any is decoded.
 // - Bit counts: core 1, 4, 8, 24; others uncompressed 1, 2, 4, 8, 16, 24, 32; RLE8 only 8, RLE4
 //   only 4, bit fields only 16 and 32. Rejected: BI_JPEG, BI_PNG, OS/2 Huffman 1D and RLE24,
 //   CMYK forms, 64 bpp, 0 bpp.
@@ -30,7 +31,7 @@
 //   picture may have at most 256 pixels per data byte (runs alone reach 127.5): one that leaves
 //   most of itself out is taken as impossible for its size and rejected before allocating, so a
 //   file never costs more than 1 KiB of picture per byte.
-// - An allocation that fails anyway gives "Out of memory".
+// - An allocation that fails anyway gives "Out of memory" too.
 
 #include "bmpdecoder.h"
 
@@ -39,6 +40,8 @@
 #include <bit>
 #include <cstring>
 
+#include "availablememory.h"
+#include "errors.h"
 #include "hugepages.h"
 #include "picture.h"
 
@@ -259,7 +262,7 @@ Layout readLayout(const std::uint8_t* data, std::size_t size) {
     layout.width = h.width;
     layout.height = h.height < 0 ? -h.height : h.height;
     if (layout.width < 1 || layout.width > kMaxSide || layout.height < 1 ||
-        layout.height > kMaxSide || layout.width * layout.height > kMaxPixels)
+        layout.height > kMaxSide)
         notValid();
     if (layout.topDown &&
         (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4))
@@ -269,6 +272,8 @@ Layout readLayout(const std::uint8_t* data, std::size_t size) {
     if (layout.dataOffset < headersEnd) notValid();
     checkPixelData(size, layout);
     readPalette(data, size, h, layout);
+    // a whole picture, only too large to hold
+    if (layout.width * layout.height > kMaxPixels) throw OutOfMemoryError();
     return layout;
 }
 
@@ -466,8 +471,9 @@ QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
     if (size < kFileHeaderSize) throw PictureFileError("Stream read error");
     if (data[0] != 'B' || data[1] != 'M') notValid();
     const Layout layout = readLayout(data, size);
+    CheckMemoryFor(std::uint64_t(layout.width * layout.height) * 4);
     QImage image(int(layout.width), int(layout.height), QImage::Format_RGB32);
-    if (image.isNull()) throw PictureFileError("Out of memory");
+    if (image.isNull()) throw OutOfMemoryError();
     AdviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));
     if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
         image.fill(kWhite);

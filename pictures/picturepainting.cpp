@@ -20,6 +20,7 @@ void PaintSquare(Picture& picture, int x, int y) {
 
 Picture WhitePicture(int width, int height) {
     if (width <= 0 || height <= 0) return Picture{};
+    CheckMemoryFor(std::uint64_t(width) * std::uint64_t(height) * 4);
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) throw std::bad_alloc();
     image.fill(0xFFFFFFFFu);

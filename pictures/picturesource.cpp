@@ -1,15 +1,7 @@
 #include "picturesource.h"
 
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <limits>
-#include <string>
-#include <string_view>
 
 #include "ellipsespan.h"
 
@@ -25,50 +17,6 @@ constexpr std::int64_t kMaxCachedSide = 16384;
 
 using Span = EllipseSpan;
 constexpr Span kNoSpan{0, 0};
-
-// Reads one "Key: value kB" line of a /proc status file, in bytes; -1 when absent.
-std::int64_t procKilobytes(const char* file, std::string_view key) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
-            line[key.size()] != ':') {
-            continue;
-        }
-        const char* digits = line.c_str() + key.size() + 1;
-        char* end = nullptr;
-        const long long value = std::strtoll(digits, &end, 10);
-        return end == digits || value < 0 ? -1 : value * 1024;
-    }
-    return -1;
-}
-
-// Free physical memory plus free swap.
-std::uint64_t systemAvailableBytes() {
-    const std::int64_t available = procKilobytes("/proc/meminfo", "MemAvailable");
-    const std::int64_t swapFree = procKilobytes("/proc/meminfo", "SwapFree");
-    if (available >= 0)
-        return static_cast<std::uint64_t>(available + std::max<std::int64_t>(swapFree, 0));
-    struct sysinfo info {};
-    if (sysinfo(&info) == 0) {
-        const std::uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
-        return (static_cast<std::uint64_t>(info.freeram) + info.bufferram + info.freeswap) * unit;
-    }
-    // nothing to go by: let the allocation itself decide
-    return std::numeric_limits<std::uint64_t>::max();
-}
-
-// What is left under a resource limit, given the process's current use of it (-1: unknown).
-std::uint64_t leftUnderLimit(int resource, std::int64_t used) {
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    const std::uint64_t cap = limit.rlim_cur;
-    if (used < 0) return cap;
-    const auto usedBytes = static_cast<std::uint64_t>(used);
-    return usedBytes >= cap ? 0 : cap - usedBytes;
-}
 
 }  // namespace
 
@@ -184,15 +132,6 @@ void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
         above = here;
         here = below;
     }
-}
-
-std::uint64_t AvailableMemoryBytes() {
-    const std::uint64_t system = systemAvailableBytes();
-    const std::uint64_t addressSpace =
-        leftUnderLimit(RLIMIT_AS, procKilobytes("/proc/self/status", "VmSize"));
-    const std::uint64_t data =
-        leftUnderLimit(RLIMIT_DATA, procKilobytes("/proc/self/status", "VmData"));
-    return std::min({system, addressSpace, data});
 }
 
 }  // namespace sparkburn

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "availablememory.h"  // AvailableMemoryBytes, for the run's memoryLimit
 #include "boardio.h"
 #include "picture.h"
 
@@ -42,9 +43,5 @@ private:
     int m_shapeHeight = -1;
     std::vector<std::pair<int, int>> m_spans;  // per row: first and last-plus-one column offsets
 };
-
-// Bytes the process can still allocate (free physical memory and swap, and its address-space
-// limit): the map size is checked against it before a run samples.
-std::uint64_t AvailableMemoryBytes();
 
 }  // namespace sparkburn

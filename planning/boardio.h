@@ -62,6 +62,14 @@ public:
     virtual ~OutputPane() = default;
     virtual void clear() = 0;
     virtual void appendLine(std::string_view line) = 0;
+    // The bytes the pane will need to take `lines` more lines of `characters` in all (line ends
+    // not counted), which a run checks against its memory before it writes them; 0 for a pane
+    // that keeps nothing or whose cost is not to be checked.
+    virtual std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters) const {
+        (void)lines;
+        (void)characters;
+        return 0;
+    }
 };
 
 // The tab control TabControl1.

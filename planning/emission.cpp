@@ -80,7 +80,26 @@ std::int32_t nextSet(const std::uint8_t* points, std::int32_t from, std::int32_t
     return k;
 }
 
+// The length of the longest coordinate text of values from 0 to `largest`: the fixed form grows
+// with the value; from 99999 on the text may be scientific, and 12 bounds every form.
+std::uint64_t coordinateLength(long double largest, int decimals) {
+    if (largest >= 99999) return kCoordinateMax;
+    char text[kFormatFixedMax];
+    return FormatFixed(text, largest, 5, decimals);
+}
+
 }  // namespace
+
+ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
+                           std::int32_t resolution) {
+    const auto count = static_cast<std::uint64_t>(sparks);
+    const std::uint64_t x = coordinateLength(static_cast<long double>(columns) / resolution, 2);
+    const std::uint64_t y = coordinateLength(static_cast<long double>(rows) / resolution, 2);
+    const std::uint64_t move = 4 + x + 2 + y + 6;    // "G1 X.. Y.. F4800"
+    const std::uint64_t z = 4 + kCoordinateMax + 5;  // "G1 Z.. F100"
+    const std::uint64_t closing = 11 + 20;           // ";Искр: " in UTF-8 and a count
+    return {3 * count + 1, count * (move + 2 * z) + closing};
+}
 
 void WriteHeader(OutputPane& output, double& zLevel) {
     for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, "G1 Z11"sv})

@@ -22,6 +22,15 @@ void WriteHeader(OutputPane& output, double& zLevel);
 void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int32_t radius,
                 const PixelTable& pixelOf, double& zLevel, const RunWindow& window);
 
+// What EmitSparks and MarkSparks will write for `sparks` sparks on a grid of `columns` x `rows`
+// at `resolution`: the lines, and at most this many characters in all, line ends left out.
+struct ProgramSize {
+    std::uint64_t lines = 0;
+    std::uint64_t characters = 0;
+};
+ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
+                           std::int32_t resolution);
+
 // Paints every set point's centre pixel red, appends ";Искр: <count>" and returns the count.
 std::int64_t MarkSparks(const TSparkMap& map, const PixelTable& pixelOf, const RunWindow& window);
 

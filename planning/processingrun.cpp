@@ -52,19 +52,58 @@ GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
     return {static_cast<std::int32_t>(columns), static_cast<std::int32_t>(rows)};
 }
 
-// The map, all false, and the pixel coordinate of every grid index. The map's size is checked
-// against what the run may have before it is allocated, so a too fine resolution stops with
-// "Out of memory" before sampling instead of exhausting the machine.
+// What the run allocates, in bytes, for a grid on a picture `width` pixels wide. The map and the
+// pixel table are held to the end; each stage's own buffers only while it runs.
+struct StageBytes {
+    std::uint64_t grid = 0;      // the map, a byte a point, and PixelOf of every index
+    std::uint64_t sampling = 0;  // rows of black flags: at most 65 picture rows and the fit row
+    std::uint64_t thinning = 0;  // the map again, a bit a point, column by column
+    std::uint64_t emission = 0;  // the text of every column's X word, 25 bytes each
+};
+
+StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density) {
+    StageBytes bytes;
+    bytes.grid = TSparkMap::byteSize(size.columns, size.rows);
+    if (size.columns == 0 || size.rows == 0) return bytes;  // no points: nothing else is made
+    const auto columns = static_cast<std::uint64_t>(size.columns);
+    const auto rows = static_cast<std::uint64_t>(size.rows);
+    bytes.grid += 4 * std::max(columns, rows);
+    bytes.sampling = 66 * static_cast<std::uint64_t>(width) + 65 * 4;
+    if (density >= 2 || DiagonalSpacing(density) >= 2)
+        bytes.thinning = columns * ((rows + 63) / 64) * 8;
+    bytes.emission = 25 * columns;
+    return bytes;
+}
+
+// The map, all false, and the pixel coordinate of every grid index. What the run will hold
+// until emission is checked against what it may have before any of it is allocated, so a too
+// fine resolution stops with "Out of memory" before sampling instead of exhausting the machine.
 struct Grid {
     TSparkMap map;
     PixelTable pixelOf;
 };
 
-Grid makeGrid(GridSize size, std::int32_t resolution, std::uint64_t memoryLimit) {
-    if (TSparkMap::byteSize(size.columns, size.rows) > memoryLimit) throw OutOfMemoryError();
+Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
+              std::uint64_t memoryLimit) {
+    if (bytes.grid + std::max({bytes.sampling, bytes.thinning, bytes.emission}) > memoryLimit)
+        throw OutOfMemoryError();
     const std::int64_t indices =
         size.columns > 0 && size.rows > 0 ? std::max(size.columns, size.rows) : 0;
     return {TSparkMap(size.columns, size.rows), MakePixelTable(indices, resolution)};
+}
+
+// Once thinning has left the sparks, the program's size is known: the pane's cost of holding
+// it, with the grid and emission's buffers, must fit too, or the run stops before emitting.
+void checkProgramMemory(const TSparkMap& map, std::int32_t resolution, const StageBytes& bytes,
+                        const BoardIo& io) {
+    if (io.output.bytesToHold(1, 1) == 0) return;  // a pane whose cost is not checked
+    std::int64_t sparks = 0;
+    for (std::int32_t row = 0; row < map.height(); ++row)
+        sparks += std::count(map.rowPoints(row), map.rowPoints(row) + map.width(), 1);
+    const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(), resolution);
+    if (bytes.grid + bytes.emission + io.output.bytesToHold(program.lines, program.characters) >
+        io.memoryLimit)
+        throw OutOfMemoryError();
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush
@@ -102,13 +141,15 @@ RunSummary RunProcessing(const BoardIo& io) try {
     const GridSize size = gridFor(io.source, parameters, radius);
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
+    const StageBytes bytes = stageBytes(size, io.source.width(), parameters.Density);
     // Owns the map and the pixel table; released on return and on every exception below.
-    Grid grid = makeGrid(size, parameters.Resolution, io.memoryLimit);
+    Grid grid = makeGrid(size, parameters.Resolution, bytes, io.memoryLimit);
     preparePreview(io.preview, io.source);
 
     const RunWindow window{io.preview, io.output, io.events, io.progress};
     SampleSparkMap(io.source, radius, grid.pixelOf, grid.map, window);
     ThinSparkMap({grid.map, grid.pixelOf, window}, parameters.Density);
+    checkProgramMemory(grid.map, parameters.Resolution, bytes, io);
     EmitSparks(grid.map, parameters, radius, grid.pixelOf, zLevel, window);
     summary.sparks = MarkSparks(grid.map, grid.pixelOf, window);
     return summary;

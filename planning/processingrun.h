@@ -29,7 +29,10 @@ struct BoardIo {
     OutputPane& output;
     EventPump& events;
     RunProgress* progress = nullptr;  // optional
-    // Bytes the run may allocate for its map; a larger map stops the run with "Out of memory".
+    // Bytes the run may allocate: its map and the buffers of its stages, and the program text as
+    // far as the pane says what holding it costs (OutputPane::bytesToHold). A run that would need
+    // more stops with "Out of memory": before sampling for the map and the buffers, before
+    // emission for the program.
     std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max();
 };
 

@@ -4,13 +4,16 @@
 #include "bmpdecoder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QImage>
 #include <cstdint>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "picture.h"
 
 namespace sparkburn {
@@ -522,6 +525,47 @@ TEST_P(Refused, AsNotValid) { EXPECT_EQ(messageOf(GetParam().file), "Bitmap imag
 
 INSTANTIATE_TEST_SUITE_P(Bmp, Refused, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whole, valid pictures too large to hold: the one message of a shortage, before any pixel is
+// decoded or allocated, whether beyond the decoder's 2^28 pixels or beyond what the process
+// may still have. A file cut short stays not valid.
+TEST(BmpDecoder, TooLargeToHoldIsOutOfMemory) {
+    const auto rle8 = [](std::int32_t side) {
+        return bitmapFile({.width = side,
+                           .height = side,
+                           .compression = 1,
+                           .palette = {0, kWhite},
+                           .pixels = Bytes(std::size_t(side) * side / 256 + 1, 0)});
+    };
+    const Bytes board30000 = rle8(30000);
+    EXPECT_THROW(decode(board30000), OutOfMemoryError) << "30000 x 30000 RLE8";
+    const Bytes mono = bitmapFile(
+        {.width = 16500, .height = 16500, .bitCount = 1, .pixels = Bytes(16500 * 2064, 0)});
+    EXPECT_THROW(decode(mono), OutOfMemoryError) << "16500 x 16500 1 bpp, 2^28 + 4 Mi pixels";
+    EXPECT_EQ(messageOf(Bytes(mono.begin(), mono.end() - 1)), "Bitmap image is not valid");
+
+    // 4000 x 4000 takes 64 MB as RGB32; leave the process 32 MB more address space
+    const Bytes board4000 = rle8(4000);
+    std::ifstream status("/proc/self/status");
+    std::uint64_t vmSize = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) vmSize = std::stoull(line.substr(7)) * 1024;
+    ASSERT_GT(vmSize, 0u);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = vmSize + (32u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    bool outOfMemory = false;
+    try {
+        decode(board4000);
+    } catch (const OutOfMemoryError&) {
+        outOfMemory = true;
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_TRUE(outOfMemory) << "4000 x 4000 under a 32 MB allowance";
+    EXPECT_EQ(decode(board4000).width(), 4000) << "the same picture without the limit";
+}
 
 TEST(BmpDecoder, EmptyFileIsTheEmptyPicture) { EXPECT_TRUE(DecodeBitmap(nullptr, 0).isNull()); }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bmpdecoder.h"
+#include "errors.h"
 #include "picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             size < 14 ? message == "Stream read error"
                       : message == "Bitmap image is not valid" || message == "Out of memory";
         if (!expected) std::abort();
+    } catch (const sparkburn::OutOfMemoryError&) {
+        // a whole picture too large to hold
     }
     return 0;
 }

@@ -1,2 +1,3 @@
 sparkburn_test(rastercanvas_test pictures)
 sparkburn_test(picturefile_test pictures)
+sparkburn_test(availablememory_test pictures)

@@ -72,7 +72,9 @@ TEST(RunProcessing, TenStepsInOrder) {
     // (radius 0) accepts all three; density 2 removes the middle one.
     Board board("1", "1", "2");
     const fake::Picture picture(60, 20, kBlack);
-    const RunSummary summary = RunProcessing(board.io(picture, 3));  // the map needs 3 bytes
+    // The run holds the map (3 bytes) and its pixel table (12) and, while sampling, the rows of
+    // black flags (66 x 60 + 260 bytes): exactly the limit (one byte less fails below).
+    const RunSummary summary = RunProcessing(board.io(picture, 4235));
 
     const fake::CallLog expected = {
         "get Resolution",
@@ -248,6 +250,7 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
 
 const FailureCase kFailureCases[] = {
     {"MapLargerThanMemory", Source::BlackBoard, "1", "1", 2, "Out of memory", false},
+    {"SamplingBuffersLargerThanMemory", Source::BlackBoard, "1", "1", 4234, "Out of memory", false},
     {"ResolutionTooLarge", Source::BlackBoard, "2000000000", "600", UINT64_MAX,
      "Resolution 2000000000 is too large for this picture", false},
     {"SpotTooLarge", Source::Wide, "1", "2147483647", UINT64_MAX,
@@ -283,6 +286,42 @@ public:
     }
     Lines lines;
 };
+
+// A pane that says what holding the program costs: 1000 bytes a line.
+class CostlyPane final : public OutputPane {
+public:
+    void clear() override { lines.clear(); }
+    void appendLine(std::string_view line) override { lines.emplace_back(line); }
+    std::uint64_t bytesToHold(std::uint64_t count, std::uint64_t) const override {
+        return 1000 * count;
+    }
+    Lines lines;
+};
+
+// Once the sparks are known the program must fit too, or the run stops before it emits any.
+TEST(RunProcessing, TheProgramIsCheckedBeforeEmission) {
+    // Two sparks, seven lines to come: with the map and its pixel table (15 bytes) and the
+    // column texts of emission (75) that is 7090 bytes.
+    const fake::Picture picture(60, 20, kBlack);
+    const struct {
+        const char* name;
+        std::uint64_t limit;
+        bool fits;
+    } cases[] = {{"fits", 7090, true}, {"one byte short", 7089, false}};
+    for (const auto& c : cases) {
+        Board board("1", "1", "2");
+        CostlyPane pane;
+        const BoardIo io{board.fields, board.tabs, picture, board.canvas,
+                         pane,         board.pump, nullptr, c.limit};
+        if (c.fits) {
+            EXPECT_EQ(RunProcessing(io).sparks, 2) << c.name;
+            continue;
+        }
+        EXPECT_THROW(RunProcessing(io), OutOfMemoryError) << c.name;
+        EXPECT_EQ(pane.lines, kHeader) << c.name;
+        EXPECT_TRUE(board.canvas.ellipses.empty()) << c.name;
+    }
+}
 
 TEST(RunProcessing, AnyAllocationFailureIsOutOfMemory) {
     Board board("1", "1", "3");

@@ -464,7 +464,45 @@ private:
     std::int64_t m_y = 0;  // rows from the bottom
 };
 
+// The pixel data's end as the headers place it; throws on headers that are not valid.
+std::uint64_t bytesOfLayout(const ByteReader& in) {
+    const RawHeader h = readRawHeader(in);
+    Layout layout;
+    layout.compression = compressionOf(h);
+    layout.bitCount = h.bitCount;
+    if (h.planes != 1 || !bitCountFits(layout.compression, h.core, h.bitCount)) notValid();
+    layout.width = h.width;
+    layout.height = h.height < 0 ? -h.height : h.height;
+    if (layout.width < 1 || layout.width > kMaxSide || layout.height < 1 ||
+        layout.height > kMaxSide)
+        notValid();
+    const std::uint64_t headersEnd = readMasks(in, h, layout);
+    const std::uint64_t dataOffset = in.u32(10);
+    const std::uint64_t entrySize = h.core ? 3 : 4;
+    const std::uint64_t paletteEnd = kFileHeaderSize + h.size + h.colorsUsed * entrySize;
+    const auto pixels = std::uint64_t(layout.width * layout.height);
+    std::uint64_t pixelEnd = 0;
+    if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
+        pixelEnd = dataOffset + 4 * (pixels + std::uint64_t(layout.height)) + 8;
+    } else {
+        const std::uint64_t stride = (std::uint64_t(layout.width) * layout.bitCount + 31) / 32 * 4;
+        pixelEnd = dataOffset + std::uint64_t(layout.height) * stride;
+    }
+    return std::max({headersEnd, paletteEnd, pixelEnd});
+}
+
 }  // namespace
+
+std::uint64_t BitmapBytesNeeded(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kHeaders = kFileHeaderSize + 124 + 16;  // the longest, with masks
+    if (size < kHeaders) return kHeaders;  // more is needed, or the file has no more
+    if (data[0] != 'B' || data[1] != 'M') return size;
+    try {
+        return bytesOfLayout(ByteReader(data, size));
+    } catch (const PictureFileError&) {
+        return size;  // the headers are refused whatever follows
+    }
+}
 
 QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return QImage();

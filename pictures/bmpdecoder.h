@@ -14,4 +14,11 @@ namespace sparkburn {
 // whole picture too large to hold, before anything is allocated.
 QImage DecodeBitmap(const std::uint8_t* data, std::size_t size);
 
+// How many bytes of a .bmp file DecodeBitmap can use, from the file's first `size` bytes
+// (kPictureHeadBytes of picturefile.h, or all when it is shorter): the headers, the palette and
+// the pixel rows they place, or for RLE 4 bytes a pixel and a row, more than data that does
+// anything can take up (only zero deltas could be longer). A file that is no bitmap needs no
+// more than it has.
+std::uint64_t BitmapBytesNeeded(const std::uint8_t* data, std::size_t size);
+
 }  // namespace sparkburn

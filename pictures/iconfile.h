@@ -11,4 +11,9 @@ namespace sparkburn {
 // "Icon image is not valid" for anything the reader cannot decode.
 QImage DecodeIcon(const std::uint8_t* data, std::size_t size);
 
+// How many bytes of an .ico file its images take, from the file's first `size` bytes: the
+// directory, then to the end of its farthest image. Asked with less than the whole directory,
+// the directory's end, to be asked again. A file that is no icon needs no more than it has.
+std::uint64_t IconBytesNeeded(const std::uint8_t* data, std::size_t size);
+
 }  // namespace sparkburn

@@ -123,6 +123,17 @@ QImage placeholder(Size size) {
 
 }  // namespace
 
+std::uint64_t MetafileBytesNeeded(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return kPlaceableSize + kMetaHeaderSize;
+    if (u32(data) == kEmrHeader) {
+        if (size < kEmfHeaderSize) return kEmfHeaderSize;
+        return std::max<std::uint64_t>(kEmfHeaderSize, u32(data + 48));
+    }
+    const std::size_t body = u32(data) == kPlaceableKey ? kPlaceableSize : 0;
+    if (size < body + kMetaHeaderSize) return body + kMetaHeaderSize;
+    return body + std::max<std::uint64_t>(kMetaHeaderSize, 2 * std::uint64_t(u32(data + body + 6)));
+}
+
 QImage DecodeMetafile(const std::uint8_t* data, std::size_t size) {
     if (size >= 4 && u32(data) == kEmrHeader) return placeholder(checkEnhanced(data, size));
     if (size >= 4 && u32(data) == kPlaceableKey) return placeholder(checkPlaceable(data, size));

@@ -1,12 +1,18 @@
 #include "picturefile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "availablememory.h"
 #include "bmpdecoder.h"
 #include "iconfile.h"
 #include "metafile.h"
@@ -29,19 +35,72 @@ QString extensionOf(const QString& path) {
         QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason).toStdString());
 }
 
-// The whole file at once. A directory opens on some systems and fails on the first read, so it
-// is refused with the system's own words before that.
-QByteArray readWholeFile(const QString& path) {
-    if (QFileInfo(path).isDir()) cannotOpen(path, QString::fromLocal8Bit(std::strerror(EISDIR)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) cannotOpen(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) cannotOpen(path, file.errorString());
-    return bytes;
-}
-
 const std::uint8_t* bytesOf(const QByteArray& bytes) {
     return reinterpret_cast<const std::uint8_t*>(bytes.constData());
+}
+
+using BytesNeeded = std::uint64_t (*)(const std::uint8_t*, std::size_t);
+
+// An open file descriptor, closed on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void cannotOpen(const QString& path, int error) {
+    cannotOpen(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Appends to `bytes` until it holds `want` bytes or the file ends; false at the end.
+bool readUpTo(int fd, QByteArray& bytes, std::uint64_t want, const QString& path) {
+    while (std::uint64_t(bytes.size()) < want) {
+        const std::uint64_t chunk = std::min<std::uint64_t>(want - bytes.size(), 1 << 20);
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(chunk));
+        const ssize_t got = ::read(fd, bytes.data() + at, chunk);
+        bytes.resize(at + std::max<qsizetype>(got, 0));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) cannotOpen(path, errno);
+        if (got == 0) return false;
+    }
+    return true;
+}
+
+// The file as far as its headers say its picture needs, and no further: a file that is no
+// picture of its kind is refused after its first bytes, however long it is. Only a regular
+// file is read: a FIFO or a device (a pipe that never ends, /dev/zero) is refused at once,
+// opened without blocking, with the reason "Invalid argument" (EINVAL); a folder with its own.
+QByteArray readPicture(const QString& path, BytesNeeded needed) {
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) cannotOpen(path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) cannotOpen(path, errno);
+    if (S_ISDIR(status.st_mode)) cannotOpen(path, EISDIR);
+    if (!S_ISREG(status.st_mode)) cannotOpen(path, EINVAL);
+    QByteArray bytes;
+    std::uint64_t want = kPictureHeadBytes;
+    for (;;) {
+        // never more than the file holds; what the buffer will hold is checked before it grows
+        CheckMemoryFor(std::min<std::uint64_t>(want, std::uint64_t(status.st_size)));
+        if (!readUpTo(file.get(), bytes, want, path)) break;
+        const std::uint64_t next = needed(bytesOf(bytes), std::size_t(bytes.size()));
+        if (next <= want) {
+            bytes.truncate(qsizetype(std::min<std::uint64_t>(next, bytes.size())));
+            break;
+        }
+        want = next;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -53,11 +112,18 @@ Picture LoadPictureFile(const QString& path) {
         throw PictureFileError(
             QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
     }
-    const QByteArray bytes = readWholeFile(path);
-    const auto size = static_cast<std::size_t>(bytes.size());
-    if (kind == u"bmp") return Picture{PictureKind::Bitmap, DecodeBitmap(bytesOf(bytes), size)};
-    if (kind == u"ico") return Picture{PictureKind::Icon, DecodeIcon(bytesOf(bytes), size)};
-    return Picture{PictureKind::Metafile, DecodeMetafile(bytesOf(bytes), size)};
+    if (kind == u"bmp") {
+        const QByteArray bytes = readPicture(path, BitmapBytesNeeded);
+        return Picture{PictureKind::Bitmap,
+                       DecodeBitmap(bytesOf(bytes), std::size_t(bytes.size()))};
+    }
+    if (kind == u"ico") {
+        const QByteArray bytes = readPicture(path, IconBytesNeeded);
+        return Picture{PictureKind::Icon, DecodeIcon(bytesOf(bytes), std::size_t(bytes.size()))};
+    }
+    const QByteArray bytes = readPicture(path, MetafileBytesNeeded);
+    return Picture{PictureKind::Metafile,
+                   DecodeMetafile(bytesOf(bytes), std::size_t(bytes.size()))};
 }
 
 }  // namespace sparkburn

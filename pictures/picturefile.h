@@ -2,12 +2,17 @@
 // Loading a picture file by the kind its extension names.
 
 #include <QString>
+#include <cstdint>
 
 #include "picture.h"
 
 namespace sparkburn {
 
-// Throws PictureFileError with the operator's message; nothing else changes on failure.
+// Throws PictureFileError with the operator's message (OutOfMemoryError for a picture too large
+// to hold); nothing else changes on failure. Reads the file only as far as its headers say its
+// picture needs, after the first kPictureHeadBytes.
 Picture LoadPictureFile(const QString& path);
+
+inline constexpr std::uint64_t kPictureHeadBytes = 4096;
 
 }  // namespace sparkburn

@@ -4,6 +4,7 @@
 #include "picturefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -329,6 +331,74 @@ TEST_F(PictureFileTest, MetafilesLoadAsPlaceholdersOfTheirSize) {
             EXPECT_THROW(source.row(0), NotABitmapError) << c.name;
         }
         EXPECT_THROW(PaintSquare(picture, 1, 1), NotABitmapError) << c.name;
+    }
+}
+
+// Bytes this process has read through read(2) and the like so far (/proc/self/io rchar).
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A file of `bytes` followed by a hole up to `size` bytes: long, but taking no disk.
+QString WriteSparse(const QString& path, const Bytes& bytes, qint64 size) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(file.resize(size));
+    return path;
+}
+
+// A file is read only as far as its headers say its picture needs: whatever follows, up to 6 GB
+// here, is never read, and a file that is no picture of its kind stops after its first bytes.
+TEST_F(PictureFileTest, ReadsOnlyWhatTheHeadersPlace) {
+    constexpr qint64 kSixGigabytes = qint64(6) << 30;
+    const struct {
+        const char* name;
+        const char* file;
+        Bytes start;
+        const char* failure;  // nullptr: loads
+    } cases[] = {
+        {"not a bitmap", "other.bmp", Bytes(64, 0x41), "Bitmap image is not valid"},
+        {"a bitmap and a long tail", "tail.bmp", TinyBitmap(), nullptr},
+        {"RLE8 data of row ends that never ends", "rle.bmp",
+         Damaged(TinyBitmap(),
+                 [](Bytes& b) {
+                     b[28] = 8;  // bits
+                     Set32(b, 30, 1);
+                     b[54 + 5] = 0;
+                 }),
+         nullptr},
+        {"an enhanced metafile and a long tail", "tail.emf", MinimalEmf(), nullptr},
+        {"a placeable metafile and a long tail", "tail.wmf", PlaceableWmf(), nullptr},
+        {"an icon and a long tail", "tail.ico", ReadAll(writeIcon("good.ico")), nullptr},
+        {"not an icon", "other.ico", Bytes(64, 0x41), "Icon image is not valid"},
+    };
+    for (const auto& c : cases) {
+        const QString file = WriteSparse(path(c.file), c.start, kSixGigabytes);
+        const std::uint64_t before = BytesReadSoFar();
+        EXPECT_EQ(failureOf(file), c.failure ? c.failure : "(loaded)") << c.name;
+        EXPECT_LT(BytesReadSoFar() - before, std::uint64_t(1) << 20) << c.name;
+        QFile::remove(file);
+    }
+}
+
+// Only a regular file is read: a FIFO (which would block until a writer came) and a device
+// (/dev/zero, which never ends) are refused at once, with the system's words for it.
+TEST_F(PictureFileTest, RefusesFifosAndDevices) {
+    const std::string base = QDir(m_dir.path()).absolutePath().toStdString();
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.bmp")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", path("null.ico")));
+    for (const char* name : {"pipe.bmp", "zero.bmp", "null.ico"}) {
+        EXPECT_EQ(failureOf(path(name)),
+                  "Cannot open file \"" + base + "/" + name + "\". Invalid argument")
+            << name;
     }
 }
 

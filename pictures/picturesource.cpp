@@ -101,6 +101,12 @@ void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
         const auto& span = m_spans[static_cast<std::size_t>(v)];
         return Span{span.first, span.second};
     };
+    // A disc whose inside covers the whole raster leaves it all brush. When the raster has not
+    // been touched since the last such disc in this brush (QImage's cache key changes with
+    // every write access), drawing it again would change no pixel, so it is left out: a spot
+    // far larger than the picture costs one raster fill, not one per spark.
+    const bool covers = insideCoversRaster(spanAt, left, top);
+    if (covers && m_coveredKey == m_raster.cacheKey() && m_coveredBrush == m_brush) return;
 
     uchar* bits = m_raster.bits();
     const qsizetype stride = m_raster.bytesPerLine();
@@ -132,6 +138,27 @@ void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
         above = here;
         here = below;
     }
+    if (covers) {
+        m_coveredKey = m_raster.cacheKey();
+        m_coveredBrush = m_brush;
+    }
+}
+
+// Whether every pixel of the raster falls inside the outline of the disc whose box starts at
+// (left, top), spanAt giving the box's rows. A row's inside is its span narrowed to the spans
+// of the rows above and below; spans widen and then narrow down a box (the ellipse is convex),
+// so the rows just above and just below the raster bound every row between them.
+template <typename SpanAt>
+bool RasterCanvas::insideCoversRaster(const SpanAt& spanAt, std::int64_t left,
+                                      std::int64_t top) const {
+    const std::int64_t above = -top - 1;                 // the box row above raster row 0
+    const std::int64_t below = m_raster.height() - top;  // ...and below its last row
+    if (above < 0) return false;
+    const Span first = spanAt(above);
+    const Span last = spanAt(below);
+    if (first.first >= first.second || last.first >= last.second) return false;
+    return left + std::max(first.first, last.first) + 1 <= 0 &&
+           left + std::min(first.second, last.second) - 1 >= m_raster.width();
 }
 
 }  // namespace sparkburn

@@ -42,6 +42,12 @@ private:
     int m_shapeWidth = -1;
     int m_shapeHeight = -1;
     std::vector<std::pair<int, int>> m_spans;  // per row: first and last-plus-one column offsets
+    // the raster's cache key when a disc last left it all of m_coveredBrush, 0 for none
+    qint64 m_coveredKey = 0;
+    Rgb m_coveredBrush = kWhite;
+
+    template <typename SpanAt>
+    bool insideCoversRaster(const SpanAt& spanAt, std::int64_t left, std::int64_t top) const;
 };
 
 }  // namespace sparkburn

@@ -197,6 +197,72 @@ TEST(RasterCanvasTest, EllipseOfHugeBoxes) {
     }
 }
 
+// Clipping changes nothing inside: a disc partly outside a small raster leaves it exactly as
+// the same disc leaves that window of a raster large enough to hold it whole.
+TEST(RasterCanvasTest, ClippedDiscIsTheWholeDiscCut) {
+    const struct {
+        const char* name;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"over the left and top", -9, -4, 11, 14},
+        {"over the right", 12, 3, 40, 17},
+        {"over the bottom", 2, 10, 18, 60},
+        {"over every side", -30, -20, 50, 45},
+        {"a needle over top and bottom", 5, -70, 9, 90},
+    };
+    for (const auto& c : cases) {
+        constexpr int kMargin = 100;  // holds every box above whole
+        QImage whole = WhiteRaster(16 + 2 * kMargin, 16 + 2 * kMargin);
+        RasterCanvas wholeCanvas(whole);
+        wholeCanvas.setBrush(kGreen);
+        wholeCanvas.ellipse(c.left + kMargin, c.top + kMargin, c.right + kMargin,
+                            c.bottom + kMargin);
+        QImage clipped = WhiteRaster(16, 16);
+        RasterCanvas canvas(clipped);
+        canvas.setBrush(kGreen);
+        canvas.ellipse(c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(clipped, whole.copy(kMargin, kMargin, 16, 16)) << c.name;
+    }
+}
+
+// A disc that covers the whole raster may be left out when the raster is all its brush and
+// untouched since; any drawing, another brush, or a write to the raster from outside the canvas
+// makes the next one draw again.
+TEST(RasterCanvasTest, CoveringDiscsRepaintWhatChangedSinceTheLast) {
+    const std::vector<std::string> allGreen(6, "oooooo");
+    const std::vector<std::string> allBlack(6, "######");
+    const struct {
+        const char* name;
+        void (*between)(QImage&, RasterCanvas&);
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"nothing", [](QImage&, RasterCanvas&) {}, allGreen},
+        {"a pixel", [](QImage&, RasterCanvas& canvas) { canvas.setPixel(2, 3, kRed); }, allGreen},
+        {"a fill", [](QImage&, RasterCanvas& canvas) { canvas.fillRect(0, 0, 3, 3); }, allGreen},
+        {"another brush", [](QImage&, RasterCanvas& canvas) { canvas.setBrush(kBlack); }, allBlack},
+        {"a write from outside", [](QImage& raster, RasterCanvas&) { raster.setPixel(1, 1, 0); },
+         allGreen},
+        {"a copy shown", [](QImage& raster, RasterCanvas&) { QImage shown = raster; }, allGreen},
+    };
+    for (const auto& c : cases) {
+        QImage raster = WhiteRaster(6, 6);
+        RasterCanvas canvas(raster);
+        canvas.setBrush(kGreen);
+        canvas.ellipse(-1000000, -1000000, 1000006, 1000006);
+        c.between(raster, canvas);
+        canvas.ellipse(-2000, -3000, 2006, 3006);
+        EXPECT_EQ(Ascii(raster), c.expected) << c.name;
+    }
+    // A disc just too small to cover, after one that covered: its outline crosses the
+    // raster's corners and must be drawn.
+    QImage raster = WhiteRaster(6, 6);
+    RasterCanvas canvas(raster);
+    canvas.setBrush(kGreen);
+    canvas.ellipse(-100, -100, 106, 106);
+    canvas.ellipse(-1, -1, 7, 7);
+    ExpectMatchesRule(raster, -1, -1, 7, 7, "corners");
+}
+
 // The window may hold a copy of the raster to show it: drawing must not reach that copy.
 TEST(RasterCanvasTest, DrawingLeavesASharedCopyAlone) {
     QImage raster = WhiteRaster(12, 12);

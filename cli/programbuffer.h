@@ -31,9 +31,13 @@ public:
 
     void clear() override;
     void appendLine(std::string_view line) override;
-    // The text, its line ends and a block's worth of room at the end.
+    // The text and its line ends in blocks, with room at the end of the last. Each block may
+    // take 2 MiB more of address space: sparkburn-cli aligns large allocations to huge pages,
+    // which glibc does by reserving the alignment on top (an address-space limit counts it).
     std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters) const override {
-        return characters + lines * m_lineEnd.size() + m_blockBytes;
+        const std::uint64_t text = characters + lines * m_lineEnd.size();
+        const std::uint64_t blocks = text / m_blockBytes + 1;
+        return text + m_blockBytes + blocks * (std::uint64_t(2) << 20);
     }
 
     // Ends the collection: the estimate of the whole program. No line may follow.

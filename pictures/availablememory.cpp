@@ -1,47 +1,92 @@
 #include "availablememory.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <limits>
-#include <sstream>
-#include <vector>
 
 #include "errors.h"
 
 namespace sparkburn {
 
+// Everything here works in fixed buffers on the stack: it is asked when memory may be short,
+// and under an exhausted address-space limit it must not need any.
 namespace {
 
 constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
 
-// Reads one "Key: value kB" line of a /proc status file, in bytes; -1 when absent.
-std::int64_t procKilobytes(const char* file, std::string_view key) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
-            line[key.size()] != ':') {
-            continue;
+// A small text file, or its first bytes; empty when it cannot be read.
+class SmallFile {
+public:
+    explicit SmallFile(const char* path) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        for (ssize_t got = 0; m_size < sizeof m_text; m_size += std::size_t(got)) {
+            got = ::read(fd, m_text + m_size, sizeof m_text - m_size);
+            if (got <= 0) break;
         }
-        const char* digits = line.c_str() + key.size() + 1;
-        while (*digits == ' ' || *digits == '\t') ++digits;
-        long long value = -1;
-        const auto [end, error] = std::from_chars(digits, line.c_str() + line.size(), value);
-        return error != std::errc() || end == digits || value < 0 ? -1 : value * 1024;
+        ::close(fd);
     }
+    std::string_view text() const { return {m_text, m_size}; }
+
+private:
+    char m_text[8192];
+    std::size_t m_size = 0;
+};
+
+// "<folder>/<name>" in a fixed buffer; empty when it does not fit.
+class Path {
+public:
+    Path(std::string_view folder, std::string_view name) {
+        const int length = std::snprintf(m_text, sizeof m_text, "%.*s/%.*s", int(folder.size()),
+                                         folder.data(), int(name.size()), name.data());
+        if (length < 0 || std::size_t(length) >= sizeof m_text) m_text[0] = '\0';
+    }
+    const char* c_str() const { return m_text; }
+
+private:
+    char m_text[4096];
+};
+
+// The lines of a text, one at a time.
+bool nextLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    return true;
+}
+
+// A whole decimal number after any blanks and tabs; -1 when there is none.
+std::int64_t numberIn(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    long long value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error != std::errc() || end == text.data() || value < 0 ? -1 : value;
+}
+
+// The number after "key" and `separator` on one of the text's lines, -1 when absent.
+std::int64_t keyedNumber(std::string_view text, std::string_view key, char separator) {
+    for (std::string_view line; nextLine(text, line);)
+        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+            line[key.size()] == separator)
+            return numberIn(line.substr(key.size() + 1));
     return -1;
 }
 
 // Free physical memory plus free swap.
 std::uint64_t systemAvailableBytes() {
-    const std::int64_t available = procKilobytes("/proc/meminfo", "MemAvailable");
-    const std::int64_t swapFree = procKilobytes("/proc/meminfo", "SwapFree");
+    const SmallFile meminfo("/proc/meminfo");
+    const std::int64_t available = keyedNumber(meminfo.text(), "MemAvailable", ':');
+    const std::int64_t swapFree = keyedNumber(meminfo.text(), "SwapFree", ':');
     if (available >= 0)
-        return static_cast<std::uint64_t>(available + std::max<std::int64_t>(swapFree, 0));
+        return static_cast<std::uint64_t>(available + std::max<std::int64_t>(swapFree, 0)) * 1024;
     struct sysinfo info {};
     if (sysinfo(&info) == 0) {
         const std::uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
@@ -60,26 +105,6 @@ std::uint64_t leftUnderLimit(int resource, std::int64_t used) {
     return usedBytes >= cap ? 0 : cap - usedBytes;
 }
 
-// The first number of a file ("max" and absent files give -1).
-std::int64_t fileNumber(const std::string& path) {
-    std::ifstream in(path);
-    std::string word;
-    if (!(in >> word)) return -1;
-    long long value = -1;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error != std::errc() || end != word.data() + word.size() || value < 0 ? -1 : value;
-}
-
-// The value of `key` in a memory.stat file, 0 when absent.
-std::int64_t statNumber(const std::string& path, std::string_view key) {
-    std::ifstream in(path);
-    std::string name;
-    long long value = 0;
-    while (in >> name >> value)
-        if (name == key) return value;
-    return 0;
-}
-
 struct CgroupFiles {
     const char* limit;
     const char* usage;
@@ -88,74 +113,102 @@ struct CgroupFiles {
 constexpr CgroupFiles kV2{"memory.max", "memory.current", "inactive_file"};
 constexpr CgroupFiles kV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
 
+// The file's number, all of its first line ("max" and absent files give -1).
+std::int64_t fileNumber(std::string_view folder, const char* name) {
+    const SmallFile file(Path(folder, name).c_str());
+    std::string_view text = file.text();
+    std::string_view line;
+    if (!nextLine(text, line)) return -1;
+    long long value = -1;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    return error != std::errc() || end != line.data() + line.size() || value < 0 ? -1 : value;
+}
+
 // What one cgroup folder's limit leaves; kUnlimited without a limit.
-std::uint64_t leftInFolder(const std::string& folder, const CgroupFiles& files) {
-    const std::int64_t limit = fileNumber(folder + "/" + files.limit);
-    const std::int64_t usage = fileNumber(folder + "/" + files.usage);
+std::uint64_t leftInFolder(std::string_view folder, const CgroupFiles& files) {
+    const std::int64_t limit = fileNumber(folder, files.limit);
+    const std::int64_t usage = fileNumber(folder, files.usage);
     if (limit < 0 || usage < 0) return kUnlimited;
-    const std::int64_t reclaimable = statNumber(folder + "/memory.stat", files.reclaimable);
+    const std::int64_t reclaimable = std::max<std::int64_t>(
+        keyedNumber(SmallFile(Path(folder, "memory.stat").c_str()).text(), files.reclaimable, ' '),
+        0);
     const std::int64_t used = std::max<std::int64_t>(usage - reclaimable, 0);
     return used >= limit ? 0 : static_cast<std::uint64_t>(limit - used);
 }
 
-bool isFolder(const std::string& path) { return std::ifstream(path + "/cgroup.procs").good(); }
+bool isCgroup(std::string_view folder) {
+    struct stat status {};
+    return ::stat(Path(folder, "cgroup.procs").c_str(), &status) == 0;
+}
 
 // The least left from the cgroup `path` (as /proc/self/cgroup names it) up to the mount's root.
 // Inside a container the path may not exist under the mount, whose root is then the
 // container's own cgroup.
-std::uint64_t leftAlongPath(const std::string& mount, std::string path, const CgroupFiles& files) {
-    if (!isFolder(mount + path)) path = "/";
+std::uint64_t leftAlongPath(std::string_view mount, std::string_view path,
+                            const CgroupFiles& files) {
+    char folder[4096];
+    const int length = std::snprintf(folder, sizeof folder, "%.*s%.*s", int(mount.size()),
+                                     mount.data(), int(path.size()), path.data());
+    if (length < 0 || std::size_t(length) >= sizeof folder) return kUnlimited;
+    std::string_view here(folder, std::size_t(length));
+    if (!isCgroup(here)) here = mount;
     std::uint64_t left = kUnlimited;
     for (;;) {
-        left = std::min(left, leftInFolder(mount + (path == "/" ? "" : path), files));
-        if (path == "/" || path.empty()) return left;
-        path.erase(path.find_last_of('/'));
-        if (path.empty()) path = "/";
+        left = std::min(left, leftInFolder(here, files));
+        if (here.size() <= mount.size()) return left;
+        here = here.substr(0, std::max(here.find_last_of('/'), mount.size()));
     }
 }
 
 bool namesMemoryController(std::string_view controllers) {
-    while (!controllers.empty()) {
+    for (;;) {
         const std::size_t comma = controllers.find(',');
         if (controllers.substr(0, comma) == "memory") return true;
         if (comma == std::string_view::npos) return false;
         controllers.remove_prefix(comma + 1);
     }
-    return false;
 }
 
 }  // namespace
 
-std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, const std::string& root) {
+std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, std::string_view root) {
     std::uint64_t left = kUnlimited;
-    std::istringstream lines{std::string(selfCgroup)};
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string_view line; nextLine(selfCgroup, line);) {
         // hierarchy-ID:controllers:path
         const std::size_t first = line.find(':');
         const std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) continue;
-        const std::string_view controllers(line.data() + first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        std::string_view path = line.substr(second + 1);
         if (path.empty() || path[0] != '/') continue;
-        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
-            for (const char* mount : {"", "/unified"})
-                if (isFolder(root + mount))
-                    left = std::min(left, leftAlongPath(root + mount, path, kV2));
+        if (path == "/") path = {};
+        char mount[4096];
+        if (line.substr(0, first) == "0" && controllers.empty()) {
+            for (const char* under : {"", "/unified"}) {
+                const int length = std::snprintf(mount, sizeof mount, "%.*s%s", int(root.size()),
+                                                 root.data(), under);
+                const std::string_view folder(mount, std::size_t(std::max(length, 0)));
+                if (length > 0 && std::size_t(length) < sizeof mount && isCgroup(folder))
+                    left = std::min(left, leftAlongPath(folder, path, kV2));
+            }
         } else if (namesMemoryController(controllers)) {
-            left = std::min(left, leftAlongPath(root + "/memory", path, kV1));
+            const int length =
+                std::snprintf(mount, sizeof mount, "%.*s/memory", int(root.size()), root.data());
+            if (length > 0 && std::size_t(length) < sizeof mount)
+                left = std::min(left, leftAlongPath({mount, std::size_t(length)}, path, kV1));
         }
     }
     return left;
 }
 
 std::uint64_t AvailableMemoryBytes() {
-    std::ifstream file("/proc/self/cgroup");
-    const std::string selfCgroup((std::istreambuf_iterator<char>(file)),
-                                 std::istreambuf_iterator<char>());
+    const SmallFile status("/proc/self/status");
+    const std::int64_t vmSize = keyedNumber(status.text(), "VmSize", ':');
+    const std::int64_t vmData = keyedNumber(status.text(), "VmData", ':');
     return std::min({systemAvailableBytes(),
-                     leftUnderLimit(RLIMIT_AS, procKilobytes("/proc/self/status", "VmSize")),
-                     leftUnderLimit(RLIMIT_DATA, procKilobytes("/proc/self/status", "VmData")),
-                     CgroupMemoryLeft(selfCgroup, "/sys/fs/cgroup")});
+                     leftUnderLimit(RLIMIT_AS, vmSize < 0 ? -1 : vmSize * 1024),
+                     leftUnderLimit(RLIMIT_DATA, vmData < 0 ? -1 : vmData * 1024),
+                     CgroupMemoryLeft(SmallFile("/proc/self/cgroup").text(), "/sys/fs/cgroup")});
 }
 
 void CheckMemoryFor(std::uint64_t bytes, std::uint64_t available) {

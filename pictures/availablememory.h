@@ -21,7 +21,7 @@ std::uint64_t AvailableMemoryBytes();
 // counts as free. `selfCgroup` is the text of a /proc/<pid>/cgroup file and `root` the folder
 // where the cgroup file systems are mounted (v2 at `root` or `root`/unified, v1 at `root`/memory).
 // UINT64_MAX when no limit is set or none can be read.
-std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, const std::string& root);
+std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, std::string_view root);
 
 // Throws OutOfMemoryError when `bytes` are more than `available`.
 void CheckMemoryFor(std::uint64_t bytes, std::uint64_t available);

@@ -118,6 +118,33 @@ TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview) {
     EXPECT_TRUE(reporter.texts.isEmpty());
 }
 
+// Black pictures whose grid has columns but no rows, or rows but no columns: the window's run
+// writes the header and a count of 0, draws only the green of the picture, and goes on.
+TEST_F(RunTest, AGridWithoutRowsOrColumnsBurnsNothing) {
+    const struct {
+        const char* name;
+        int width, height;
+        const char* resolution;
+    } cases[] = {{"82x10_r1", 82, 10, "1"},
+                 {"169x1_r3", 169, 1, "3"},
+                 {"100x2_r5", 100, 2, "5"},
+                 {"2x100_r3", 2, 100, "3"}};
+    for (const auto& c : cases) {
+        QImage black = WhiteImage(c.width, c.height);
+        black.fill(Qt::black);
+        open(writeBitmap(QString::fromLatin1(c.name) + ".bmp", black));
+        setFields(c.resolution, "300", "1", "3");
+        process();
+        EXPECT_EQ(paneLines(), QStringList({"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11", ";Искр: 0"}))
+            << c.name;
+        const QImage drawn = preview().picture().image;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(RgbAt(drawn, x, y), 0x008000u) << c.name << " at " << x << "," << y;
+        EXPECT_TRUE(reporter.texts.isEmpty()) << c.name;
+    }
+}
+
 TEST_F(RunTest, ThePreviewKeepsItsFirstSizeAndWhatARunDoesNotCover) {
     open(writeBitmap(QStringLiteral("board.bmp"), Board(240)));
     setFields("8", "300", "400", "3");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -20,6 +21,7 @@
 
 #include "bmpdecoder.h"
 #include "picture.h"
+#include "picturefile.h"
 
 namespace sparkburn {
 namespace {
@@ -331,6 +333,34 @@ TEST_F(BmpSuite, PixelsAFileLeavesOutAreWhite) {
         }));
         EXPECT_EQ(!allPixels(reference, image, sameRgb), c.differs);
     }
+}
+
+// The outcome of decoding, as one text: the picture's size and pixels, or the message.
+std::string outcomeOf(const std::function<QImage()>& decode) {
+    try {
+        const QImage image = decode();
+        return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " " +
+               std::to_string(image.isNull() ? 0
+                                             : qHashBits(image.constBits(), image.sizeInBytes()));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// A file read only as far as its headers place the picture decodes as the whole file does.
+TEST_F(BmpSuite, ReadingAsFarAsTheHeadersSayChangesNothing) {
+    int files = 0;
+    for (const char* dir : {"g", "q", "b"}) {
+        for (const auto& entry : fs::directory_iterator(kSuite / dir)) {
+            const std::vector<std::uint8_t> bytes = readBytes(entry.path());
+            const QString path = QString::fromStdString(entry.path().string());
+            EXPECT_EQ(outcomeOf([&] { return LoadPictureFile(path).image; }),
+                      outcomeOf([&] { return DecodeBitmap(bytes.data(), bytes.size()); }))
+                << entry.path();
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 50);  // the suite's three folders were there
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "baseline.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,47 @@ void thin(Map& map, long long gw, long long gh, int density) {
                     if (map[i - w][j + w] && map[i - w - 1][j + w + 1]) map[i - w][j + w] = false;
 }
 
+// The pixels of the box [left, left + 2r) x [top, top + 2r) whose centres lie in or on its
+// inscribed ellipse, painted black where they fall on the raster.
+void drawDisc(QImage& raster, long long left, long long top, long long r) {
+    using Wide = unsigned __int128;
+    const long long side = 2 * r;
+    for (long long y = std::max(top, 0LL); y < std::min(top + side, (long long)raster.height());
+         ++y)
+        for (long long x = std::max(left, 0LL);
+             x < std::min(left + side, (long long)raster.width()); ++x) {
+            const long long du = 2 * (x - left) + 1 - side;
+            const long long dv = 2 * (y - top) + 1 - side;
+            const Wide s2 = Wide(side) * Wide(side);
+            if (Wide(du * du) * s2 + Wide(dv * dv) * s2 <= s2 * s2)
+                raster.setPixel(int(x), int(y), 0xFF000000u);
+        }
+}
+
+// The run's drawing in the order it happens: every candidate red, the removed ones green again,
+// the discs, then the sparks' centres red.
+QImage drawPreview(const QImage& picture, const Map& candidates, const Map& sparks, int res,
+                   long long r) {
+    QImage raster(picture.size(), QImage::Format_RGB32);
+    raster.fill(0xFF008000u);
+    const auto each = [&](const Map& map, auto paint) {
+        for (std::size_t k = 0; k < map.size(); ++k)
+            for (std::size_t j = 0; j < map[k].size(); ++j)
+                if (map[k][j]) paint(pixelOf(k, res), pixelOf(j, res), k, j);
+    };
+    const auto put = [&](long long x, long long y, QRgb colour) {
+        if (x >= 0 && y >= 0 && x < raster.width() && y < raster.height())
+            raster.setPixel(int(x), int(y), colour);
+    };
+    each(candidates, [&](long long x, long long y, auto, auto) { put(x, y, 0xFFFF0000u); });
+    each(candidates, [&](long long x, long long y, std::size_t k, std::size_t j) {
+        if (!sparks[k][j]) put(x, y, 0xFF008000u);
+    });
+    each(sparks, [&](long long x, long long y, auto, auto) { drawDisc(raster, x - r, y - r, r); });
+    each(sparks, [&](long long x, long long y, auto, auto) { put(x, y, 0xFFFF0000u); });
+    return raster;
+}
+
 }  // namespace
 
 std::string BaselineFormatFixed(long double value, int precision, int decimals) {
@@ -110,7 +152,7 @@ std::string BaselineFormatFixed(long double value, int precision, int decimals) 
 }
 
 BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
-                            std::string_view lineEnd) {
+                            std::string_view lineEnd, QImage* preview) {
     TextFields fields(texts.resolution, texts.burn, texts.spot, texts.density);
     const TJobParameters p = ReadParameters(fields);
     BaselineRun run;
@@ -134,7 +176,9 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
         for (long long j = 0; j < gw; ++j)
             map[j][i] = spotFits(picture, pixelOf(j, res), pixelOf(i, res), r);
 
+    const Map candidates = map;
     thin(map, gw, gh, p.Density);
+    if (preview) *preview = drawPreview(picture, candidates, map, res, r);
 
     long long count = 0;
     for (long long j = 0; j < gh; ++j) {
@@ -151,6 +195,7 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
         }
     }
     line(";Искр: " + std::to_string(count));
+    run.spotRadius = r;
     run.gridWidth = gw;
     run.gridHeight = gh;
     run.sparks = count;

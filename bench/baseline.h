@@ -22,13 +22,18 @@ struct BaselineTexts {
 struct BaselineRun {
     std::string program;
     BaselineTexts fields;
+    long long spotRadius = 0;  // pixels
     long long gridWidth = 0;
     long long gridHeight = 0;
     long long sparks = 0;
 };
 
+// With `preview`, also draws the preview as `sparkburn-cli --preview` writes it, at the
+// picture's size: green, red where the spot fits, green again where thinning removed a point,
+// a black disc per spark (brush and pen are both black, so a disc is every pixel whose centre
+// lies in or on the ellipse inscribed in its box) and the sparks' centres red.
 BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
-                            std::string_view lineEnd = "\r\n");
+                            std::string_view lineEnd = "\r\n", QImage* preview = nullptr);
 
 // BaselineProcess(...).program.
 std::string BaselineProgram(const QImage& picture, const BaselineTexts& texts,

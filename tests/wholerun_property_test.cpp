@@ -2,7 +2,8 @@
 // of random small bitmaps, in every pixel form our decoder reads, with random field texts:
 // parsable or not, hexadecimal, negative, blank. The bitmap is written here byte by byte, and the
 // baseline is given the picture it was made from, so the decoder is checked along with the run.
-// Program and summary must be the same bytes.
+// Program and summary must be the same bytes, and the preview the same pixels wherever the
+// baseline's plain disc drawing is quick enough.
 //
 // Seeded and reproducible: SPARKBURN_WHOLERUN_SEED (default below), SPARKBURN_WHOLERUN_CASES
 // (default 3000) and SPARKBURN_WHOLERUN_CASE=<n> to run case n alone; a failure prints its case,
@@ -37,6 +38,7 @@ using Random = std::mt19937_64;
 
 constexpr std::uint64_t kDefaultSeed = 20261222;
 constexpr long kDefaultCases = 3000;
+constexpr long long kPreviewBudget = 4000000;  // pixel tests of the baseline's discs per case
 
 long envNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
@@ -446,6 +448,22 @@ std::string firstDifference(const std::string& expected, const std::string& actu
            actual.substr(from, 90);
 }
 
+// The first pixel where two previews differ, or "" when they are the same.
+std::string previewDifference(const QImage& expected, const QImage& written) {
+    if (written.size() != expected.size())
+        return "preview of " + std::to_string(written.width()) + " x " +
+               std::to_string(written.height());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if ((written.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "preview pixel (%d, %d) is %06X, not %06X", x, y,
+                              written.pixel(x, y) & 0xFFFFFF, expected.pixel(x, y) & 0xFFFFFF);
+                return text;
+            }
+    return "";
+}
+
 TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
     const auto seed =
         static_cast<std::uint64_t>(envNumber("SPARKBURN_WHOLERUN_SEED", kDefaultSeed));
@@ -455,7 +473,8 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath("picture.bmp");
-    long failures = 0, sparks = 0, emptyGrids = 0;
+    const QString previewPath = QDir(dir.path()).filePath("preview.png");
+    long failures = 0, sparks = 0, emptyGrids = 0, previews = 0;
     for (long index = only >= 0 ? only : 0; index < (only >= 0 ? only + 1 : cases); ++index) {
         const Case c = makeCase(seed, index);
         if (verbose) std::cout << "seed " << seed << ", " << c.describe() << std::endl;
@@ -467,16 +486,26 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
             ASSERT_EQ(out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())),
                       qint64(file.size()));
         }
+        const std::string lineEnd = c.lf ? "\n" : "\r\n";
+        BaselineRun expected = BaselineProcess(truthOf(c.shades), c.texts, lineEnd);
+        // The preview too where the baseline draws it in reasonable time (a pixel test per
+        // pixel of every disc's box on the picture).
+        const long long side = 2 * expected.spotRadius;
+        const bool withPreview =
+            expected.sparks * std::min<long long>(side * side, c.shades.width * c.shades.height) <
+            kPreviewBudget;
+        QImage expectedPreview;
+        if (withPreview)
+            expected = BaselineProcess(truthOf(c.shades), c.texts, lineEnd, &expectedPreview);
         QStringList arguments{"--resolution", QString::fromStdString(c.texts.resolution),
                               "--burn",       QString::fromStdString(c.texts.burn),
                               "--spot",       QString::fromStdString(c.texts.spot),
                               "--density",    QString::fromStdString(c.texts.density)};
         if (c.lf) arguments << "--lf";
+        if (withPreview) arguments << "--preview" << previewPath;
         arguments << path;
         std::ostringstream out, err;
         const int status = RunCommandLine(arguments, out, err);
-        const BaselineRun expected =
-            BaselineProcess(truthOf(c.shades), c.texts, c.lf ? "\n" : "\r\n");
         std::string problem;
         if (status != kExitOk)
             problem = "exit " + std::to_string(status) + ": " + err.str();
@@ -485,20 +514,24 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
         else if (err.str() != expectedSummary(expected))
             problem =
                 "summaries differ at " + firstDifference(expectedSummary(expected), err.str());
+        else if (withPreview)
+            problem = previewDifference(expectedPreview, QImage(previewPath));
         if (!problem.empty()) {
             ADD_FAILURE() << "seed " << seed << ", " << c.describe() << "\n" << problem;
             if (++failures == 5) return;
         }
         sparks += expected.sparks;
+        previews += withPreview ? 1 : 0;
         emptyGrids += expected.gridWidth == 0 || expected.gridHeight == 0 ? 1 : 0;
     }
     // the generator must reach both the common and the degenerate runs
     if (only < 0 && cases >= 1000) {
         EXPECT_GT(sparks, cases) << "too few sparks: the pictures are too white";
         EXPECT_GT(emptyGrids, cases / 100) << "too few grids without rows or columns";
+        EXPECT_GT(previews, cases / 2) << "too few previews compared";
     }
     std::cout << "[          ] " << cases << " cases, " << sparks << " sparks, " << emptyGrids
-              << " empty grids\n";
+              << " empty grids, " << previews << " previews compared\n";
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void thin(Map& map, long long gw, long long gh, int density) {
 
 // The pixels of the box [left, left + 2r) x [top, top + 2r) whose centres lie in or on its
 // inscribed ellipse, painted black where they fall on the raster.
-void drawDisc(QImage& raster, long long left, long long top, long long r) {
+void drawDisc(QImage& raster, long long left, long long top, long long r,
+              std::vector<bool>& under) {
     using Wide = unsigned __int128;
     const long long side = 2 * r;
     for (long long y = std::max(top, 0LL); y < std::min(top + side, (long long)raster.height());
@@ -78,15 +79,17 @@ void drawDisc(QImage& raster, long long left, long long top, long long r) {
             const long long du = 2 * (x - left) + 1 - side;
             const long long dv = 2 * (y - top) + 1 - side;
             const Wide s2 = Wide(side) * Wide(side);
-            if (Wide(du * du) * s2 + Wide(dv * dv) * s2 <= s2 * s2)
+            if (Wide(du * du) * s2 + Wide(dv * dv) * s2 <= s2 * s2) {
                 raster.setPixel(int(x), int(y), 0xFF000000u);
+                under[std::size_t(y) * std::size_t(raster.width()) + std::size_t(x)] = true;
+            }
         }
 }
 
 // The run's drawing in the order it happens: every candidate red, the removed ones green again,
 // the discs, then the sparks' centres red.
 QImage drawPreview(const QImage& picture, const Map& candidates, const Map& sparks, int res,
-                   long long r) {
+                   long long r, BaselineRun& run) {
     QImage raster(picture.size(), QImage::Format_RGB32);
     raster.fill(0xFF008000u);
     const auto each = [&](const Map& map, auto paint) {
@@ -102,7 +105,14 @@ QImage drawPreview(const QImage& picture, const Map& candidates, const Map& spar
     each(candidates, [&](long long x, long long y, std::size_t k, std::size_t j) {
         if (!sparks[k][j]) put(x, y, 0xFF008000u);
     });
-    each(sparks, [&](long long x, long long y, auto, auto) { drawDisc(raster, x - r, y - r, r); });
+    std::vector<bool> under(std::size_t(picture.width()) * std::size_t(picture.height()));
+    each(sparks,
+         [&](long long x, long long y, auto, auto) { drawDisc(raster, x - r, y - r, r, under); });
+    run.covered = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (isBlack(picture, x, y) && under[std::size_t(y) * picture.width() + x])
+                ++run.covered;
     each(sparks, [&](long long x, long long y, auto, auto) { put(x, y, 0xFFFF0000u); });
     return raster;
 }
@@ -178,7 +188,9 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
 
     const Map candidates = map;
     thin(map, gw, gh, p.Density);
-    if (preview) *preview = drawPreview(picture, candidates, map, res, r);
+    if (preview) *preview = drawPreview(picture, candidates, map, res, r, run);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) run.black += isBlack(picture, x, y) ? 1 : 0;
 
     long long count = 0;
     for (long long j = 0; j < gh; ++j) {

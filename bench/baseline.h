@@ -26,6 +26,8 @@ struct BaselineRun {
     long long gridWidth = 0;
     long long gridHeight = 0;
     long long sparks = 0;
+    long long black = 0;     // black pixels of the picture
+    long long covered = -1;  // of those, the ones under a spark's disc; worked out with a preview
 };
 
 // With `preview`, also draws the preview as `sparkburn-cli --preview` writes it, at the

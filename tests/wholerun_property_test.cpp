@@ -325,8 +325,9 @@ Bytes bitmapFile(Random& random, const Shades& s, const Encoding& e) {
                                                                  : 0;
         put32(header, compression);
         put32(header, std::uint32_t(pixels.size()));
-        put32(header, 2835);
-        put32(header, 2835);
+        const std::uint32_t perMetre = chance(random, 0.5) ? 23622 : 0;  // 600 dpi, or none
+        put32(header, perMetre);
+        put32(header, perMetre);
         put32(header, indexed ? std::uint32_t(palette.colours.size()) : 0);
         put32(header, 0);
         if (e.headerSize > 40)
@@ -424,7 +425,28 @@ std::string clockText(double seconds) {
 
 // The summary the CLI should print for the baseline's run: its texts, grid and count, and the
 // machine time of its program.
-std::string expectedSummary(const BaselineRun& run) {
+// The board at 600 dpi, "W x H mm".
+std::string boardText(int width, int height) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1Lf x %.1Lf mm", width * 25.4L / 600, height * 25.4L / 600);
+    return text;
+}
+
+// "Covered P % of the black area (C of B pixels)", P never rounded to all or to none; "" when
+// the baseline did not work out the coverage (no preview drawn).
+std::string coverageText(const BaselineRun& run) {
+    if (run.black == 0) return "Covered nothing: the picture has no black area";
+    if (run.covered < 0) return "";
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1Lf", run.covered * 100.0L / run.black);
+    std::string text = share;
+    if (run.covered < run.black && text == "100.0") text = "99.9";
+    if (run.covered > 0 && text == "0.0") text = "0.1";
+    return "Covered " + text + " % of the black area (" + std::to_string(run.covered) + " of " +
+           std::to_string(run.black) + " pixels)";
+}
+
+std::string expectedSummary(const BaselineRun& run, int width, int height) {
     const double seconds = EstimateMachineTime(run.program).seconds;
     char tenths[64];
     const auto end =
@@ -434,8 +456,18 @@ std::string expectedSummary(const BaselineRun& run) {
       << run.fields.spot << ", Density " << run.fields.density << "\n"
       << "Grid " << run.gridWidth << " x " << run.gridHeight << " points, " << run.sparks
       << " sparks\n"
+      << "Board " << boardText(width, height) << "\n"
+      << coverageText(run) << "\n"
       << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
     return s.str();
+}
+
+// The summary with its coverage line left empty, for a run whose coverage the baseline did not
+// work out.
+std::string withoutCoverage(const std::string& summary) {
+    const std::size_t start = summary.find("\nCovered ");
+    if (start == std::string::npos) return summary;
+    return summary.substr(0, start + 1) + summary.substr(summary.find('\n', start + 1));
 }
 
 // Where two texts part, with a little of each.
@@ -506,14 +538,15 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
         arguments << path;
         std::ostringstream out, err;
         const int status = RunCommandLine(arguments, out, err);
+        const std::string summary = expectedSummary(expected, c.shades.width, c.shades.height);
+        const std::string written = expected.covered < 0 ? withoutCoverage(err.str()) : err.str();
         std::string problem;
         if (status != kExitOk)
             problem = "exit " + std::to_string(status) + ": " + err.str();
         else if (out.str() != expected.program)
             problem = "programs differ at " + firstDifference(expected.program, out.str());
-        else if (err.str() != expectedSummary(expected))
-            problem =
-                "summaries differ at " + firstDifference(expectedSummary(expected), err.str());
+        else if (written != summary)
+            problem = "summaries differ at " + firstDifference(summary, written);
         else if (withPreview)
             problem = previewDifference(expectedPreview, QImage(previewPath));
         if (!problem.empty()) {

@@ -34,6 +34,10 @@ public:
     void ellipse(int left, int top, int right, int bottom) override;
     bool isNull() const override { return m_shown.isNull(); }
     bool takesDiscs() const override { return true; }
+    // A corner a disc; while the list grows, the old and the doubled new one are both held.
+    std::uint64_t bytesToKeep(std::uint64_t discs) const override {
+        return 3 * sizeof(Corner) * discs + m_shown.bytesToKeep(discs);
+    }
 
     // Every disc of a run has the same box: the spot's.
     std::int64_t boxWidth() const { return m_boxWidth; }

@@ -54,6 +54,12 @@ public:
     // True for a canvas that takes the sparks' discs even when it keeps nothing else: the
     // command line measures the area they cover without drawing the rest.
     virtual bool takesDiscs() const { return !isNull(); }
+    // The bytes the canvas will need to keep `discs` more discs (not to draw them), which a run
+    // checks with the program's before it emits; 0 for a canvas that keeps none.
+    virtual std::uint64_t bytesToKeep(std::uint64_t discs) const {
+        (void)discs;
+        return 0;
+    }
 };
 
 // The output pane (the lines of Memo1). A line carries no line end.

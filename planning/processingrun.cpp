@@ -92,18 +92,20 @@ Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
     return {TSparkMap(size.columns, size.rows), MakePixelTable(indices, resolution)};
 }
 
-// Once thinning has left the sparks, the program's size is known: the pane's cost of holding
-// it, with the grid and emission's buffers, must fit too, or the run stops before emitting.
+// Once thinning has left the sparks, the program's size is known: what the pane needs to hold
+// it and the canvas to keep the discs, with the grid and emission's buffers, must fit too, or
+// the run stops before emitting.
 void checkProgramMemory(const TSparkMap& map, std::int32_t resolution, const StageBytes& bytes,
                         const BoardIo& io) {
-    if (io.output.bytesToHold(1, 1) == 0) return;  // a pane whose cost is not checked
+    if (io.output.bytesToHold(1, 1) == 0 && io.preview.bytesToKeep(1) == 0)
+        return;  // nothing whose cost is checked
     std::int64_t sparks = 0;
     for (std::int32_t row = 0; row < map.height(); ++row)
         sparks += std::count(map.rowPoints(row), map.rowPoints(row) + map.width(), 1);
     const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(), resolution);
-    if (bytes.grid + bytes.emission + io.output.bytesToHold(program.lines, program.characters) >
-        io.memoryLimit)
-        throw OutOfMemoryError();
+    const std::uint64_t kept = io.output.bytesToHold(program.lines, program.characters) +
+                               io.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
+    if (bytes.grid + bytes.emission + kept > io.memoryLimit) throw OutOfMemoryError();
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush

@@ -136,6 +136,7 @@ public:
     }
 
     bool isNull() const override { return null; }
+    std::uint64_t bytesToKeep(std::uint64_t discs) const override { return bytesPerDisc * discs; }
 
     Rgb at(int x, int y) const { return raster[static_cast<std::size_t>(y) * m_width + x]; }
     int width() const { return m_width; }
@@ -158,7 +159,8 @@ public:
     Rgb brush = kWhite;
     CallLog* log = nullptr;
     bool logPixels = false;
-    bool null = false;  // what isNull() answers: the run may then skip its drawing
+    bool null = false;               // what isNull() answers: the run may then skip its drawing
+    std::uint64_t bytesPerDisc = 0;  // what bytesToKeep() says keeping a disc costs
 
 private:
     static std::string box(int l, int t, int r, int b) {

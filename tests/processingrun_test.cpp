@@ -300,16 +300,22 @@ public:
 
 // Once the sparks are known the program must fit too, or the run stops before it emits any.
 TEST(RunProcessing, TheProgramIsCheckedBeforeEmission) {
-    // Two sparks, seven lines to come: with the map and its pixel table (15 bytes) and the
-    // column texts of emission (75) that is 7090 bytes.
+    // Two sparks, seven lines to come: 7000 bytes in the pane, and 2 x 500 bytes for a canvas
+    // that keeps its discs; with the map and its pixel table (15 bytes) and the column texts of
+    // emission (75) that is 7090 or 8090 bytes.
     const fake::Picture picture(60, 20, kBlack);
     const struct {
         const char* name;
+        std::uint64_t bytesPerDisc;
         std::uint64_t limit;
         bool fits;
-    } cases[] = {{"fits", 7090, true}, {"one byte short", 7089, false}};
+    } cases[] = {{"fits", 0, 7090, true},
+                 {"one byte short", 0, 7089, false},
+                 {"fits with the discs", 500, 8090, true},
+                 {"the discs one byte short", 500, 8089, false}};
     for (const auto& c : cases) {
         Board board("1", "1", "2");
+        board.canvas.bytesPerDisc = c.bytesPerDisc;
         CostlyPane pane;
         const BoardIo io{board.fields, board.tabs, picture, board.canvas,
                          pane,         board.pump, nullptr, c.limit};

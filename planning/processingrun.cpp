@@ -56,7 +56,7 @@ GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
 // pixel table are held to the end; each stage's own buffers only while it runs.
 struct StageBytes {
     std::uint64_t grid = 0;      // the map, a byte a point, and PixelOf of every index
-    std::uint64_t sampling = 0;  // rows of black flags: at most 65 picture rows and the fit row
+    std::uint64_t sampling = 0;  // black flags of at most 64 picture rows, and the fit row
     std::uint64_t thinning = 0;  // the map again, a bit a point, column by column
     std::uint64_t emission = 0;  // the text of every column's X word, 25 bytes each
 };
@@ -68,7 +68,7 @@ StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density) {
     const auto columns = static_cast<std::uint64_t>(size.columns);
     const auto rows = static_cast<std::uint64_t>(size.rows);
     bytes.grid += 4 * std::max(columns, rows);
-    bytes.sampling = 66 * static_cast<std::uint64_t>(width) + 65 * 4;
+    bytes.sampling = 65 * static_cast<std::uint64_t>(width) + 64 * 4;  // and each slot's row
     if (density >= 2 || DiagonalSpacing(density) >= 2)
         bytes.thinning = columns * ((rows + 63) / 64) * 8;
     bytes.emission = 25 * columns;

@@ -73,8 +73,8 @@ TEST(RunProcessing, TenStepsInOrder) {
     Board board("1", "1", "2");
     const fake::Picture picture(60, 20, kBlack);
     // The run holds the map (3 bytes) and its pixel table (12) and, while sampling, the rows of
-    // black flags (66 x 60 + 260 bytes): exactly the limit (one byte less fails below).
-    const RunSummary summary = RunProcessing(board.io(picture, 4235));
+    // black flags (65 x 60 + 256 bytes): exactly the limit (one byte less fails below).
+    const RunSummary summary = RunProcessing(board.io(picture, 4171));
 
     const fake::CallLog expected = {
         "get Resolution",
@@ -250,7 +250,7 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
 
 const FailureCase kFailureCases[] = {
     {"MapLargerThanMemory", Source::BlackBoard, "1", "1", 2, "Out of memory", false},
-    {"SamplingBuffersLargerThanMemory", Source::BlackBoard, "1", "1", 4234, "Out of memory", false},
+    {"SamplingBuffersLargerThanMemory", Source::BlackBoard, "1", "1", 4170, "Out of memory", false},
     {"ResolutionTooLarge", Source::BlackBoard, "2000000000", "600", UINT64_MAX,
      "Resolution 2000000000 is too large for this picture", false},
     {"SpotTooLarge", Source::Wide, "1", "2147483647", UINT64_MAX,

@@ -1,10 +1,29 @@
 // The output pane over Memo1: lines collected and fed to the memo in chunks of whole lines.
 
 #include <QPlainTextEdit>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "memopane.h"
 #include "window_testkit.h"
+
+namespace {
+
+// While set, every allocation through operator new fails, as when the process has no memory
+// left: code run then must not allocate.
+bool g_allocationsFail = false;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_allocationsFail) throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace sparkburn::test {
 namespace {
@@ -60,6 +79,45 @@ TEST(MemoPaneTest, ClearDropsWhatIsPendingAndWhatIsShown) {
     pane.appendLine("G21");
     pane.flush();
     EXPECT_EQ(memo.toPlainText(), "G21\n");
+}
+
+TEST(MemoPaneTest, AWriterThatFailsLeavesItsLinesUnlessMemoryRanOut) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        bool linesStay;
+    };
+    const Case cases[] = {
+        {"a failure of its own", [] { throw std::runtime_error("Bitmap image is not valid"); },
+         true},
+        // Nothing may allocate on the way out: the failure must reach the caller.
+        {"no memory left",
+         [] {
+             g_allocationsFail = true;
+             throw std::bad_alloc();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPlainTextEdit memo;
+        MemoPane pane(memo);
+        // Over the room the pane may take after a failure: these lines are left out.
+        const std::string line(200000, 'X');
+        bool reachedCaller = false;
+        try {
+            WriteThenFlush(pane, [&] {
+                for (int i = 0; i < (c.linesStay ? 3 : 64); ++i) pane.appendLine(line);
+                c.fail();
+            });
+        } catch (...) {
+            reachedCaller = true;
+        }
+        g_allocationsFail = false;
+        EXPECT_TRUE(reachedCaller);
+        EXPECT_FALSE(pane.hasPending());
+        EXPECT_EQ(memo.document()->blockCount() - 1, c.linesStay ? 3 : 0);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstdint>
 #include <cstring>
+#include <new>
+
+#include "picturesource.h"
 
 namespace sparkburn {
 namespace {
@@ -63,5 +67,19 @@ void MemoPane::flushFor(Clock::duration slice) {
 }
 
 void MemoPane::flush() { flushFor(Clock::duration::max()); }
+
+void MemoPane::flushIfRoomElseDrop() noexcept {
+    // The memo holds a line in about 200 bytes; far more than that for safety.
+    constexpr std::uint64_t kRoomPerByte = 64;
+    constexpr std::uint64_t kRoomBeyond = std::uint64_t{64} << 20;
+    try {
+        const std::uint64_t unsent = m_pending.size() - m_sent;
+        if (AvailableMemoryBytes() > unsent * kRoomPerByte + kRoomBeyond) flush();
+    } catch (const std::bad_alloc&) {
+        // Taking the measure or the text failed: nothing more goes in.
+    }
+    std::string().swap(m_pending);  // gives the memory back
+    m_sent = 0;
+}
 
 }  // namespace sparkburn

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "boardio.h"
+#include "errors.h"
 
 class QPlainTextEdit;
 
@@ -33,6 +35,10 @@ public:
     // memo then shows its end. The rest waits for the next call.
     void flushFor(Clock::duration slice);
     void flush();
+    // After memory ran out: flush() when the memory left clearly takes the lines not yet in
+    // the memo, otherwise they are dropped, which gives their memory back. The memo's text
+    // engine does not survive an allocation failing inside it.
+    void flushIfRoomElseDrop() noexcept;
 
 private:
     void insertChunk(std::size_t end);
@@ -43,17 +49,24 @@ private:
     std::size_t m_sent = 0;  // bytes of m_pending already in the memo
 };
 
-// Flushes the pane when a writer's scope ends, also when the writer fails: the lines written
-// until then stay.
-class PaneFlush {
-public:
-    explicit PaneFlush(MemoPane& pane) : m_pane(pane) {}
-    ~PaneFlush() { m_pane.flush(); }
-    PaneFlush(const PaneFlush&) = delete;
-    PaneFlush& operator=(const PaneFlush&) = delete;
-
-private:
-    MemoPane& m_pane;
-};
+// Runs `write`, a writer of the pane's lines, and then puts what it wrote into the memo, also
+// when it fails: the lines written until then stay. Not a destructor: putting lines into the
+// memo allocates, and an allocation that fails while the stack unwinds ends the program.
+template <class Write>
+void WriteThenFlush(MemoPane& pane, Write&& write) {
+    try {
+        write();
+    } catch (const std::bad_alloc&) {
+        pane.flushIfRoomElseDrop();
+        throw;
+    } catch (const OutOfMemoryError&) {  // the run's own name for a failed allocation
+        pane.flushIfRoomElseDrop();
+        throw;
+    } catch (...) {
+        pane.flush();
+        throw;
+    }
+    pane.flush();
+}
 
 }  // namespace sparkburn

@@ -332,17 +332,19 @@ void TForm1::Action_MakeExecute() {
         m_pane->flushFor(MemoPane::kSlice);
         Image2->update();
     });
-    const PaneFlush flushAtEnd(*m_pane);
     BoardIo io{fields, tabs, source, preview, *m_pane, events};
     io.memoryLimit = AvailableMemoryBytes();
-    RunProcessing(io);
-    Image2->update();
-    // The run writes faster than the memo takes lines in: the rest goes in slice by slice while
-    // the window goes on handling events, and the run is over only when the pane is full.
-    while (m_pane->hasPending()) {
-        m_pane->flushFor(MemoPane::kSlice);
-        QCoreApplication::processEvents();
-    }
+    WriteThenFlush(*m_pane, [&] {
+        RunProcessing(io);
+        Image2->update();
+        // The run writes faster than the memo takes lines in: the rest goes in slice by slice
+        // while the window goes on handling events, and the run is over only when the pane is
+        // full.
+        while (m_pane->hasPending()) {
+            m_pane->flushFor(MemoPane::kSlice);
+            QCoreApplication::processEvents();
+        }
+    });
 }
 
 void TForm1::Image1Click() {
@@ -368,8 +370,7 @@ void TForm1::Button1Click() {
     // visit nothing is read, and the view stays empty.
     const bool readsPixels = view.width() / 10 > 0 && view.height() / 10 > 0;
     const PictureSource source(readsPixels ? sourcePicture() : currentSource());
-    const PaneFlush flushAtEnd(*m_pane);
-    WriteGridTest(view.width(), view.height(), source, *m_pane);
+    WriteThenFlush(*m_pane, [&] { WriteGridTest(view.width(), view.height(), source, *m_pane); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,10 +1,13 @@
 // The Process command in the window on the example board (100 x 160 mm at 600 dpi) at
-// resolution 20, spot 400, burn 300, density 3, offscreen:
-//  - its time against sparkburn-cli's in-process run plus the time Memo1 alone needs to take
-//    the same program in one go (setPlainText and the repaint after it);
+// resolution 20 (and 40), spot 400, burn 300, density 3, offscreen:
+//  - its time, press to last line, against the same run into a discarding pane (the window's
+//    picture, a preview raster drawn as the window draws it, no pauses);
 //  - the longest time the window does not handle events during the run (a 0 ms timer fires at
 //    every real pump; the gaps between its firings, and from the start and to the end);
-//  - afterwards: scrolling the pane to its end, Ctrl+A in the pane, copying the whole program.
+//  - the window's resident memory after the run, against the picture, the program and 32 MiB;
+//  - Memo1 taking in the whole program, and QPlainTextEdit doing the same for comparison;
+//  - afterwards: a repaint of the full pane, scrolling it to its end and back, Ctrl+A, copying
+//    the whole program, typing one character in its middle.
 // SPARKBURN_SCREENSHOT=<file.png> saves the window as it looks after the last run.
 
 #include <benchmark/benchmark.h>
@@ -21,12 +24,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "clirun.h"
 #include "errorreporter.h"
 #include "filechooser.h"
+#include "headlessboard.h"
+#include "memopane.h"
+#include "picturefile.h"
+#include "picturesource.h"
+#include "processingrun.h"
+#include "programmemo.h"
+#include "textfields.h"
+#include "textpane.h"
 #include "tform1.h"
 
 namespace sparkburn {
@@ -38,6 +52,15 @@ const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp"
 
 double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
+}
+
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        double kilobytes = 0;
+        if (key == "VmRSS:" && status >> kilobytes) return kilobytes / 1024;
+    }
+    return 0;
 }
 
 class QuietReporter final : public ErrorReporter {
@@ -53,13 +76,13 @@ public:
 
 // A shown window at its designed size with the example board open and the fields set.
 struct Window {
-    Window() {
+    explicit Window(int resolution = 20) {
         form = std::make_unique<TForm1>(
             FormServices{folder.filePath("pref.ini"), &reporter, &chooser});
         form->show();
         (void)QTest::qWaitForWindowExposed(form.get());
         action("Action_Open_Image").trigger();
-        field("Edit_resolution").setText("20");
+        field("Edit_resolution").setText(QString::number(resolution));
         field("Edit_burn").setText("300");
         field("Edit_Spot").setText("400");
         field("Edit_Density").setText("3");
@@ -67,7 +90,7 @@ struct Window {
     }
     QAction& action(const char* name) const { return *form->findChild<QAction*>(name); }
     QLineEdit& field(const char* name) const { return *form->findChild<QLineEdit*>(name); }
-    QPlainTextEdit& memo() const { return *form->findChild<QPlainTextEdit*>("Memo1"); }
+    ProgramMemo& memo() const { return *form->findChild<ProgramMemo*>("Memo1"); }
 
     QTemporaryDir folder;
     QuietReporter reporter;
@@ -75,13 +98,33 @@ struct Window {
     std::unique_ptr<TForm1> form;
 };
 
-std::string CliProgram() {
+std::string CliProgram(int resolution = 20) {
     std::ostringstream out;
     std::ostringstream err;
-    const QStringList arguments = {"--resolution", "20",        "--burn", "300", "--spot",
-                                   "400",          "--density", "3",      kBoard};
+    const QStringList arguments = {"--resolution", QString::number(resolution),
+                                   "--burn",       "300",
+                                   "--spot",       "400",
+                                   "--density",    "3",
+                                   "--lf",         kBoard};
     if (RunCommandLine(arguments, out, err) != kExitOk) std::abort();
     return out.str();
+}
+
+// The run the window makes, into a pane that keeps nothing: the same picture, a preview
+// raster of the window's preview size drawn the same way, no pauses.
+double DiscardingRunMs(int resolution, QSize previewSize) {
+    static const PictureSource board(LoadPictureFile(kBoard));
+    QImage raster(previewSize, QImage::Format_RGB32);
+    raster.fill(Qt::white);
+    const Clock::time_point start = Clock::now();
+    RasterCanvas canvas(raster);
+    TextFields fields(std::to_string(resolution), "300", "400", "3");
+    HeadlessTabs tabs;
+    NoEvents events;
+    DiscardPane pane;
+    RunProcessing(BoardIo{fields, tabs, board, canvas, pane, events});
+    benchmark::DoNotOptimize(pane.bytes());
+    return Milliseconds(Clock::now() - start);
 }
 
 // The longest stretch without a real pump while `run` runs.
@@ -107,65 +150,95 @@ Responsiveness RunWatched(QAction& make) {
     return seen;
 }
 
-void BM_ProcessInWindowAgainstCliAndMemo(benchmark::State& state) {
-    Window window;
-    const std::string cliText = CliProgram();
-    QString memoText = QString::fromStdString(cliText);
-    memoText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    double cliMs = 0, memoMs = 0, windowMs = 0, gapMs = 0, pumps = 0, lines = 0;
+// Process in the window (press to last line) against the discarding run, one after the other
+// in every iteration, so both see the same phase of the machine.
+void BM_ProcessInWindowAgainstDiscardingRun(benchmark::State& state) {
+    const int resolution = static_cast<int>(state.range(0));
+    Window window(resolution);
+    const QString program = QString::fromStdString(CliProgram(resolution));
+    double discardMs = 0, windowMs = 0, gapMs = 0, pumps = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(CliProgram());
-        const double cli = Milliseconds(Clock::now() - start);
+        discardMs +=
+            DiscardingRunMs(resolution, window.form->findChild<QWidget*>("Image2")->size());
 
-        start = Clock::now();
-        window.memo().setPlainText(memoText);
-        QApplication::processEvents();
-        const double memo = Milliseconds(Clock::now() - start);
-        window.memo().clear();
-        QApplication::processEvents();
-
-        start = Clock::now();
+        const Clock::time_point start = Clock::now();
         const Responsiveness seen = RunWatched(window.action("Action_Make"));
         const double inWindow = Milliseconds(Clock::now() - start);
         QApplication::processEvents();
-        if (window.memo().toPlainText().size() != memoText.size())
-            state.SkipWithError("the pane does not hold the command line's program");
-        lines = window.memo().document()->blockCount() - 1;
         state.SetIterationTime(inWindow / 1000);
-        cliMs += cli;
-        memoMs += memo;
         windowMs += inWindow;
         gapMs = std::max(gapMs, Milliseconds(seen.longestGap));
         pumps += seen.pumps;
 
         state.PauseTiming();
-        window.memo().clear();
-        QApplication::processEvents();
+        const bool same = window.memo().toPlainText() == program;
         state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError("the pane does not hold the command line's program");
+            break;
+        }
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["cli_ms"] = cliMs / runs;
-    state.counters["memo_ms"] = memoMs / runs;
+    const double lines = static_cast<double>(window.memo().lineCount() - 1);
+    state.SetComplexityN(static_cast<std::int64_t>(lines));
+    state.counters["discard_ms"] = discardMs / runs;
     state.counters["window_ms"] = windowMs / runs;
-    state.counters["ratio"] = windowMs / (cliMs + memoMs);
+    state.counters["ratio"] = windowMs / discardMs;
+    state.counters["ns_per_line"] = windowMs / runs / lines * 1e6;
     state.counters["longest_gap_ms"] = gapMs;
     state.counters["pumps"] = pumps / runs;
     state.counters["lines"] = lines;
-
     if (const char* shot = std::getenv("SPARKBURN_SCREENSHOT")) {
-        window.action("Action_Make").trigger();
-        QApplication::processEvents();
         window.memo().verticalScrollBar()->setValue(0);
         QApplication::processEvents();
         if (!window.form->grab().save(QString::fromLocal8Bit(shot)))
             state.SkipWithError("the screenshot could not be saved");
     }
 }
-BENCHMARK(BM_ProcessInWindowAgainstCliAndMemo)
+BENCHMARK(BM_ProcessInWindowAgainstDiscardingRun)
+    ->Arg(20)
+    ->Arg(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The window's resident memory: shown and empty, with the board open, after Process; the
+// budget is the growth from the empty window: picture (4 bytes a pixel) + program + 32 MiB.
+// Best run alone (--benchmark_filter=Resident), as nothing else has grown the heap then.
+void BM_ResidentMemoryOfProcess(benchmark::State& state) {
+    QTemporaryDir folder;
+    QuietReporter reporter;
+    BoardChooser chooser;
+    TForm1 form(FormServices{folder.filePath("pref.ini"), &reporter, &chooser});
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QApplication::processEvents();
+    const double emptyMb = ResidentMegabytes();
+    form.findChild<QAction*>("Action_Open_Image")->trigger();
+    form.findChild<QLineEdit*>("Edit_resolution")->setText(QString::number(state.range(0)));
+    form.findChild<QLineEdit*>("Edit_Spot")->setText("400");
+    QApplication::processEvents();
+    const double openMb = ResidentMegabytes();
+    double afterMb = 0;
+    for (auto _ : state) {
+        form.findChild<QAction*>("Action_Make")->trigger();
+        QApplication::processEvents();
+        afterMb = ResidentMegabytes();
+    }
+    const ProgramMemo& memo = *form.findChild<ProgramMemo*>("Memo1");
+    const double programMb =
+        static_cast<double>(memo.store().byteCount() + memo.lineCount()) / (1 << 20);
+    state.counters["rss_empty_mb"] = emptyMb;
+    state.counters["rss_open_mb"] = openMb;
+    state.counters["rss_after_mb"] = afterMb;
+    state.counters["growth_mb"] = afterMb - emptyMb;
+    state.counters["budget_mb"] = 2362.0 * 3780 * 4 / (1 << 20) + programMb + 32;
+}
+BENCHMARK(BM_ResidentMemoryOfProcess)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Process again with the pane still holding the last program, which the run clears first.
 void BM_ProcessAgainInWindow(benchmark::State& state) {
@@ -182,6 +255,46 @@ void BM_ProcessAgainInWindow(benchmark::State& state) {
     state.counters["longest_gap_ms"] = gapMs;
 }
 BENCHMARK(BM_ProcessAgainInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+std::vector<std::string> ProgramLines() {
+    std::vector<std::string> lines;
+    std::istringstream program(CliProgram());
+    for (std::string line; std::getline(program, line);) lines.push_back(line);
+    return lines;
+}
+
+// Memo1 taking in the whole program as a run gives it, and showing it.
+void BM_PaneTakesInTheProgram(benchmark::State& state) {
+    static const std::vector<std::string> lines = ProgramLines();
+    Window window;
+    MemoPane pane(window.memo());
+    for (auto _ : state) {
+        pane.clear();
+        for (const std::string& line : lines) pane.appendLine(line);
+        pane.show();
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_PaneTakesInTheProgram)->Unit(benchmark::kMillisecond);
+
+// The same program into a QPlainTextEdit of the pane's size, in one go.
+void BM_PlainTextEditTakesInTheProgram(benchmark::State& state) {
+    const QString program = QString::fromStdString(CliProgram());
+    QPlainTextEdit edit;
+    edit.resize(185, 474);
+    edit.show();
+    for (auto _ : state) {
+        edit.setPlainText(program);
+        QApplication::processEvents();
+        state.PauseTiming();
+        edit.clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainTextEditTakesInTheProgram)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The window after one run, for the pane's own commands; main closes it before the application.
 std::unique_ptr<Window>& ProcessedWindow() {
@@ -202,6 +315,13 @@ Window& Processed() {
     return *window;
 }
 
+void BM_PaneRepaintsFull(benchmark::State& state) {
+    ProgramMemo& memo = Processed().memo();
+    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum() / 2);
+    for (auto _ : state) memo.viewport()->repaint();
+}
+BENCHMARK(BM_PaneRepaintsFull)->Unit(benchmark::kMillisecond);
+
 void BM_PaneScrollsToTheEndAndBack(benchmark::State& state) {
     QScrollBar& bar = *Processed().memo().verticalScrollBar();
     for (auto _ : state) {
@@ -215,18 +335,18 @@ void BM_PaneScrollsToTheEndAndBack(benchmark::State& state) {
 BENCHMARK(BM_PaneScrollsToTheEndAndBack)->Unit(benchmark::kMillisecond);
 
 void BM_PaneTakesCtrlA(benchmark::State& state) {
-    QPlainTextEdit& memo = Processed().memo();
+    ProgramMemo& memo = Processed().memo();
     for (auto _ : state) {
-        memo.moveCursor(QTextCursor::Start);
+        memo.setSelection({}, {});
         QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
         QApplication::processEvents();
-        if (!memo.textCursor().hasSelection()) state.SkipWithError("Ctrl+A selected nothing");
+        if (!memo.hasSelection()) state.SkipWithError("Ctrl+A selected nothing");
     }
 }
 BENCHMARK(BM_PaneTakesCtrlA)->Unit(benchmark::kMillisecond);
 
 void BM_PaneCopiesTheWholeProgram(benchmark::State& state) {
-    QPlainTextEdit& memo = Processed().memo();
+    ProgramMemo& memo = Processed().memo();
     memo.selectAll();
     qsizetype copied = 0;
     for (auto _ : state) {
@@ -236,6 +356,19 @@ void BM_PaneCopiesTheWholeProgram(benchmark::State& state) {
     state.counters["copied_chars"] = static_cast<double>(copied);
 }
 BENCHMARK(BM_PaneCopiesTheWholeProgram)->Unit(benchmark::kMillisecond);
+
+// One key typed in the middle of the full pane, and the repaint after it.
+void BM_PaneTypesInTheMiddle(benchmark::State& state) {
+    ProgramMemo& memo = Processed().memo();
+    const TextPos middle{memo.lineCount() / 2, 3};
+    for (auto _ : state) {
+        memo.setSelection(middle, middle);
+        QTest::keyClick(&memo, Qt::Key_X);
+        QApplication::processEvents();
+    }
+    state.counters["lines"] = static_cast<double>(memo.lineCount());
+}
+BENCHMARK(BM_PaneTypesInTheMiddle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sparkburn

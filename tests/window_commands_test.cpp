@@ -5,11 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QTextCursor>
 
 #include "pictureview.h"
 #include "tabcontrol.h"
@@ -31,7 +29,7 @@ protected:
 
     PictureView& source() const { return child<PictureView>("Image1"); }
     PictureView& preview() const { return child<PictureView>("Image2"); }
-    QPlainTextEdit& memo() const { return child<QPlainTextEdit>("Memo1"); }
+    ProgramMemo& memo() const { return child<ProgramMemo>("Memo1"); }
 
     QString writeIcon() const {
         const QString path = folder.filePath(QStringLiteral("board.ico"));
@@ -140,7 +138,7 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
     auto& field = child<QLineEdit>("Edit_Spot");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        memo().setTextCursor(QTextCursor(memo().document()));
+        memo().setSelection({}, {});
         const QString paneText = memo().toPlainText();
         field.setText("400");
         field.setCursorPosition(1);
@@ -157,11 +155,10 @@ TEST_F(CommandsTest, CtrlAIsTakenBeforeTheControlAndSelectsOnlyThePane) {
         EXPECT_EQ(selectAll.count() == 1, c.shortcut);
         EXPECT_EQ(witness.reached, !c.shortcut);
         if (!c.shortcut) continue;  // the control had the key; what it does with it is its own
-        const QTextCursor cursor = memo().textCursor();
-        const bool all = cursor.selectionStart() == 0 &&
-                         cursor.selectionEnd() == memo().document()->characterCount() - 1;
+        const bool all = memo().offsetOf(memo().anchor()) == 0 &&
+                         memo().offsetOf(memo().caret()) == memo().characterCount();
         EXPECT_EQ(all, c.paneSelected);
-        EXPECT_EQ(cursor.hasSelection(), c.paneSelected);
+        EXPECT_EQ(memo().hasSelection(), c.paneSelected);
         EXPECT_EQ(memo().toPlainText(), paneText);
         EXPECT_EQ(field.text(), "400");
         EXPECT_FALSE(field.hasSelectedText());
@@ -182,13 +179,10 @@ TEST_F(CommandsTest, CopiedTextEndsEveryLineWithCrLf) {
         {"within the Cyrillic line", 30, 34, QStringLiteral("Искр")},
     };
     trigger("Action_Make");
-    ASSERT_EQ(memo().document()->characterCount() - 1, 38);
+    ASSERT_EQ(memo().characterCount(), 38);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTextCursor cursor(memo().document());
-        cursor.setPosition(c.start);
-        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
-        memo().setTextCursor(cursor);
+        memo().setSelection(memo().posAt(c.start), memo().posAt(c.end));
         memo().copy();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
     }

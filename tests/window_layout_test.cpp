@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 
@@ -49,7 +49,7 @@ TEST_F(LayoutTest, ComponentsHaveTheirKindAndGeometry) {
         {"Button1", "QPushButton", {293, 128, 75, 25}},
         {"Splitter1", "QSplitter", {0, 0, 627, 474}},
         {"TabControl1", "sparkburn::TabControl", {0, 0, 439, 474}},
-        {"Memo1", "QPlainTextEdit", {442, 0, 185, 474}},
+        {"Memo1", "sparkburn::ProgramMemo", {442, 0, 185, 474}},
         {"Image1", "sparkburn::PictureView", {4, 24, 431, 446}},
         {"Image2", "sparkburn::PictureView", {4, 24, 431, 446}},
         {"Panel1", "QFrame", {0, 474, 627, 29}},
@@ -102,14 +102,24 @@ TEST_F(LayoutTest, TabsAndViewsAtStart) {
     EXPECT_TRUE(child<PictureView>("Image1").isVisible());
     EXPECT_FALSE(child<PictureView>("Image2").isVisible());
     EXPECT_FALSE(child<PictureView>("Image1").hasPicture());
-    EXPECT_TRUE(child<QPlainTextEdit>("Memo1").toPlainText().isEmpty());
+    EXPECT_TRUE(child<ProgramMemo>("Memo1").toPlainText().isEmpty());
 }
 
 TEST_F(LayoutTest, MemoScrollsWrapsOnScreenAndIsEditable) {
-    const auto& memo = child<QPlainTextEdit>("Memo1");
+    auto& memo = child<ProgramMemo>("Memo1");
     EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_FALSE(memo.isReadOnly());
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // A line far wider than the pane wraps on screen into rows, and stays one line of text.
+    const QString longLine = QString(40, u'X') + u' ' + QString(40, u'Y');
+    memo.setPlainText(longLine + u'\n');
+    memo.setFocus();
+    memo.setSelection({0, 0}, {0, 0});
+    QTest::keyClick(&memo, Qt::Key_Down);
+    EXPECT_EQ(memo.caret().line, 0u) << "the second row of the same line";
+    EXPECT_GT(memo.caret().column, 0);
+    EXPECT_EQ(memo.toPlainText(), longLine + u'\n');
+    QTest::keyClicks(&memo, "Z");
+    EXPECT_EQ(memo.lineCount(), 2u) << "editable";
 }
 
 TEST_F(LayoutTest, ButtonIsCoveredByTheTabArea) {

@@ -1,12 +1,15 @@
-// The output pane over Memo1: lines collected and fed to the memo in chunks of whole lines.
+// The output pane beneath the run: its lines straight into the line store, the store's own
+// bookkeeping, and a writer that fails.
 
-#include <QPlainTextEdit>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 
+#include "linestore.h"
 #include "memopane.h"
+#include "programmemo.h"
 #include "window_testkit.h"
 
 namespace {
@@ -28,86 +31,120 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 namespace sparkburn::test {
 namespace {
 
-std::string Line(int i) {
-    return ";Искр: " + std::to_string(i);  // two-byte UTF-8 letters across the chunk borders
+QStringList StoreLines(const LineStore& store) {
+    QStringList lines;
+    for (std::size_t i = 0; i < store.lineCount(); ++i) {
+        const std::string_view line = store.line(i);
+        lines.append(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    }
+    return lines;
 }
 
-QString MemoText(int lines) {
-    QString text;
-    for (int i = 0; i < lines; ++i) text += QString::fromStdString(Line(i)) + u'\n';
-    return text;
-}
-
-TEST(MemoPaneTest, SlicesFeedWholeLinesAndFlushFeedsTheRest) {
+TEST(LineStoreTest, AppendedLinesAreTheFieldsLines) {
+    const std::string half(LineStore::kBlockBytes / 2 + 1, 'X');
+    const std::string full(LineStore::kMaxLineBytes, 'Y');
     struct Case {
         const char* name;
-        int lines;
-        int afterOneZeroSlice;  // one chunk at least, whole lines only
+        std::vector<std::string> typedFirst;  // lines of the operator, before the run's
+        std::vector<std::string> appended;
+        QStringList lines;
     };
     const Case cases[] = {
-        {"fewer lines than a chunk", 10, 10},
-        {"exactly a chunk", 2048, 2048},
-        {"a chunk and a bit", 5000, 2048},
+        {"none: one empty line", {}, {}, {""}},
+        {"each line and the empty line after the last",
+         {},
+         {"G21", ";Искр: 0"},
+         {"G21", ";Искр: 0", ""}},
+        {"typed on the last line: the first program line continues it",
+         {"a", "bc"},
+         {"G21"},
+         {"a", "bcG21", ""}},
+        {"lines that do not fit the rest of a block start the next",
+         {},
+         {half, half, half},
+         {QString::fromStdString(half), QString::fromStdString(half), QString::fromStdString(half),
+          ""}},
+        {"a line of a whole block",
+         {},
+         {"G1", full, "G2"},
+         {"G1", QString::fromStdString(full), "G2", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QPlainTextEdit memo;
-        MemoPane pane(memo);
-        for (int i = 0; i < c.lines; ++i) pane.appendLine(Line(i));
-        EXPECT_TRUE(memo.toPlainText().isEmpty()) << "nothing reaches the memo before a flush";
-
-        pane.flushFor(MemoPane::Clock::duration::zero());
-        EXPECT_EQ(memo.toPlainText(), MemoText(c.afterOneZeroSlice));
-        EXPECT_EQ(pane.hasPending(), c.lines > c.afterOneZeroSlice);
-
-        pane.flush();
-        EXPECT_EQ(memo.toPlainText(), MemoText(c.lines));
-        EXPECT_FALSE(pane.hasPending());
-        EXPECT_EQ(memo.textCursor().position(), memo.document()->characterCount() - 1)
-            << "the caret follows the newest line";
-        EXPECT_FALSE(memo.document()->isUndoAvailable()) << "the program is not an edit";
+        LineStore store;
+        std::vector<LineStore::Entry> typed;
+        for (const std::string& line : c.typedFirst) typed.push_back(store.store(line));
+        if (!typed.empty()) store.replace(0, 1, typed);
+        for (const std::string& line : c.appended) store.appendLine(line);
+        EXPECT_EQ(StoreLines(store), c.lines);
     }
 }
 
-TEST(MemoPaneTest, ClearDropsWhatIsPendingAndWhatIsShown) {
-    QPlainTextEdit memo;
-    MemoPane pane(memo);
-    for (int i = 0; i < 3000; ++i) pane.appendLine(Line(i));
-    pane.flushFor(MemoPane::Clock::duration::zero());
-    pane.clear();
-    EXPECT_FALSE(pane.hasPending());
-    pane.appendLine("G21");
-    pane.flush();
-    EXPECT_EQ(memo.toPlainText(), "G21\n");
+TEST(LineStoreTest, ReplacedLinesKeepTheirNeighbours) {
+    LineStore store;
+    for (const char* line : {"a", "b", "c", "d"}) store.appendLine(line);
+    const LineStore::Entry xy[] = {store.store("x"), store.store("y")};
+    store.replace(1, 2, xy);  // b, c -> x, y
+    EXPECT_EQ(StoreLines(store), (QStringList{"a", "x", "y", "d", ""}));
+    store.replace(1, 1, {});
+    EXPECT_EQ(StoreLines(store), (QStringList{"a", "y", "d", ""}));
+    store.replace(0, 1, xy);
+    EXPECT_EQ(StoreLines(store), (QStringList{"x", "y", "y", "d", ""}));
+    EXPECT_EQ(store.byteCount(), 4u);
+    store.replace(0, store.lineCount(), {});
+    EXPECT_EQ(StoreLines(store), QStringList{""}) << "one line always";
+    store.clear();
+    EXPECT_EQ(store.lineCount(), 1u);
+    EXPECT_EQ(store.byteCount(), 0u);
 }
 
-TEST(MemoPaneTest, AWriterThatFailsLeavesItsLinesUnlessMemoryRanOut) {
+TEST(MemoPaneTest, TheRunsLinesAreNotTheOperatorsEdit) {
+    ProgramMemo memo;
+    memo.setPlainText(QStringLiteral("typed"));
+    MemoPane pane(memo);
+    for (const char* line : {"G21", ";Искр: 0"}) pane.appendLine(line);
+    pane.show();
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("typedG21\n;Искр: 0\n"));
+    EXPECT_FALSE(memo.isUndoAvailable());
+}
+
+TEST(MemoPaneTest, ClearDropsTheLinesAndTheOperatorsEdits) {
+    ProgramMemo memo;
+    MemoPane pane(memo);
+    for (int i = 0; i < 3000; ++i) pane.appendLine("G1 Z9.999 F100");
+    pane.show();
+    memo.insertText(QStringLiteral("typed"));
+    ASSERT_TRUE(memo.isUndoAvailable());
+    pane.clear();
+    pane.appendLine("G21");
+    pane.show();
+    EXPECT_EQ(memo.toPlainText(), "G21\n");
+    EXPECT_FALSE(memo.isUndoAvailable());
+    EXPECT_EQ(memo.caret(), TextPos{});
+}
+
+TEST(MemoPaneTest, AWriterThatFailsLeavesItsLinesAndItsFailureGoesOn) {
     struct Case {
         const char* name;
         std::function<void()> fail;
-        bool linesStay;
     };
     const Case cases[] = {
-        {"a failure of its own", [] { throw std::runtime_error("Bitmap image is not valid"); },
-         true},
-        // Nothing may allocate on the way out: the failure must reach the caller.
+        {"a failure of its own", [] { throw std::runtime_error("Bitmap image is not valid"); }},
+        // Nothing may allocate while the stack unwinds: the failure must reach the caller.
         {"no memory left",
          [] {
              g_allocationsFail = true;
              throw std::bad_alloc();
-         },
-         false},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QPlainTextEdit memo;
+        ProgramMemo memo;
         MemoPane pane(memo);
-        // Over the room the pane may take after a failure: these lines are left out.
-        const std::string line(200000, 'X');
         bool reachedCaller = false;
         try {
-            WriteThenFlush(pane, [&] {
-                for (int i = 0; i < (c.linesStay ? 3 : 64); ++i) pane.appendLine(line);
+            WriteThenShow(pane, [&] {
+                for (int i = 0; i < 3; ++i) pane.appendLine("G21");
                 c.fail();
             });
         } catch (...) {
@@ -115,8 +152,7 @@ TEST(MemoPaneTest, AWriterThatFailsLeavesItsLinesUnlessMemoryRanOut) {
         }
         g_allocationsFail = false;
         EXPECT_TRUE(reachedCaller);
-        EXPECT_FALSE(pane.hasPending());
-        EXPECT_EQ(memo.document()->blockCount() - 1, c.linesStay ? 3 : 0);
+        EXPECT_EQ(memo.toPlainText(), "G21\nG21\nG21\n");
     }
 }
 

@@ -2,7 +2,6 @@
 // per device pixel), clicks paint under the pointer, and the views' sizes are in picture pixels.
 
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "pictureview.h"

@@ -9,7 +9,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include "clirun.h"
 #include "errorreporter.h"
 #include "filechooser.h"
+#include "programmemo.h"
 #include "tform1.h"
 
 namespace sparkburn::test {
@@ -113,7 +113,7 @@ protected:
 
     // The pane's lines; every line, the last included, ends with a line break.
     QStringList paneLines() const {
-        QStringList lines = child<QPlainTextEdit>("Memo1").toPlainText().split(u'\n');
+        QStringList lines = child<ProgramMemo>("Memo1").toPlainText().split(u'\n');
         EXPECT_TRUE(lines.constLast().isEmpty()) << "the last line has no line break";
         lines.removeLast();
         return lines;

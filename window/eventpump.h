@@ -19,13 +19,17 @@ public:
 
     // `beforeEvents` runs before each real pump (flush the output, schedule the repaint).
     explicit WindowEventPump(std::function<void()> beforeEvents,
-                             Clock::duration interval = kInterval)
-        : m_beforeEvents(std::move(beforeEvents)), m_interval(interval), m_last(Clock::now()) {}
+                             Clock::duration interval = kInterval);
 
     void processEvents() override;
 
 private:
+    // A pause costs at most a sampled or emitted row, well under a millisecond: the clock is
+    // read at every 16th.
+    static constexpr unsigned kCallsPerClockReading = 16;
+
     std::function<void()> m_beforeEvents;
+    unsigned m_calls = 0;
     Clock::duration m_interval;
     Clock::time_point m_last;
 };

@@ -1,40 +1,883 @@
 #include "programmemo.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace sparkburn {
 
-ProgramMemo::ProgramMemo(QWidget* parent) : QPlainTextEdit(parent) {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setTabChangesFocus(true);
+// One edit of the operator: lines [first, first + after.size()) replaced lines `before`.
+// Entries, not text: the store never overwrites bytes.
+struct ProgramMemo::Edit {
+    std::size_t first = 0;
+    std::vector<LineStore::Entry> before;
+    std::vector<LineStore::Entry> after;
+    TextPos caretBefore, anchorBefore, caretAfter;
+};
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr std::size_t kLayoutsKept =
+    512;  // a few screens of lines  // around the text, pixels, as an ordinary text field has it
+
+bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Lines of `text`, split at every kind of line break.
+QStringList SplitLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : text) {
+        if (c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+    }
+    return text.split(u'\n');
 }
 
+}  // namespace
+
 QString ClipboardText(QStringView selectedText) {
-    // One pass: QString::replace with a longer text would move the rest at every break.
     QString text;
     text.reserve(selectedText.size() + selectedText.size() / 8);
-    for (const QChar c : selectedText) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            text.append(u'\r').append(u'\n');
-        else
-            text.append(c);
+    qsizetype from = 0;
+    for (qsizetype at; (at = selectedText.indexOf(u'\n', from)) >= 0; from = at + 1)
+        text.append(selectedText.mid(from, at - from)).append(u"\r\n");
+    return text.append(selectedText.mid(from));
+}
+
+ProgramMemo::ProgramMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollRange();
+}
+
+ProgramMemo::~ProgramMemo() = default;
+
+// --- text -----------------------------------------------------------------------------------
+
+QString ProgramMemo::lineText(std::size_t line) const {
+    const std::string_view bytes = m_store.line(line);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString ProgramMemo::toPlainText() const { return joinedText({}, endOfText(), u"\n"); }
+
+void ProgramMemo::setPlainText(const QString& text) {
+    clear();
+    const QStringList lines = SplitLines(text);
+    std::vector<LineStore::Entry> entries;
+    entries.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8();
+        for (qsizetype at = 0; at < bytes.size() || at == 0;
+             at += qsizetype(LineStore::kMaxLineBytes)) {
+            entries.push_back(m_store.store(std::string_view(bytes).substr(
+                static_cast<std::size_t>(at), LineStore::kMaxLineBytes)));
+        }
     }
+    m_store.replace(0, 1, entries);
+    linesArrived();
+}
+
+void ProgramMemo::clear() {
+    m_store.clear();
+    m_history.clear();
+    m_done = 0;
+    m_typing = false;
+    m_caret = m_anchor = {};
+    m_firstLine = 0;
+    m_offsets.clear();
+    dropLayouts();
+    updateScrollRange();
+    viewport()->update();
+    emit textChanged();
+    emit selectionChanged();
+}
+
+void ProgramMemo::linesArrived() {
+    QScrollBar& bar = *verticalScrollBar();
+    const bool atEnd = bar.value() >= bar.maximum();
+    m_offsets.clear();
+    // Lines only came at the end: the one that was last may have changed, no other.
+    if (m_laidOutLines > 0) m_layouts.erase(m_laidOutLines - 1);
+    m_laidOutLines = lineCount();
+    updateScrollRange();
+    if (atEnd) bar.setValue(bar.maximum());  // follow the end only while the view is there
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        // One notification for all the lines of a pause, never one per line.
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit textChanged();
+}
+
+qsizetype ProgramMemo::characterCount() const {
+    offsetOf(TextPos{lineCount() - 1, 0});
+    return m_offsets.back() + lineText(lineCount() - 1).size();
+}
+
+qsizetype ProgramMemo::offsetOf(TextPos pos) const {
+    if (m_offsets.size() != lineCount()) {
+        // UTF-16 units of every line: one per UTF-8 sequence, two for the four-byte ones.
+        m_offsets.resize(lineCount());
+        qsizetype offset = 0;
+        for (std::size_t line = 0; line < lineCount(); ++line) {
+            m_offsets[line] = offset;
+            for (const char byte : m_store.line(line)) {
+                const auto b = static_cast<unsigned char>(byte);
+                offset += (b & 0xC0) != 0x80;
+                offset += b >= 0xF0;
+            }
+            ++offset;  // the line break
+        }
+    }
+    return m_offsets[pos.line] + pos.column;
+}
+
+TextPos ProgramMemo::posAt(qsizetype offset) const {
+    offsetOf({});
+    const auto after = std::upper_bound(m_offsets.begin(), m_offsets.end(), offset);
+    const auto line = static_cast<std::size_t>(
+        std::max<std::ptrdiff_t>(0, std::distance(m_offsets.begin(), after) - 1));
+    const int length = static_cast<int>(lineText(line).size());
+    return {line, static_cast<int>(std::clamp<qsizetype>(offset - m_offsets[line], 0, length))};
+}
+
+QString ProgramMemo::textBetween(qsizetype start, qsizetype end) const {
+    return joinedText(posAt(start), posAt(std::max(start, end)), u"\n");
+}
+
+QString ProgramMemo::joinedText(TextPos from, TextPos to, QStringView lineEnd) const {
+    if (from.line == to.line) return lineText(from.line).mid(from.column, to.column - from.column);
+    // A UTF-8 sequence never gives more UTF-16 units than it has bytes: one allocation, sized
+    // by the bytes, and the lines of the program (ASCII) widened byte by byte into it.
+    std::size_t bytes = 0;
+    for (std::size_t line = from.line; line <= to.line; ++line) bytes += m_store.line(line).size();
+    QString text(static_cast<qsizetype>(bytes + (to.line - from.line) * lineEnd.size()),
+                 Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    auto put = [&out](QStringView piece) {
+        out = std::copy(piece.utf16(), piece.utf16() + piece.size(), out);
+    };
+    put(QStringView(lineText(from.line)).mid(from.column));
+    put(lineEnd);
+    for (std::size_t line = from.line + 1; line < to.line; ++line) {
+        const std::string_view utf8 = m_store.line(line);
+        unsigned char high = 0;
+        char16_t* const start = out;
+        for (const char byte : utf8) {
+            high |= static_cast<unsigned char>(byte);
+            *out++ = static_cast<unsigned char>(byte);
+        }
+        if (high & 0x80) {
+            out = start;
+            put(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        }
+        put(lineEnd);
+    }
+    put(QStringView(lineText(to.line)).left(to.column));
+    text.truncate(out - reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 
-QMimeData* ProgramMemo::createMimeDataFromSelection() const {
-    // The raw text, indexed by cursor position, is one copy of the buffer; selectedText() and a
-    // document fragment walk the program's half million blocks one by one, ten times slower.
-    const QTextCursor cursor = textCursor();
-    const QString raw = document()->toRawText();
-    const int start = cursor.selectionStart();
-    auto* data = new QMimeData;
-    data->setText(ClipboardText(QStringView(raw).mid(start, cursor.selectionEnd() - start)));
-    return data;
+QString ProgramMemo::selectedText() const {
+    return joinedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor), u"\n");
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+int ProgramMemo::textWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+int ProgramMemo::rowHeight() const { return fontMetrics().lineSpacing(); }
+
+int ProgramMemo::visibleRows() const {
+    return std::max(1, (viewport()->height() - 2 * kMargin) / rowHeight());
+}
+
+const QTextLayout* ProgramMemo::layoutOf(std::size_t line) const {
+    std::unique_ptr<QTextLayout>& cached = m_layouts[line];
+    if (cached) return cached.get();
+    cached = std::make_unique<QTextLayout>(lineText(line), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    cached->setTextOption(option);
+    cached->setCacheEnabled(true);
+    cached->beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine textLine = cached->createLine();
+        if (!textLine.isValid()) break;
+        textLine.setLineWidth(textWidth());
+        textLine.setPosition(QPointF(0, row * rowHeight()));
+    }
+    cached->endLayout();
+    return cached.get();
+}
+
+void ProgramMemo::dropLayouts() const {
+    m_layouts.clear();
+    m_laidOutLines = lineCount();
+}
+
+bool ProgramMemo::fitsOneRow(std::string_view bytes) const {
+    // ASCII only, by the advances of its characters, with a blank's width to spare.
+    if (m_advances.empty()) {
+        const QFontMetricsF metrics(font());
+        m_advances.resize(128);
+        for (int c = 0; c < 128; ++c) m_advances[c] = metrics.horizontalAdvance(QChar(c));
+        m_advances[0] = metrics.horizontalAdvance(u' ');  // the room to spare
+    }
+    qreal width = m_advances[0];
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 128 || byte < 32) return false;
+        width += m_advances[static_cast<unsigned char>(byte)];
+    }
+    return width <= textWidth();
+}
+
+int ProgramMemo::rowsOf(std::size_t line) const {
+    // A line known to fit needs no layout: the program's lines are short.
+    const auto cached = m_layouts.find(line);
+    if (cached == m_layouts.end() && fitsOneRow(m_store.line(line))) return 1;
+    return std::max(1, layoutOf(line)->lineCount());
+}
+
+std::size_t ProgramMemo::maxFirstLine() const {
+    // The last lines that fill the view: only they are laid out, however long the text.
+    int rows = visibleRows();
+    std::size_t first = lineCount();
+    while (first > 0) {
+        rows -= rowsOf(first - 1);
+        if (rows < 0) break;
+        --first;
+    }
+    return std::min(first, lineCount() - 1);
+}
+
+void ProgramMemo::updateScrollRange() {
+    QScrollBar& bar = *verticalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar.setRange(0, static_cast<int>(maxFirstLine()));
+    bar.setPageStep(visibleRows());
+    m_firstLine = static_cast<std::size_t>(bar.value());
+}
+
+void ProgramMemo::scrollContentsBy(int, int) {
+    m_firstLine = static_cast<std::size_t>(verticalScrollBar()->value());
+    viewport()->update();
+}
+
+void ProgramMemo::scrollToLine(std::size_t line) {
+    verticalScrollBar()->setValue(static_cast<int>(std::min(line, maxFirstLine())));
+    m_firstLine = static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+void ProgramMemo::ensureCaretVisible() {
+    if (m_caret.line < m_firstLine) {
+        scrollToLine(m_caret.line);
+        return;
+    }
+    // Rows from the first line to the end of the caret's row.
+    int rows = 0;
+    for (std::size_t line = m_firstLine; line < m_caret.line && rows <= visibleRows(); ++line)
+        rows += rowsOf(line);
+    const auto layout = layoutOf(m_caret.line);
+    rows += layout->lineForTextPosition(m_caret.column).lineNumber() + 1;
+    if (rows <= visibleRows()) return;
+    // Scroll so that the caret's line ends the view.
+    std::size_t first = m_caret.line;
+    int left = visibleRows() - layout->lineCount();
+    while (first > 0 && left - rowsOf(first - 1) >= 0) left -= rowsOf(--first);
+    scrollToLine(first);
+}
+
+void ProgramMemo::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    dropLayouts();
+    updateScrollRange();
+}
+
+void ProgramMemo::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_advances.clear();
+        dropLayouts();
+        updateScrollRange();
+    }
+}
+
+void ProgramMemo::paintEvent(QPaintEvent*) {
+    // Between changes the layouts stay for the next paint, as long as they are few.
+    if (m_layouts.size() > kLayoutsKept) dropLayouts();
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    const TextPos from = std::min(m_caret, m_anchor);
+    const TextPos to = std::max(m_caret, m_anchor);
+    QTextCharFormat selected;
+    selected.setBackground(colours.brush(QPalette::Highlight));
+    selected.setForeground(colours.brush(QPalette::HighlightedText));
+    painter.setPen(colours.color(QPalette::Text));
+    int y = kMargin;
+    for (std::size_t line = m_firstLine; line < lineCount() && y < viewport()->height(); ++line) {
+        const auto layout = layoutOf(line);
+        QList<QTextLayout::FormatRange> ranges;
+        const int length = static_cast<int>(layout->text().size());
+        if (from != to && from.line <= line && line <= to.line) {
+            const int start = line == from.line ? from.column : 0;
+            const int end = line == to.line ? to.column : length;
+            ranges.append({start, end - start, selected});
+            if (line < to.line && layout->lineCount() > 0) {
+                // The selected line break: a blank's width past the end of the last row.
+                const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+                painter.fillRect(QRectF(kMargin + last.naturalTextWidth(), y + last.y(),
+                                        fontMetrics().horizontalAdvance(u' '), rowHeight()),
+                                 colours.brush(QPalette::Highlight));
+            }
+        }
+        const QPointF origin(kMargin, y);
+        layout->draw(&painter, origin, ranges);
+        if (line == m_caret.line && hasFocus() && m_caretShown) {
+            if (!m_preedit.isEmpty()) {
+                const QTextLine row = layout->lineForTextPosition(m_caret.column);
+                const qreal x = kMargin + row.cursorToX(m_caret.column);
+                QFont underlined = font();
+                underlined.setUnderline(true);
+                painter.setFont(underlined);
+                painter.drawText(QPointF(x, y + row.y() + row.ascent()), m_preedit);
+                painter.setFont(font());
+            } else {
+                layout->drawCursor(&painter, origin, m_caret.column, 1);
+            }
+        }
+        y += std::max(1, layout->lineCount()) * rowHeight();
+    }
+}
+
+TextPos ProgramMemo::posAtPoint(const QPoint& point) const {
+    if (point.y() < kMargin && m_firstLine > 0) {
+        // Above the view (a drag going up): the line before the first shown.
+        const auto layout = layoutOf(m_firstLine - 1);
+        const QTextLine row = layout->lineAt(layout->lineCount() - 1);
+        return {m_firstLine - 1, row.xToCursor(point.x() - kMargin)};
+    }
+    int y = kMargin;
+    for (std::size_t line = m_firstLine; line < lineCount(); ++line) {
+        const auto layout = layoutOf(line);
+        const int height = std::max(1, layout->lineCount()) * rowHeight();
+        if (point.y() < y + height || line + 1 == lineCount()) {
+            const int row = std::clamp((point.y() - y) / rowHeight(), 0, layout->lineCount() - 1);
+            return {line, layout->lineAt(row).xToCursor(point.x() - kMargin)};
+        }
+        y += height;
+        if (y > viewport()->height() + rowHeight()) {
+            // Below the view (a drag going down): the line after the last shown.
+            const auto next = layoutOf(line + 1);
+            return {line + 1, next->lineAt(0).xToCursor(point.x() - kMargin)};
+        }
+    }
+    return endOfText();
+}
+
+QRect ProgramMemo::caretRect() const { return characterRect(offsetOf(m_caret)); }
+
+QRect ProgramMemo::characterRect(qsizetype offset) const {
+    const TextPos at = posAt(offset);
+    if (at.line < m_firstLine) return {};
+    int y = kMargin;
+    for (std::size_t line = m_firstLine; line < at.line; ++line) {
+        y += rowsOf(line) * rowHeight();
+        if (y > viewport()->height()) return {};
+    }
+    const auto layout = layoutOf(at.line);
+    const QTextLine row = layout->lineForTextPosition(at.column);
+    const int x = kMargin + static_cast<int>(row.cursorToX(at.column));
+    const int width = fontMetrics().horizontalAdvance(layout->text().mid(at.column, 1));
+    return {x, y + static_cast<int>(row.y()), std::max(1, width), rowHeight()};
+}
+
+// --- moving ---------------------------------------------------------------------------------
+
+TextPos ProgramMemo::endOfText() const {
+    return {lineCount() - 1, static_cast<int>(lineText(lineCount() - 1).size())};
+}
+
+TextPos ProgramMemo::nextChar(TextPos at) const {
+    const auto layout = layoutOf(at.line);
+    if (at.column < layout->text().size()) return {at.line, layout->nextCursorPosition(at.column)};
+    return at.line + 1 < lineCount() ? TextPos{at.line + 1, 0} : at;
+}
+
+TextPos ProgramMemo::previousChar(TextPos at) const {
+    if (at.column > 0) return {at.line, layoutOf(at.line)->previousCursorPosition(at.column)};
+    if (at.line == 0) return at;
+    return {at.line - 1, static_cast<int>(lineText(at.line - 1).size())};
+}
+
+TextPos ProgramMemo::nextWord(TextPos at) const {
+    const auto layout = layoutOf(at.line);
+    if (at.column >= layout->text().size())
+        return at.line + 1 < lineCount() ? TextPos{at.line + 1, 0} : at;
+    return {at.line, layout->nextCursorPosition(at.column, QTextLayout::SkipWords)};
+}
+
+TextPos ProgramMemo::previousWord(TextPos at) const {
+    if (at.column == 0) return previousChar(at);
+    return {at.line, layoutOf(at.line)->previousCursorPosition(at.column, QTextLayout::SkipWords)};
+}
+
+TextPos ProgramMemo::rowMove(TextPos at, int rows) const {
+    auto layout = layoutOf(at.line);
+    int row = layout->lineForTextPosition(at.column).lineNumber();
+    const qreal x = m_desiredX >= 0 ? m_desiredX : layout->lineAt(row).cursorToX(at.column);
+    for (; rows > 0; --rows) {
+        if (row + 1 < layout->lineCount()) {
+            ++row;
+        } else if (at.line + 1 < lineCount()) {
+            layout = layoutOf(++at.line);
+            row = 0;
+        } else {
+            break;
+        }
+    }
+    for (; rows < 0; ++rows) {
+        if (row > 0) {
+            --row;
+        } else if (at.line > 0) {
+            layout = layoutOf(--at.line);
+            row = layout->lineCount() - 1;
+        } else {
+            break;
+        }
+    }
+    return {at.line, layout->lineAt(row).xToCursor(x)};
+}
+
+TextPos ProgramMemo::rowStart(TextPos at, bool end) const {
+    const auto layout = layoutOf(at.line);
+    const QTextLine row = layout->lineForTextPosition(at.column);
+    if (!end) return {at.line, row.textStart()};
+    int column = row.textStart() + row.textLength();
+    // A wrapped row ends before the blank where it broke, as an ordinary field's End does.
+    if (row.lineNumber() + 1 < layout->lineCount() && column > row.textStart()) --column;
+    return {at.line, column};
+}
+
+void ProgramMemo::moveCaret(TextPos to, bool keepAnchor) {
+    const bool changed = to != m_caret || (!keepAnchor && m_anchor != to);
+    m_caret = to;
+    if (!keepAnchor) m_anchor = to;
+    m_typing = false;
+    ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+    if (changed) {
+        emit selectionChanged();
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent event(this, static_cast<int>(offsetOf(m_caret)));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void ProgramMemo::setSelection(TextPos anchor, TextPos caret) {
+    m_anchor = anchor;
+    moveCaret(caret, true);
+}
+
+void ProgramMemo::selectAll() {
+    m_anchor = {};
+    moveCaret(endOfText(), true);
+}
+
+void ProgramMemo::selectWordAt(TextPos at) {
+    const QString text = lineText(at.line);
+    int start = at.column;
+    int end = at.column;
+    while (start > 0 && IsWordCharacter(text[start - 1])) --start;
+    while (end < text.size() && IsWordCharacter(text[end])) ++end;
+    setSelection({at.line, start}, {at.line, end});
+}
+
+bool ProgramMemo::moveKey(QKeyEvent* event) {
+    struct Move {
+        QKeySequence::StandardKey move, select;
+        TextPos (ProgramMemo::*to)(TextPos) const;
+    };
+    static const Move kMoves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, &ProgramMemo::nextChar},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+         &ProgramMemo::previousChar},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, &ProgramMemo::nextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
+         &ProgramMemo::previousWord},
+    };
+    for (const Move& m : kMoves) {
+        const bool select = event->matches(m.select);
+        if (!select && !event->matches(m.move)) continue;
+        TextPos to = (this->*m.to)(m_caret);
+        // Left or right with a selection and no Shift lands on its edge, as in any field.
+        if (!select && hasSelection() && m.move == QKeySequence::MoveToNextChar)
+            to = std::max(m_caret, m_anchor);
+        if (!select && hasSelection() && m.move == QKeySequence::MoveToPreviousChar)
+            to = std::min(m_caret, m_anchor);
+        m_desiredX = -1;
+        moveCaret(to, select);
+        return true;
+    }
+    struct RowMove {
+        QKeySequence::StandardKey move, select;
+        int rows;  // 0: start of row, 1 end of row, else in pages (±100) or rows
+    };
+    const int page = visibleRows();
+    const RowMove kRows[] = {
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, 1},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, -1},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, page},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, -page},
+    };
+    for (const RowMove& m : kRows) {
+        const bool select = event->matches(m.select);
+        if (!select && !event->matches(m.move)) continue;
+        const TextPos to = rowMove(m_caret, m.rows);
+        if (m_desiredX < 0) {
+            const auto layout = layoutOf(m_caret.line);
+            m_desiredX = static_cast<int>(
+                layout->lineForTextPosition(m_caret.column).cursorToX(m_caret.column));
+        }
+        if (m.rows == page || m.rows == -page) {
+            const auto first =
+                static_cast<std::ptrdiff_t>(m_firstLine) + (m.rows > 0 ? page : -page);
+            scrollToLine(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first)));
+        }
+        const int keep = m_desiredX;
+        moveCaret(to, select);
+        m_desiredX = keep;
+        return true;
+    }
+    struct EdgeMove {
+        QKeySequence::StandardKey move, select;
+        int kind;  // 0 row start, 1 row end, 2 text start, 3 text end
+    };
+    static const EdgeMove kEdges[] = {
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, 0},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, 1},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, 2},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, 3},
+    };
+    for (const EdgeMove& m : kEdges) {
+        const bool select = event->matches(m.select);
+        if (!select && !event->matches(m.move)) continue;
+        const TextPos to =
+            m.kind < 2 ? rowStart(m_caret, m.kind == 1) : (m.kind == 2 ? TextPos{} : endOfText());
+        m_desiredX = -1;
+        moveCaret(to, select);
+        return true;
+    }
+    return false;
+}
+
+// --- editing --------------------------------------------------------------------------------
+
+void ProgramMemo::replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping) {
+    if (from > to) std::swap(from, to);
+    const QString head = lineText(from.line).left(from.column);
+    const QString tail = lineText(to.line).mid(to.column);
+    const QStringList lines = SplitLines(head + text + tail);
+    auto edit = std::make_unique<Edit>();
+    edit->first = from.line;
+    edit->caretBefore = m_caret;
+    edit->anchorBefore = m_anchor;
+    for (std::size_t line = from.line; line <= to.line; ++line)
+        edit->before.push_back(m_store.entry(line));
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8();
+        for (qsizetype at = 0; at < bytes.size() || at == 0;
+             at += qsizetype(LineStore::kMaxLineBytes)) {
+            edit->after.push_back(m_store.store(std::string_view(bytes).substr(
+                static_cast<std::size_t>(at), LineStore::kMaxLineBytes)));
+        }
+    }
+    const QString lastInserted = SplitLines(head + text).constLast();
+    edit->caretAfter = {from.line + static_cast<std::size_t>(lines.size() - 1),
+                        static_cast<int>(lastInserted.size())};
+    m_store.replace(edit->first, edit->before.size(), edit->after);
+
+    m_history.resize(m_done);  // a new edit drops what was undone
+    Edit* last = m_done > 0 ? m_history[m_done - 1].get() : nullptr;
+    if (mergeTyping && m_typing && last && last->after.size() == 1 && edit->before.size() == 1 &&
+        edit->after.size() == 1 && last->first == edit->first && last->caretAfter == from &&
+        from == to) {
+        // Typed text goes on the same undo step as the text typed just before it.
+        last->after = edit->after;
+        last->caretAfter = edit->caretAfter;
+    } else {
+        m_history.push_back(std::move(edit));
+        ++m_done;
+    }
+    const TextPos caret = m_history[m_done - 1]->caretAfter;
+    m_anchor = m_caret = caret;
+    m_typing = mergeTyping;
+    textEdited();
+}
+
+void ProgramMemo::applyEdit(Edit& edit, bool forward) {
+    const auto& from = forward ? edit.before : edit.after;
+    const auto& to = forward ? edit.after : edit.before;
+    m_store.replace(edit.first, from.size(), to);
+    if (forward) {
+        m_anchor = m_caret = edit.caretAfter;
+    } else {
+        m_caret = edit.caretBefore;
+        m_anchor = edit.anchorBefore;
+    }
+    m_typing = false;
+    textEdited();
+}
+
+void ProgramMemo::textEdited() {
+    m_offsets.clear();
+    dropLayouts();
+    m_desiredX = -1;
+    updateScrollRange();
+    ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit textChanged();
+    emit selectionChanged();
+}
+
+void ProgramMemo::insertText(const QString& text) { replaceRange(m_anchor, m_caret, text, false); }
+
+void ProgramMemo::deleteTo(TextPos to) {
+    if (hasSelection()) {
+        replaceRange(m_anchor, m_caret, {}, false);
+    } else if (to != m_caret) {
+        replaceRange(m_caret, to, {}, false);
+    }
+}
+
+void ProgramMemo::undo() {
+    if (m_done == 0) return;
+    applyEdit(*m_history[--m_done], false);
+}
+
+void ProgramMemo::redo() {
+    if (m_done == m_history.size()) return;
+    applyEdit(*m_history[m_done++], true);
+}
+
+void ProgramMemo::copy() {
+    if (!hasSelection()) return;
+    QGuiApplication::clipboard()->setText(
+        joinedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor), u"\r\n"));
+}
+
+void ProgramMemo::cut() {
+    if (!hasSelection()) return;
+    copy();
+    deleteTo(m_caret);
+}
+
+void ProgramMemo::paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) insertText(text);
+}
+
+void ProgramMemo::putSelectionToPrimary() {
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    if (hasSelection() && clipboard.supportsSelection())
+        clipboard.setText(selectedText(), QClipboard::Selection);
+}
+
+bool ProgramMemo::editKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        deleteTo(previousWord(m_caret));
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        deleteTo(nextWord(m_caret));
+    } else if (event->key() == Qt::Key_Backspace) {
+        // Back one code point, not one cluster, as an ordinary field deletes backwards.
+        TextPos to = previousChar(m_caret);
+        if (m_caret.column > 0) {
+            const QString text = lineText(m_caret.line);
+            to.column = m_caret.column - (m_caret.column >= 2 &&
+                                                  text[m_caret.column - 1].isLowSurrogate() &&
+                                                  text[m_caret.column - 2].isHighSurrogate()
+                                              ? 2
+                                              : 1);
+        }
+        deleteTo(to);
+    } else if (event->matches(QKeySequence::Delete)) {
+        deleteTo(nextChar(m_caret));
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+               event->matches(QKeySequence::InsertLineSeparator)) {
+        replaceRange(m_anchor, m_caret, QStringLiteral("\n"), false);
+    } else {
+        const QString text = event->text();
+        const bool printable = !text.isEmpty() && !text.front().isNonCharacter() &&
+                               (text.front().isPrint() || text.front() == u'\t') &&
+                               !(event->modifiers() & Qt::ControlModifier);
+        if (!printable || text == u"\t") return false;
+        replaceRange(m_anchor, m_caret, text, true);
+    }
+    return true;
+}
+
+void ProgramMemo::keyPressEvent(QKeyEvent* event) {
+    if (moveKey(event) || editKey(event)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// --- mouse, focus, input methods -----------------------------------------------------------
+
+void ProgramMemo::mousePressEvent(QMouseEvent* event) {
+    const TextPos at = posAtPoint(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_desiredX = -1;
+        moveCaret(at, event->modifiers() & Qt::ShiftModifier);
+    } else if (event->button() == Qt::MiddleButton &&
+               QGuiApplication::clipboard()->supportsSelection()) {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        moveCaret(at, false);
+        if (!text.isEmpty()) insertText(text);
+    }
+}
+
+void ProgramMemo::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) return;
+    moveCaret(posAtPoint(event->position().toPoint()), true);
+}
+
+void ProgramMemo::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_dragging = false;
+    putSelectionToPrimary();
+}
+
+void ProgramMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    selectWordAt(posAtPoint(event->position().toPoint()));
+    putSelectionToPrimary();
+}
+
+QMenu* ProgramMemo::createContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto slot) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(tr("&Undo"), QKeySequence::Undo, m_done > 0, &ProgramMemo::undo);
+    add(tr("&Redo"), QKeySequence::Redo, m_done < m_history.size(), &ProgramMemo::redo);
+    menu->addSeparator();
+    add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), &ProgramMemo::cut);
+    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), &ProgramMemo::copy);
+    add(tr("&Paste"), QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
+        &ProgramMemo::paste);
+    add(tr("Delete"), QKeySequence::Delete, hasSelection(), [this] { deleteTo(m_caret); });
+    menu->addSeparator();
+    add(tr("Select All"), QKeySequence::SelectAll, true, &ProgramMemo::selectAll);
+    return menu;
+}
+
+void ProgramMemo::contextMenuEvent(QContextMenuEvent* event) {
+    createContextMenu()->popup(event->globalPos());
+}
+
+void ProgramMemo::restartBlink() {
+    m_caretShown = true;
+    const int interval = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    if (hasFocus() && interval > 0)
+        m_blink.start(interval, this);
+    else
+        m_blink.stop();
+}
+
+void ProgramMemo::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_blink.timerId()) return QAbstractScrollArea::timerEvent(event);
+    m_caretShown = !m_caretShown;
+    viewport()->update(caretRect().adjusted(-2, -2, 2, 2));
+}
+
+void ProgramMemo::focusInEvent(QFocusEvent* event) {
+    restartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void ProgramMemo::focusOutEvent(QFocusEvent* event) {
+    m_blink.stop();
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void ProgramMemo::inputMethodEvent(QInputMethodEvent* event) {
+    m_preedit = event->preeditString();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        if (event->replacementLength() > 0) {
+            const qsizetype at = offsetOf(m_caret) + event->replacementStart();
+            setSelection(posAt(at), posAt(at + event->replacementLength()));
+        }
+        replaceRange(m_anchor, m_caret, event->commitString(), true);
+    }
+    viewport()->update();
+    event->accept();
+}
+
+QVariant ProgramMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled:
+            return true;
+        case Qt::ImCursorRectangle:
+            return caretRect();
+        case Qt::ImFont:
+            return font();
+        case Qt::ImCursorPosition:
+            return m_caret.column;
+        case Qt::ImAnchorPosition:
+            return m_anchor.line == m_caret.line ? m_anchor.column : m_caret.column;
+        case Qt::ImSurroundingText:
+            return lineText(m_caret.line);
+        case Qt::ImCurrentSelection:
+            return selectedText();
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 }  // namespace sparkburn

@@ -1,24 +1,158 @@
 #pragma once
-// The output pane Memo1: an ordinary editable multi-line field whose lines wrap on screen only.
-// Every line, the last included, ends with a line break, and the copied text ends every line
-// with CR LF, as the program's text does.
+// The output pane Memo1: an ordinary editable multi-line field over a LineStore, built for a
+// program of millions of lines. Only the lines in view are laid out (wrapped at the pane's
+// width in the window's font), the vertical scroll bar counts lines, and a run's lines go
+// straight into the store; linesArrived() shows them at the run's pauses. The copied text ends
+// every line with CR LF, as the program's text does.
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "linestore.h"
+
+class QTextLayout;
+class QMenu;
 
 namespace sparkburn {
 
-class ProgramMemo final : public QPlainTextEdit {
+// A place in the text: line, and UTF-16 column within it.
+struct TextPos {
+    std::size_t line = 0;
+    int column = 0;
+    friend auto operator<=>(const TextPos&, const TextPos&) = default;
+};
+
+class ProgramMemo final : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     explicit ProgramMemo(QWidget* parent = nullptr);
+    ~ProgramMemo() override;
+
+    // The run's side.
+    LineStore& store() { return m_store; }
+    const LineStore& store() const { return m_store; }
+    void linesArrived();  // at a pause: scroll range, follow the end, repaint, tell the bus
+    void clear();         // constant time: the blocks go, nothing is walked
+
+    // The field's side.
+    std::size_t lineCount() const { return m_store.lineCount(); }
+    QString lineText(std::size_t line) const;
+    QString toPlainText() const;  // lines joined by '\n'
+    void setPlainText(const QString& text);
+    TextPos caret() const { return m_caret; }
+    TextPos anchor() const { return m_anchor; }
+    bool hasSelection() const { return m_caret != m_anchor; }
+    QString selectedText() const;  // lines joined by '\n'
+    void setSelection(TextPos anchor, TextPos caret);
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    bool isUndoAvailable() const { return m_done > 0; }
+    // Replaces the selection by `text` ('\n' between lines) as an edit of the operator.
+    void insertText(const QString& text);
+    std::size_t firstVisibleLine() const { return m_firstLine; }
+
+    // Offsets over the whole text, lines joined by one character, as assistive technology and
+    // input methods count them.
+    qsizetype characterCount() const;
+    qsizetype offsetOf(TextPos pos) const;
+    TextPos posAt(qsizetype offset) const;
+    QString textBetween(qsizetype start, qsizetype end) const;
+    QRect caretRect() const;
+    QRect characterRect(qsizetype offset) const;
+    TextPos posAtPoint(const QPoint& viewportPoint) const;
+
+signals:
+    void selectionChanged();
+    void textChanged();
 
 protected:
-    QMimeData* createMimeDataFromSelection() const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Edit;
+
+    int textWidth() const;
+    int rowHeight() const;
+    int visibleRows() const;
+    // The line wrapped at the pane's width; kept until the text, the width or the font change.
+    const QTextLayout* layoutOf(std::size_t line) const;
+    void dropLayouts() const;
+    int rowsOf(std::size_t line) const;
+    bool fitsOneRow(std::string_view bytes) const;
+    std::size_t maxFirstLine() const;
+    void updateScrollRange();
+    void scrollToLine(std::size_t line);
+    void ensureCaretVisible();
+
+    bool moveKey(QKeyEvent* event);
+    bool editKey(QKeyEvent* event);
+    void moveCaret(TextPos to, bool keepAnchor);
+    TextPos nextChar(TextPos at) const;
+    TextPos previousChar(TextPos at) const;
+    TextPos nextWord(TextPos at) const;
+    TextPos previousWord(TextPos at) const;
+    TextPos rowMove(TextPos at, int rows) const;
+    TextPos rowStart(TextPos at, bool end) const;
+    TextPos endOfText() const;
+    void selectWordAt(TextPos at);
+    void deleteTo(TextPos to);
+
+    void replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping);
+    void applyEdit(Edit& edit, bool forward);
+    void textEdited();
+    void restartBlink();
+    // The text from `from` to `to`, `lineEnd` between lines.
+    QString joinedText(TextPos from, TextPos to, QStringView lineEnd) const;
+    void putSelectionToPrimary();
+    QMenu* createContextMenu();
+
+    LineStore m_store;
+    std::size_t m_firstLine = 0;  // the scroll bar's value
+    TextPos m_caret;
+    TextPos m_anchor;
+    int m_desiredX = -1;  // x kept over up and down moves, pixels; -1: from the caret
+    bool m_caretShown = true;
+    bool m_dragging = false;
+    QBasicTimer m_blink;
+    QString m_preedit;  // the input method's text in composition, shown at the caret
+
+    std::vector<std::unique_ptr<Edit>> m_history;  // the operator's edits
+    std::size_t m_done = 0;                        // edits in effect: [0, m_done)
+    bool m_typing = false;                         // the last edit may take the next typed text
+
+    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> m_layouts;
+    mutable std::size_t m_laidOutLines = 1;    // lines when the layouts were last dropped
+    mutable std::vector<qreal> m_advances;     // of the ASCII characters; [0]: a blank's
+    mutable std::vector<qsizetype> m_offsets;  // offset of each line's start; empty: stale
 };
 
-// The selected text (paragraph and line separators between lines) as it goes to the clipboard:
-// every break becomes CR LF.
+// The selected text (lines joined by '\n') as it goes to the clipboard: CR LF after every
+// line whose break is selected.
 QString ClipboardText(QStringView selectedText);
 
 }  // namespace sparkburn

@@ -93,6 +93,15 @@ void MakeLabel(QWidget* panel, const QString& name, const QPoint& at, const QStr
     label->adjustSize();
 }
 
+// The arrow with the spinner while it lives.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 }  // namespace
 
 TForm1::TForm1(FormServices services)
@@ -329,22 +338,15 @@ void TForm1::Action_MakeExecute() {
     WindowFields fields(*Edit_resolution, *Edit_burn, *Edit_Spot, *Edit_Density);
     WindowTabs tabs(TabControl1->bar(), [this] { TabControl1Change(); });
     WindowEventPump events([this] {
-        m_pane->flushFor(MemoPane::kSlice);
+        m_pane->show();
         Image2->update();
     });
+    // The window takes commands at the run's pauses: busy, yet usable.
+    const BusyCursor busyCursor;
     BoardIo io{fields, tabs, source, preview, *m_pane, events};
     io.memoryLimit = AvailableMemoryBytes();
-    WriteThenFlush(*m_pane, [&] {
-        RunProcessing(io);
-        Image2->update();
-        // The run writes faster than the memo takes lines in: the rest goes in slice by slice
-        // while the window goes on handling events, and the run is over only when the pane is
-        // full.
-        while (m_pane->hasPending()) {
-            m_pane->flushFor(MemoPane::kSlice);
-            QCoreApplication::processEvents();
-        }
-    });
+    WriteThenShow(*m_pane, [&] { RunProcessing(io); });
+    Image2->update();
 }
 
 void TForm1::Image1Click() {
@@ -370,7 +372,7 @@ void TForm1::Button1Click() {
     // visit nothing is read, and the view stays empty.
     const bool readsPixels = view.width() / 10 > 0 && view.height() / 10 > 0;
     const PictureSource source(readsPixels ? sourcePicture() : currentSource());
-    WriteThenFlush(*m_pane, [&] { WriteGridTest(view.width(), view.height(), source, *m_pane); });
+    WriteThenShow(*m_pane, [&] { WriteGridTest(view.width(), view.height(), source, *m_pane); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,116 @@
+#include "linestore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+
+#include "hugepages.h"
+
+namespace sparkburn {
+namespace {
+
+// 18 bits of block (1 TiB of text), 22 of offset (4 MiB blocks), 24 of length.
+constexpr int kOffsetBits = 22;
+constexpr int kLengthBits = 24;
+static_assert(LineStore::kBlockBytes == std::size_t{1} << kOffsetBits);
+
+constexpr LineStore::Entry Pack(std::uint64_t block, std::uint64_t offset, std::uint64_t length) {
+    return (block << (kOffsetBits + kLengthBits)) | (offset << kLengthBits) | length;
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+    void* block = nullptr;
+    if (bytes >= kHugePage && bytes <= SIZE_MAX - kHugePage) {
+        const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        block = std::aligned_alloc(kHugePage, rounded);
+        if (block) AdviseHugePages(block, rounded);
+    } else {
+        block = std::malloc(bytes == 0 ? 1 : bytes);
+    }
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+LineStore::LineStore() : m_lines(1, Entry{0}) {}
+
+std::string_view LineStore::bytesOf(Entry entry) const {
+    const std::size_t length = entry & ((Entry{1} << kLengthBits) - 1);
+    if (length == 0) return {};
+    const std::size_t offset = (entry >> kLengthBits) & ((Entry{1} << kOffsetBits) - 1);
+    const std::size_t block = entry >> (kOffsetBits + kLengthBits);
+    return {m_blocks[block].get() + offset, length};
+}
+
+LineStore::Entry LineStore::store(std::string_view text) {
+    assert(text.size() <= kMaxLineBytes);
+    if (text.empty()) return 0;
+    if (kBlockBytes - m_used < text.size()) {
+        // Left uninitialised: pages are touched, and so counted, only as lines fill them.
+        m_blocks.reserve(m_blocks.size() + 1);
+        if (m_spare.empty()) {
+            m_blocks.emplace_back(static_cast<char*>(AllocateLarge(kBlockBytes)));
+        } else {
+            m_blocks.push_back(std::move(m_spare.back()));
+            m_spare.pop_back();
+        }
+        m_used = 0;
+    }
+    std::memcpy(m_blocks.back().get() + m_used, text.data(), text.size());
+    const Entry entry = Pack(m_blocks.size() - 1, m_used, text.size());
+    m_used += text.size();
+    return entry;
+}
+
+void LineStore::appendLine(std::string_view text) {
+    std::string_view last = line(m_lines.size() - 1);
+    if (last.empty()) {
+        m_lines.back() = store(text);
+    } else {
+        // The operator typed on the empty last line: the program line continues it.
+        std::string joined(last);
+        joined.append(text);
+        m_lines.back() = store(std::string_view(joined).substr(0, kMaxLineBytes));
+    }
+    m_byteCount += text.size();
+    m_lines.push_back(0);
+}
+
+void LineStore::clear() {
+    // The blocks and the index stay for the next program: memory touched once is not faulted
+    // in again (with zeroed pages) by the next run, which is most of what a run's lines cost.
+    m_spare.reserve(m_spare.size() + m_blocks.size());
+    for (auto& block : m_blocks) m_spare.push_back(std::move(block));
+    m_blocks.clear();
+    m_used = kBlockBytes;
+    m_lines.clear();
+    m_lines.push_back(0);
+    m_byteCount = 0;
+}
+
+void LineStore::release() {
+    clear();
+    decltype(m_spare)().swap(m_spare);
+    decltype(m_lines)(1, Entry{0}).swap(m_lines);
+}
+
+void LineStore::replace(std::size_t first, std::size_t count, std::span<const Entry> with) {
+    assert(first + count <= m_lines.size());
+    for (std::size_t i = first; i < first + count; ++i) m_byteCount -= bytesOf(m_lines[i]).size();
+    for (const Entry entry : with) m_byteCount += bytesOf(entry).size();
+    const auto at = m_lines.begin() + static_cast<std::ptrdiff_t>(first);
+    const std::size_t common = std::min(count, with.size());
+    std::copy_n(with.begin(), common, at);
+    if (with.size() > count)
+        m_lines.insert(at + static_cast<std::ptrdiff_t>(common), with.begin() + common, with.end());
+    else
+        m_lines.erase(at + static_cast<std::ptrdiff_t>(common),
+                      at + static_cast<std::ptrdiff_t>(count));
+    if (m_lines.empty()) m_lines.push_back(0);
+}
+
+}  // namespace sparkburn

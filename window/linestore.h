@@ -1,0 +1,83 @@
+#pragma once
+// The text of the program pane: the bytes of its lines (UTF-8) in large blocks, and one packed
+// index entry per line. A run appends hundreds of thousands of lines, so a line is a few bytes
+// copied and one entry, never a heap object of its own; nothing is laid out here.
+//
+// Like the text of an ordinary multi-line field, the store always holds one line at least, and
+// appending a program line also starts the empty line after it: "a\nb\n" is "a", "b", "".
+// Bytes are never overwritten: an edited line gets new bytes, so an entry stays valid until
+// clear(), and the undo history keeps entries, not text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace sparkburn {
+
+// Memory for buffers that are filled once from end to end: from a huge page up, aligned to
+// huge pages and advised to use them, which saves most of their page faults.
+void* AllocateLarge(std::size_t bytes);
+struct FreeLarge {
+    void operator()(void* block) const noexcept { std::free(block); }
+};
+
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(std::size_t count) {
+        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t) noexcept { std::free(block); }
+    friend bool operator==(LargeAllocator, LargeAllocator) { return true; }
+};
+
+class LineStore {
+public:
+    // Where a line's bytes are: block, offset in it, length.
+    using Entry = std::uint64_t;
+    static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+    // Longer lines are cut into lines of at most this many bytes when stored.
+    static constexpr std::size_t kMaxLineBytes = kBlockBytes;
+
+    LineStore();
+    LineStore(const LineStore&) = delete;
+    LineStore& operator=(const LineStore&) = delete;
+
+    std::size_t lineCount() const { return m_lines.size(); }
+    std::string_view line(std::size_t index) const { return bytesOf(m_lines[index]); }
+    Entry entry(std::size_t index) const { return m_lines[index]; }
+    // Bytes of all lines, line breaks not counted.
+    std::uint64_t byteCount() const { return m_byteCount; }
+
+    // A program line: joins the last line and starts a new empty one after it.
+    void appendLine(std::string_view text);
+    // Drops every line: one empty line again. Constant time: the blocks are kept for reuse.
+    void clear();
+    // clear(), and the memory goes back.
+    void release();
+
+    // Stores `text` (no line break, at most kMaxLineBytes) and returns its entry.
+    Entry store(std::string_view text);
+    // Lines [first, first + count) become `with`.
+    void replace(std::size_t first, std::size_t count, std::span<const Entry> with);
+
+    std::string_view bytesOf(Entry entry) const;
+
+private:
+    std::vector<std::unique_ptr<char, FreeLarge>> m_blocks;
+    std::vector<std::unique_ptr<char, FreeLarge>> m_spare;  // cleared, for reuse
+    std::size_t m_used = kBlockBytes;                       // bytes used in the last block
+    std::vector<Entry, LargeAllocator<Entry>> m_lines;
+    std::uint64_t m_byteCount = 0;
+};
+
+}  // namespace sparkburn

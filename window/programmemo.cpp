@@ -14,15 +14,18 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "memoaccessible.h"
+
 namespace sparkburn {
 
 // One edit of the operator: lines [first, first + after.size()) replaced lines `before`.
-// Entries, not text: the store never overwrites bytes.
+// Entries, not text: the store never overwrites bytes. Undone, the caret goes to the end of
+// the text put back; done again, to the end of the new text, as in any text field.
 struct ProgramMemo::Edit {
     std::size_t first = 0;
     std::vector<LineStore::Entry> before;
     std::vector<LineStore::Entry> after;
-    TextPos caretBefore, anchorBefore, caretAfter;
+    TextPos caretBefore, caretAfter;
 };
 
 namespace {
@@ -54,6 +57,7 @@ QString ClipboardText(QStringView selectedText) {
 }
 
 ProgramMemo::ProgramMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    MemoAccessible::install();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -555,15 +559,14 @@ bool ProgramMemo::moveKey(QKeyEvent* event) {
         const TextPos to = rowMove(m_caret, m.rows);
         if (m_desiredX < 0) {
             const auto layout = layoutOf(m_caret.line);
-            m_desiredX = static_cast<int>(
-                layout->lineForTextPosition(m_caret.column).cursorToX(m_caret.column));
+            m_desiredX = layout->lineForTextPosition(m_caret.column).cursorToX(m_caret.column);
         }
         if (m.rows == page || m.rows == -page) {
             const auto first =
                 static_cast<std::ptrdiff_t>(m_firstLine) + (m.rows > 0 ? page : -page);
             scrollToLine(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first)));
         }
-        const int keep = m_desiredX;
+        const qreal keep = m_desiredX;
         moveCaret(to, select);
         m_desiredX = keep;
         return true;
@@ -599,8 +602,7 @@ void ProgramMemo::replaceRange(TextPos from, TextPos to, const QString& text, bo
     const QStringList lines = SplitLines(head + text + tail);
     auto edit = std::make_unique<Edit>();
     edit->first = from.line;
-    edit->caretBefore = m_caret;
-    edit->anchorBefore = m_anchor;
+    edit->caretBefore = to;
     for (std::size_t line = from.line; line <= to.line; ++line)
         edit->before.push_back(m_store.entry(line));
     for (const QString& line : lines) {
@@ -638,12 +640,7 @@ void ProgramMemo::applyEdit(Edit& edit, bool forward) {
     const auto& from = forward ? edit.before : edit.after;
     const auto& to = forward ? edit.after : edit.before;
     m_store.replace(edit.first, from.size(), to);
-    if (forward) {
-        m_anchor = m_caret = edit.caretAfter;
-    } else {
-        m_caret = edit.caretBefore;
-        m_anchor = edit.anchorBefore;
-    }
+    m_anchor = m_caret = forward ? edit.caretAfter : edit.caretBefore;
     m_typing = false;
     textEdited();
 }

@@ -135,7 +135,7 @@ private:
     std::size_t m_firstLine = 0;  // the scroll bar's value
     TextPos m_caret;
     TextPos m_anchor;
-    int m_desiredX = -1;  // x kept over up and down moves, pixels; -1: from the caret
+    qreal m_desiredX = -1;  // x kept over up and down moves, pixels; -1: from the caret
     bool m_caretShown = true;
     bool m_dragging = false;
     QBasicTimer m_blink;

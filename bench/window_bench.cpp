@@ -1,7 +1,8 @@
 // The Process command in the window on the example board (100 x 160 mm at 600 dpi) at
 // resolution 20 (and 40), spot 400, burn 300, density 3, offscreen:
-//  - its time, press to last line, against the same run into a discarding pane (the window's
-//    picture, a preview raster drawn as the window draws it, no pauses);
+//  - its time, press to last line, against the same run into a discarding pane: headless (the
+//    window's picture, a preview raster drawn as the window draws it, no pauses), and with the
+//    window's fields, tabs, pauses and repaints;
 //  - the longest time the window does not handle events during the run (a 0 ms timer fires at
 //    every real pump; the gaps between its firings, and from the start and to the end);
 //  - the window's resident memory after the run, against the picture, the program and 32 MiB;
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +34,7 @@
 
 #include "clirun.h"
 #include "errorreporter.h"
+#include "eventpump.h"
 #include "filechooser.h"
 #include "headlessboard.h"
 #include "memopane.h"
@@ -42,6 +45,7 @@
 #include "textfields.h"
 #include "textpane.h"
 #include "tform1.h"
+#include "windowboard.h"
 
 namespace sparkburn {
 namespace {
@@ -150,16 +154,36 @@ Responsiveness RunWatched(QAction& make) {
     return seen;
 }
 
-// Process in the window (press to last line) against the discarding run, one after the other
-// in every iteration, so both see the same phase of the machine.
+// The window's run with the window's own pauses and repaints, its fields and tabs, into a pane
+// that keeps nothing: Process without Memo1's share.
+double WindowRunIntoDiscardingPaneMs(const Window& window) {
+    static const PictureSource board(LoadPictureFile(kBoard));
+    QWidget& previewView = *window.form->findChild<QWidget*>("Image2");
+    QImage raster(previewView.size(), QImage::Format_RGB32);
+    raster.fill(Qt::white);
+    const Clock::time_point start = Clock::now();
+    RasterCanvas canvas(raster);
+    WindowFields fields(window.field("Edit_resolution"), window.field("Edit_burn"),
+                        window.field("Edit_Spot"), window.field("Edit_Density"));
+    WindowTabs tabs(*window.form->findChild<QTabBar*>(), [] {});
+    WindowEventPump events([&previewView] { previewView.update(); });
+    DiscardPane pane;
+    RunProcessing(BoardIo{fields, tabs, board, canvas, pane, events});
+    benchmark::DoNotOptimize(pane.bytes());
+    return Milliseconds(Clock::now() - start);
+}
+
+// Process in the window (press to last line) against the discarding runs, one after the other
+// in every iteration, so all see the same phase of the machine.
 void BM_ProcessInWindowAgainstDiscardingRun(benchmark::State& state) {
     const int resolution = static_cast<int>(state.range(0));
     Window window(resolution);
     const QString program = QString::fromStdString(CliProgram(resolution));
-    double discardMs = 0, windowMs = 0, gapMs = 0, pumps = 0;
+    double discardMs = 0, windowDiscardMs = 0, windowMs = 0, gapMs = 0, pumps = 0;
     for (auto _ : state) {
         discardMs +=
             DiscardingRunMs(resolution, window.form->findChild<QWidget*>("Image2")->size());
+        windowDiscardMs += WindowRunIntoDiscardingPaneMs(window);
 
         const Clock::time_point start = Clock::now();
         const Responsiveness seen = RunWatched(window.action("Action_Make"));
@@ -183,7 +207,9 @@ void BM_ProcessInWindowAgainstDiscardingRun(benchmark::State& state) {
     state.SetComplexityN(static_cast<std::int64_t>(lines));
     state.counters["discard_ms"] = discardMs / runs;
     state.counters["window_ms"] = windowMs / runs;
+    state.counters["window_discard_ms"] = windowDiscardMs / runs;
     state.counters["ratio"] = windowMs / discardMs;
+    state.counters["ratio_window_discard"] = windowMs / windowDiscardMs;
     state.counters["ns_per_line"] = windowMs / runs / lines * 1e6;
     state.counters["longest_gap_ms"] = gapMs;
     state.counters["pumps"] = pumps / runs;

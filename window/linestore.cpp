@@ -67,10 +67,10 @@ LineStore::Entry LineStore::store(std::string_view text) {
 }
 
 void LineStore::appendLine(std::string_view text) {
-    std::string_view last = line(m_lines.size() - 1);
-    if (last.empty()) {
+    if (m_lines.back() == 0) {  // the empty last line: the common case, kept short
         m_lines.back() = store(text);
     } else {
+        const std::string_view last = bytesOf(m_lines.back());
         // The operator typed on the empty last line: the program line continues it.
         std::string joined(last);
         joined.append(text);

@@ -1,5 +1,5 @@
-// The run's pauses: a real pump flushes, then handles pending events; a pause sooner than the
-// interval after the last real pump returns at once.
+// The run's pauses: a real pump flushes, then handles pending events; the first pause pumps,
+// a pause sooner than the interval after the last real pump returns at once.
 
 #include <QTimer>
 #include <chrono>
@@ -16,11 +16,11 @@ TEST(EventPumpTest, PumpsOnlyWhenTheIntervalHasPassed) {
     struct Case {
         const char* name;
         WindowEventPump::Clock::duration interval;
-        bool pumps;
+        int pumps;  // of 40 pauses
     };
     const Case cases[] = {
-        {"no interval: every pause pumps", milliseconds(0), true},
-        {"an interval not yet over: no pause pumps", hours(1), false},
+        {"no interval: every pause pumps", milliseconds(0), 40},
+        {"an interval not yet over: only the first pause pumps", hours(1), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -34,11 +34,10 @@ TEST(EventPumpTest, PumpsOnlyWhenTheIntervalHasPassed) {
             },
             c.interval);
         QTimer::singleShot(0, [&] { timerFired = true; });
-        for (int pause = 0; pause < 3; ++pause) pump.processEvents();
-        EXPECT_EQ(timerFired, c.pumps);
-        EXPECT_EQ(flushes, c.pumps ? 3 : 0);
-        EXPECT_EQ(flushedFirst, c.pumps) << "the output is flushed before events are handled";
-        QApplication::processEvents();  // the timer of a case that did not pump
+        for (int pause = 0; pause < 40; ++pause) pump.processEvents();
+        EXPECT_TRUE(timerFired);
+        EXPECT_EQ(flushes, c.pumps);
+        EXPECT_TRUE(flushedFirst) << "the output is flushed before events are handled";
     }
 }
 

@@ -19,13 +19,16 @@ WindowEventPump::Clock::time_point CoarseNow() {
 
 }  // namespace
 
+// The first pause pumps at once (the tab switch and the cleared pane show as the run starts).
 WindowEventPump::WindowEventPump(std::function<void()> beforeEvents, Clock::duration interval)
-    : m_beforeEvents(std::move(beforeEvents)), m_interval(interval), m_last(CoarseNow()) {}
+    : m_beforeEvents(std::move(beforeEvents)),
+      m_interval(interval),
+      m_last(Clock::time_point::min()) {}
 
 void WindowEventPump::processEvents() {
     // Thinning pauses after every removal, a million times a run: most calls only count.
-    if (++m_calls % kCallsPerClockReading != 0 && m_interval > Clock::duration::zero()) return;
-    if (CoarseNow() - m_last < m_interval) return;
+    if (m_calls++ % kCallsPerClockReading != 0 && m_interval > Clock::duration::zero()) return;
+    if (m_last != Clock::time_point::min() && CoarseNow() - m_last < m_interval) return;
     m_beforeEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_last = CoarseNow();

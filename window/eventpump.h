@@ -1,7 +1,8 @@
 #pragma once
 // The run's pauses: lets the window repaint and take commands. The core calls it after every
 // sampled row, every removal and every emitted row, millions of times on a large board, so a
-// call that comes sooner than `interval` after the last real pump returns at once.
+// call that comes sooner than `interval` after the last real pump returns at once; the first
+// call pumps.
 
 #include <chrono>
 #include <functional>

@@ -94,7 +94,15 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Edit;
+    // One edit of the operator: lines [first, first + after.size()) replaced lines `before`.
+    // Entries, not text: the store never overwrites bytes. Undone, the caret goes to the end of
+    // the text put back; done again, to the end of the new text, as in any text field.
+    struct Edit {
+        std::size_t first = 0;
+        std::vector<LineStore::Entry> before;
+        std::vector<LineStore::Entry> after;
+        TextPos caretBefore, caretAfter;
+    };
 
     int textWidth() const;
     int rowHeight() const;
@@ -122,6 +130,8 @@ private:
     void selectWordAt(TextPos at);
     void deleteTo(TextPos to);
 
+    static QStringList splitLines(QString text);  // at every kind of line break
+    std::vector<LineStore::Entry> storeLines(const QStringList& lines);
     void replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping);
     void applyEdit(Edit& edit, bool forward);
     void textEdited();
@@ -150,9 +160,5 @@ private:
     mutable std::vector<qreal> m_advances;     // of the ASCII characters; [0]: a blank's
     mutable std::vector<qsizetype> m_offsets;  // offset of each line's start; empty: stale
 };
-
-// The selected text (lines joined by '\n') as it goes to the clipboard: CR LF after every
-// line whose break is selected.
-QString ClipboardText(QStringView selectedText);
 
 }  // namespace sparkburn

@@ -1,6 +1,8 @@
 // The output pane beneath the run: its lines straight into the line store, the store's own
 // bookkeeping, and a writer that fails.
 
+#include <QScrollBar>
+#include <QTextLayout>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -106,6 +108,70 @@ TEST(MemoPaneTest, TheRunsLinesAreNotTheOperatorsEdit) {
     pane.show();
     EXPECT_EQ(memo.toPlainText(), QStringLiteral("typedG21\n;Искр: 0\n"));
     EXPECT_FALSE(memo.isUndoAvailable());
+}
+
+TEST(MemoPaneTest, TheViewFollowsTheEndOnlyWhileItIsThere) {
+    ProgramMemo memo;
+    memo.resize(185, 200);
+    memo.show();
+    MemoPane pane(memo);
+    auto arrive = [&](int lines) {
+        for (int i = 0; i < lines; ++i) pane.appendLine("G1 Z9.999 F100");
+        pane.show();
+    };
+    arrive(1000);
+    QScrollBar& bar = *memo.verticalScrollBar();
+    bar.setValue(bar.maximum());
+    const int end = bar.maximum();
+    arrive(100);
+    EXPECT_EQ(bar.maximum(), end + 100);
+    EXPECT_EQ(bar.value(), bar.maximum()) << "at the end: the view follows";
+    bar.setValue(10);
+    arrive(100);
+    EXPECT_EQ(bar.value(), 10) << "scrolled up: the view stays";
+}
+
+// Rows of `line` wrapped at `width` in `font`, laid out in full.
+int Rows(const QString& line, const QFont& font, int width) {
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int rows = 0;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        ++rows;
+    }
+    layout.endLayout();
+    return std::max(rows, 1);
+}
+
+TEST(MemoPaneTest, TheScrollRangeEndsWhereTheLastLineJustShows) {
+    // Short lines, then long ones that wrap into rows at the end, at several widths: the last
+    // value of the scroll bar is the first line from which all the rest fit the view.
+    ProgramMemo memo;
+    MemoPane pane(memo);
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) lines.append(QStringLiteral("G1 Z9.999 F100"));
+    for (int i = 0; i < 20; ++i)
+        lines.append(QStringLiteral("G1 X10.00 Y20.00 F4800 G1 Z9.999 F100 ") +
+                     QString(i * 3, u'W'));
+    for (const QString& line : lines) pane.appendLine(line.toStdString());
+    lines.append(QString());  // the empty line after the last
+    pane.show();
+    memo.show();
+    constexpr int kMargin = 4;  // around the text
+    for (const int width : {185, 120, 300, 60}) {
+        SCOPED_TRACE(width);
+        memo.resize(width, 200);
+        QApplication::processEvents();
+        const int textWidth = memo.viewport()->width() - 2 * kMargin;
+        int room = (memo.viewport()->height() - 2 * kMargin) / memo.fontMetrics().lineSpacing();
+        qsizetype first = lines.size();
+        while (first > 0 && (room -= Rows(lines[first - 1], memo.font(), textWidth)) >= 0) --first;
+        EXPECT_EQ(memo.verticalScrollBar()->maximum(), first);
+    }
 }
 
 TEST(MemoPaneTest, ClearDropsTheLinesAndTheOperatorsEdits) {

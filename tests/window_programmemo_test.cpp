@@ -210,8 +210,10 @@ const Case kCases[] = {
     {"End and Home on a wrapped row",
      {Point{Mouse::Click, {4, 2}}, Key{Qt::Key_Down}, Key{Qt::Key_End}, Key{Qt::Key_Home, kShift}}},
     {"Page Down and Page Up", {Key{Qt::Key_Right}, Key{Qt::Key_PageDown}, Key{Qt::Key_PageUp}}},
-    // Last: a press soon after a double click is a triple click to the toolkit's field.
+    // Last: a press soon after a double click is a third click.
     {"a double click selects a word", {Point{Mouse::DoubleClick, {3, 6}}}},
+    {"a third click selects the line",
+     {Point{Mouse::DoubleClick, {1, 4}}, Point{Mouse::Click, {1, 4}}}},
 };
 
 class ProgramMemoTest : public ::testing::Test {

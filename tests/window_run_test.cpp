@@ -167,12 +167,17 @@ TEST_F(RunTest, TheRunShowsItsLinesAndPreviewAtItsPauses) {
     setFields("20", "300", "400", "3");
     QStringList atPause;
     QRgb previewCorner = 0;
+    int cursorAtPause = -1;
     ASSERT_TRUE(processActingAtAPause([&] {
         atPause = paneLines();
         previewCorner = preview().picture().image.pixel(0, 0);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorAtPause = cursor ? cursor->shape() : -1;
     }));
     EXPECT_EQ(atPause.mid(0, 4), (QStringList{"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11"}));
     EXPECT_EQ(previewCorner & 0xFFFFFFu, 0x008000u);
+    EXPECT_EQ(cursorAtPause, Qt::BusyCursor) << "busy, yet taking commands";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(RunTest, ASecondProcessDuringARunIsRefused) {

@@ -376,6 +376,16 @@ QRect ProgramMemo::characterRect(qsizetype offset) const {
 
 void ProgramMemo::mousePressEvent(QMouseEvent* event) {
     const TextPos at = posAtPoint(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
+        (event->position().toPoint() - m_doubleClickAt).manhattanLength() <
+            QApplication::startDragDistance()) {
+        // A third click: the whole line with its break, as any text field selects it.
+        m_tripleClick.stop();
+        const TextPos next = at.line + 1 < lineCount() ? TextPos{at.line + 1, 0} : endOfText();
+        setSelection({at.line, 0}, next);
+        putSelectionToPrimary();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_desiredX = -1;
@@ -403,6 +413,8 @@ void ProgramMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     selectWordAt(posAtPoint(event->position().toPoint()));
     putSelectionToPrimary();
+    m_doubleClickAt = event->position().toPoint();
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
 }
 
 QMenu* ProgramMemo::createContextMenu() {
@@ -441,6 +453,10 @@ void ProgramMemo::restartBlink() {
 }
 
 void ProgramMemo::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) return QAbstractScrollArea::timerEvent(event);
     m_caretShown = !m_caretShown;
     viewport()->update(caretRect().adjusted(-2, -2, 2, 2));

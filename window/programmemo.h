@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPoint>
 #include <QString>
 #include <cstddef>
 #include <memory>
@@ -149,6 +150,8 @@ private:
     bool m_caretShown = true;
     bool m_dragging = false;
     QBasicTimer m_blink;
+    QBasicTimer m_tripleClick;  // runs after a double click: a click now is a third
+    QPoint m_doubleClickAt;
     QString m_preedit;  // the input method's text in composition, shown at the caret
 
     std::vector<std::unique_ptr<Edit>> m_history;  // the operator's edits

@@ -20,9 +20,9 @@ namespace sparkburn {
 
 namespace {
 
-constexpr int kMargin = 4;
-constexpr std::size_t kLayoutsKept =
-    512;  // a few screens of lines  // around the text, pixels, as an ordinary text field has it
+constexpr int kMargin = 4;                 // around the text, pixels, as a text field has it
+constexpr std::size_t kLayoutsKept = 512;  // laid-out lines kept: a few screens
+constexpr int kAutoScrollMs = 50;          // a line this often while a drag is held outside
 
 }  // namespace
 
@@ -400,12 +400,19 @@ void ProgramMemo::mousePressEvent(QMouseEvent* event) {
 
 void ProgramMemo::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging || !(event->buttons() & Qt::LeftButton)) return;
-    moveCaret(posAtPoint(event->position().toPoint()), true);
+    m_dragAt = event->position().toPoint();
+    moveCaret(posAtPoint(m_dragAt), true);
+    // Held above or below the view, the selection goes on growing a line at a time.
+    if (viewport()->rect().contains(m_dragAt))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(kAutoScrollMs, this);
 }
 
 void ProgramMemo::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     m_dragging = false;
+    m_autoScroll.stop();
     putSelectionToPrimary();
 }
 
@@ -453,6 +460,10 @@ void ProgramMemo::restartBlink() {
 }
 
 void ProgramMemo::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_autoScroll.timerId()) {
+        if (m_dragging) moveCaret(posAtPoint(m_dragAt), true);
+        return;
+    }
     if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
         return;

@@ -152,7 +152,9 @@ private:
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick;  // runs after a double click: a click now is a third
     QPoint m_doubleClickAt;
-    QString m_preedit;  // the input method's text in composition, shown at the caret
+    QBasicTimer m_autoScroll;  // runs while a drag is held outside the view
+    QPoint m_dragAt;           // where that drag is, viewport pixels
+    QString m_preedit;         // the input method's text in composition, shown at the caret
 
     std::vector<std::unique_ptr<Edit>> m_history;  // the operator's edits
     std::size_t m_done = 0;                        // edits in effect: [0, m_done)

@@ -4,8 +4,10 @@
 set -euo pipefail
 # libasan8 and libubsan1 (which g++ brings anyway) are the runtimes of the asan preset that
 # ./test.sh runs; clang for the fuzz preset is not needed by CI and not installed here.
+# fonts-dejavu-extra gives DejaVu Sans Condensed, the narrowest of the window's fonts that
+# Debian has: with DejaVu Sans alone the labels run under their fields.
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-          libasan8 libubsan1)
+          fonts-dejavu-extra libasan8 libubsan1)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

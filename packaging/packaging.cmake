@@ -5,22 +5,28 @@ include(GNUInstallDirs)
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${packaging_out})
 
-install(TARGETS sparkburn sparkburn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS sparkburn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(pages sparkburn-cli.1)
 
-# The menu entry, its icon and what software centres show of it.
-install(FILES ${packaging_dir}/sparkburn.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${packaging_dir}/sparkburn.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-configure_file(${packaging_dir}/org.sparkburn.sparkburn.metainfo.xml.in
-               ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml @ONLY)
-install(FILES ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The window program, its menu entry, its icon and what software centres show of it.
+if(SPARKBURN_WINDOW)
+  install(TARGETS sparkburn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${packaging_dir}/sparkburn.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${packaging_dir}/sparkburn.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  configure_file(${packaging_dir}/org.sparkburn.sparkburn.metainfo.xml.in
+                 ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml @ONLY)
+  install(FILES ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  list(APPEND pages sparkburn.1)
+endif()
 
 # Manual pages, compressed as Debian keeps them; -n leaves the time out, so a build repeats.
 set(manual_pages)
-foreach(page sparkburn.1 sparkburn-cli.1)
+foreach(page IN LISTS pages)
   add_custom_command(OUTPUT ${packaging_out}/${page}.gz
     COMMAND gzip -9n -c ${packaging_dir}/${page} > ${packaging_out}/${page}.gz
     DEPENDS ${packaging_dir}/${page}

@@ -1,15 +1,13 @@
 #pragma once
-// A board-sized synthetic picture and do-nothing window parts for the planning benchmarks.
-
-#include <benchmark/benchmark.h>
+// A board-sized synthetic picture and a grid over it for the planning benchmarks.
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "boardio.h"
 #include "jobparameters.h"
+#include "nullports.h"
 #include "pixeltable.h"
 #include "runwindow.h"
 
@@ -35,25 +33,6 @@ private:
     std::vector<std::uint32_t> m_pixels;
 };
 
-class NoCanvas final : public PreviewCanvas {
-public:
-    void setBrush(Rgb) override {}
-    void fillRect(int, int, int, int) override {}
-    void setPixel(int x, int, Rgb) override { benchmark::DoNotOptimize(x); }
-    void ellipse(int, int, int, int) override {}
-};
-
-class NoPane final : public OutputPane {
-public:
-    void clear() override {}
-    void appendLine(std::string_view) override {}
-};
-
-class NoPump final : public EventPump {
-public:
-    void processEvents() override {}
-};
-
 // The board picture laid out as a run lays it out at Resolution 20 with the 400 um spot
 // (2000 x 3200 grid points), with window parts that keep nothing.
 struct BoardGrid {
@@ -63,9 +42,9 @@ struct BoardGrid {
     const std::int32_t rows = static_cast<std::int32_t>(GridHeight(picture.height(), kResolution));
     const std::int32_t radius = static_cast<std::int32_t>(SpotRadiusPx(400));
     const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), kResolution);
-    NoCanvas canvas;
-    NoPane pane;
-    NoPump pump;
+    NullCanvas canvas;
+    DiscardPane pane;
+    NoEvents pump;
     const RunWindow window{canvas, pane, pump};
 };
 

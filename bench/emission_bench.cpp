@@ -4,28 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "emission.h"
+#include "nullports.h"
 
 namespace sparkburn {
 namespace {
-
-class DiscardingPane final : public OutputPane {
-public:
-    void clear() override {}
-    void appendLine(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
-};
-
-class NoCanvas final : public PreviewCanvas {
-public:
-    void setBrush(Rgb) override {}
-    void fillRect(int, int, int, int) override {}
-    void setPixel(int, int, Rgb) override {}
-    void ellipse(int left, int, int, int) override { benchmark::DoNotOptimize(left); }
-};
-
-class NoPump final : public EventPump {
-public:
-    void processEvents() override {}
-};
 
 // Thinned-looking sparks: every third point in both directions, in a third of 3 x 3 mm blocks.
 TSparkMap boardMap(std::int32_t resolution, std::int64_t& sparks) {
@@ -48,14 +30,15 @@ void BM_EmitSparks(benchmark::State& state) {
     const TSparkMap map = boardMap(parameters.Resolution, sparks);
     const PixelTable pixelOf =
         MakePixelTable(std::max(map.width(), map.height()), parameters.Resolution);
-    DiscardingPane pane;
-    NoCanvas canvas;
-    NoPump pump;
+    DiscardPane pane;
+    NullCanvas canvas;
+    NoEvents pump;
     const RunWindow window{canvas, pane, pump};
     for (auto _ : state) {
         double zLevel = 10.0;
         EmitSparks(map, parameters, 5, pixelOf, zLevel, window);
         benchmark::DoNotOptimize(zLevel);
+        benchmark::DoNotOptimize(pane.bytes());
     }
     state.counters["sparks"] = static_cast<double>(sparks);
 

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "baseline.h"
-#include "headlessboard.h"
+#include "headlesstabs.h"
+#include "nullports.h"
 #include "picturefile.h"
 #include "picturesource.h"
 #include "processingrun.h"

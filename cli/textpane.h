@@ -1,5 +1,5 @@
 #pragma once
-// Output panes that keep the program as the operator would copy it from Memo1, or drop it.
+// The output pane that keeps the program as the operator would copy it from Memo1.
 
 #include <string>
 #include <string_view>
@@ -20,19 +20,6 @@ public:
 private:
     std::string m_text;
     std::string m_lineEnd;
-};
-
-// Counts what it is given and keeps nothing: for measuring the run without the string.
-class DiscardPane final : public OutputPane {
-public:
-    void clear() override;
-    void appendLine(std::string_view line) override;
-    std::size_t lines() const { return m_lines; }
-    std::size_t bytes() const { return m_bytes; }
-
-private:
-    std::size_t m_lines = 0;
-    std::size_t m_bytes = 0;
 };
 
 }  // namespace sparkburn

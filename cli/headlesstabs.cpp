@@ -1,4 +1,4 @@
-#include "headlessboard.h"
+#include "headlesstabs.h"
 
 namespace sparkburn {
 

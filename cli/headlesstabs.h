@@ -1,6 +1,5 @@
 #pragma once
-// The parts of the window a headless run does not show: tabs, events, and (without --preview)
-// the preview canvas.
+// The tab control of a headless run, which shows no tabs.
 
 #include <string>
 
@@ -18,20 +17,6 @@ public:
 
 private:
     int m_selected = 0;
-};
-
-class NoEvents final : public EventPump {
-public:
-    void processEvents() override {}
-};
-
-class NullCanvas final : public PreviewCanvas {
-public:
-    void setBrush(Rgb) override {}
-    void fillRect(int, int, int, int) override {}
-    void setPixel(int, int, Rgb) override {}
-    void ellipse(int, int, int, int) override {}
-    bool isNull() const override { return true; }
 };
 
 }  // namespace sparkburn

@@ -7,13 +7,12 @@
 #include <new>
 
 #include "ellipsespan.h"
+#include "rgb32.h"
 
 namespace sparkburn {
 
 namespace {
 
-constexpr std::uint32_t kColourBits = 0xFFFFFF;
-constexpr std::uint32_t kOpaque = 0xFF000000u;
 // Boxes up to this height keep their row spans in a table; taller ones (an absurd spot) work
 // each span out when it is needed.
 constexpr std::int64_t kMaxTabledHeight = 1 << 16;
@@ -222,7 +221,7 @@ void countCovered(const std::uint32_t* row, const std::uint8_t* covered, int wid
     std::int32_t black = 0;
     std::int32_t blackCovered = 0;
     for (int x = 0; x < width; ++x) {
-        const std::int32_t isBlack = (row[x] & kColourBits) == 0;
+        const std::int32_t isBlack = ColourOf(row[x]) == kBlack;
         black += isBlack;
         blackCovered += isBlack & covered[x];
     }
@@ -230,20 +229,20 @@ void countCovered(const std::uint32_t* row, const std::uint8_t* covered, int wid
     coverage.covered += blackCovered;
     if (!out) return;
     for (int x = 0; x < width; ++x) {
-        const bool uncovered = (row[x] & kColourBits) == 0 && !covered[x];
-        out[x] = kOpaque | (uncovered ? kUncovered : row[x] & kColourBits);
+        const bool uncovered = ColourOf(row[x]) == kBlack && !covered[x];
+        out[x] = Rgb32(uncovered ? kUncovered : ColourOf(row[x]));
     }
 }
 
 // A row no disc reaches: all its black is uncovered.
 void countUnreached(const std::uint32_t* row, int width, std::uint32_t* out, Coverage& coverage) {
     std::int64_t black = 0;
-    for (int x = 0; x < width; ++x) black += (row[x] & kColourBits) == 0;
+    for (int x = 0; x < width; ++x) black += ColourOf(row[x]) == kBlack;
     coverage.black += black;
     if (!out) return;
     for (int x = 0; x < width; ++x) {
-        const bool isBlack = (row[x] & kColourBits) == 0;
-        out[x] = kOpaque | (isBlack ? kUncovered : row[x] & kColourBits);
+        const bool isBlack = ColourOf(row[x]) == kBlack;
+        out[x] = Rgb32(isBlack ? kUncovered : ColourOf(row[x]));
     }
 }
 

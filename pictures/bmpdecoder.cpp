@@ -44,6 +44,7 @@
 #include "errors.h"
 #include "hugepages.h"
 #include "picture.h"
+#include "rgb32.h"
 
 namespace sparkburn {
 
@@ -53,7 +54,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::int64_t kMaxSide = 100000;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 constexpr std::uint64_t kMaxRlePixelsPerByte = 256;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 [[noreturn]] void notValid() { throw PictureFileError("Bitmap image is not valid"); }
 
@@ -224,7 +224,7 @@ std::size_t readMasks(const ByteReader& in, const RawHeader& h, Layout& layout) 
 }
 
 void readPalette(const std::uint8_t* data, std::size_t size, const RawHeader& h, Layout& layout) {
-    layout.palette.fill(kWhite);
+    layout.palette.fill(Rgb32(kWhite));
     if (layout.bitCount > 8) return;
     const std::size_t start = kFileHeaderSize + h.size;
     const std::size_t entrySize = h.core ? 3 : 4;
@@ -235,7 +235,7 @@ void readPalette(const std::uint8_t* data, std::size_t size, const RawHeader& h,
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = data + start + i * entrySize;
         layout.palette[i] =
-            0xFF000000u | std::uint32_t(e[2]) << 16 | std::uint32_t(e[1]) << 8 | e[0];
+            kOpaque | std::uint32_t(e[2]) << 16 | std::uint32_t(e[1]) << 8 | e[0];
     }
 }
 
@@ -315,7 +315,7 @@ void paletteRow(const std::uint8_t* src, std::uint32_t* dst, int width,
 
 void rgb24Row(const std::uint8_t* src, std::uint32_t* dst, int width) {
     for (int x = 0; x < width; ++x, src += 3)
-        dst[x] = 0xFF000000u | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 | src[0];
+        dst[x] = kOpaque | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 | src[0];
 }
 
 class MaskedRows {
@@ -331,8 +331,8 @@ public:
         for (int x = 0; x < width; ++x, src += m_bytes) {
             std::uint32_t p = src[0] | std::uint32_t(src[1]) << 8;
             if (m_bytes == 4) p |= std::uint32_t(src[2]) << 16 | std::uint32_t(src[3]) << 24;
-            dst[x] = m_plain ? 0xFF000000u | p
-                             : 0xFF000000u | m_red.value(p) << 16 | m_green.value(p) << 8 |
+            dst[x] = m_plain ? kOpaque | p
+                             : kOpaque | m_red.value(p) << 16 | m_green.value(p) << 8 |
                                    m_blue.value(p);
         }
     }
@@ -514,7 +514,7 @@ QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
     if (image.isNull()) throw OutOfMemoryError();
     AdviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));
     if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
-        image.fill(kWhite);
+        image.fill(Rgb32(kWhite));
         RleDecoder(data, size, layout, image).run();
     } else {
         decodeUncompressed(data, layout, image);

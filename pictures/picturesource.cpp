@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "ellipsespan.h"
+#include "rgb32.h"
 
 namespace sparkburn {
 
 namespace {
-
-constexpr std::uint32_t kOpaque = 0xFF000000u;  // Format_RGB32 keeps the high byte at 0xFF
 
 // Boxes with a side above this are not cached: their spans are worked out for the visible rows
 // only, so an absurd spot size costs neither memory nor time beyond the raster's own height.
@@ -56,7 +55,7 @@ void RasterCanvas::fillRect(int left, int top, int right, int bottom) {
     if (l >= r || t >= b) return;
     uchar* bits = m_raster.bits();
     const qsizetype stride = m_raster.bytesPerLine();
-    const std::uint32_t value = kOpaque | m_brush;
+    const std::uint32_t value = Rgb32(m_brush);
     for (int y = t; y < b; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
         std::fill(line + l, line + r, value);
@@ -69,7 +68,7 @@ void RasterCanvas::setPixel(int x, int y, Rgb colour) {
         return;
     }
     auto* line = reinterpret_cast<std::uint32_t*>(m_raster.scanLine(y));
-    line[x] = kOpaque | colour;
+    line[x] = Rgb32(colour);
 }
 
 // The outline is the boundary of the pixel set: a pixel of the set whose left, right, upper or
@@ -110,8 +109,8 @@ void RasterCanvas::ellipse(int left, int top, int right, int bottom) {
 
     uchar* bits = m_raster.bits();
     const qsizetype stride = m_raster.bytesPerLine();
-    const std::uint32_t pen = kOpaque | kBlack;
-    const std::uint32_t brush = kOpaque | m_brush;
+    const std::uint32_t pen = Rgb32(kBlack);
+    const std::uint32_t brush = Rgb32(m_brush);
     // a run [from, to) of box columns, clipped to the raster
     const auto fillRun = [&](std::uint32_t* line, std::int64_t from, std::int64_t to,
                              std::uint32_t value) {

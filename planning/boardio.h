@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "colours.h"
+
 namespace sparkburn {
 
 enum class ParameterField { Resolution, Burn, Spot, Density };
@@ -30,12 +32,6 @@ public:
     // the high byte is unspecified. Valid while the picture lives.
     virtual const std::uint32_t* row(int y) const = 0;
 };
-
-using Rgb = std::uint32_t;  // 0xRRGGBB
-inline constexpr Rgb kBlack = 0x000000;
-inline constexpr Rgb kRed = 0xFF0000;
-inline constexpr Rgb kGreen = 0x008000;
-inline constexpr Rgb kWhite = 0xFFFFFF;
 
 // The preview canvas (the raster of Image2). Everything is clipped to the raster.
 class PreviewCanvas {

@@ -12,7 +12,7 @@ namespace sparkburn {
 
 namespace {
 
-inline bool isBlack(std::uint32_t pixel) { return (pixel & 0xFFFFFFu) == kBlack; }
+inline bool isBlack(std::uint32_t pixel) { return ColourOf(pixel) == kBlack; }
 
 // Picture rows as black flags, 1 where the pixel is RGB(0,0,0). Sampling walks down the
 // picture and every row serves up to five grid rows (as centre, radius or diagonal row), so the

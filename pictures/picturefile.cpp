@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "availablememory.h"
 #include "bmpdecoder.h"
+#include "fileerrortext.h"
 #include "iconfile.h"
 #include "metafile.h"
 
@@ -30,9 +30,9 @@ QString extensionOf(const QString& path) {
 }
 
 [[noreturn]] void cannotOpen(const QString& path, const QString& reason) {
-    const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    throw PictureFileError(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason).toStdString());
+    throw PictureFileError(FileErrorText("Cannot open file",
+                                         QFileInfo(path).absoluteFilePath().toStdString(),
+                                         reason.toStdString()));
 }
 
 const std::uint8_t* bytesOf(const QByteArray& bytes) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "fileerrortext.h"
+
 namespace sparkburn {
 
 namespace {
@@ -52,7 +54,7 @@ bool refusesNewFiles(int error) { return error == EACCES || error == EPERM || er
 }  // namespace
 
 FileError::FileError(std::string_view what, const std::string& name, std::string_view reason)
-    : std::runtime_error(std::string(what) + " \"" + name + "\". " + std::string(reason)) {}
+    : std::runtime_error(FileErrorText(what, name, reason)) {}
 
 FileError CannotCreate(const std::string& name, int error) {
     return FileError("Cannot create file", AbsoluteName(name), std::strerror(error));

@@ -14,7 +14,7 @@
 
 namespace sparkburn {
 
-// A file that cannot be read or written: "<what> \"<full path>\". <reason>".
+// A file that cannot be read or written: FileErrorText(what, full path, reason).
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

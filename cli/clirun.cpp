@@ -229,20 +229,24 @@ int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostrea
         reportError(err, e.what());
         return kExitNotABitmap;
     } catch (const PictureFileError& e) {
-        // a bitmap too large to decode is a shortage of memory, not a bad file
-        const bool noMemory = std::string_view(e.what()) == OutOfMemoryError().what();
         reportError(err, e.what());
-        return noMemory ? kExitNoMemory : kExitNoPicture;
+        return kExitNoPicture;
     } catch (const WriteError& e) {
         reportError(err, e.what());
         return kExitCannotWrite;
+    } catch (const OutOfMemoryError& e) {
+        // a picture too large to decode, the run's map, a raster, a program
+        reportError(err, e.what());
+        return kExitSoftware;
     } catch (const std::bad_alloc&) {
         reportError(err, OutOfMemoryError().what());
-        return kExitNoMemory;
-    } catch (const std::exception& e) {
-        // OutOfMemoryError, GridTooLargeError and whatever else stops a run
+        return kExitSoftware;
+    } catch (const GridTooLargeError& e) {
         reportError(err, e.what());
-        return kExitNoMemory;
+        return kExitSoftware;
+    } catch (const std::exception& e) {
+        reportError(err, (std::string("unexpected failure: ") + e.what()).c_str());
+        return kExitSoftware;
     }
 }
 

@@ -15,7 +15,9 @@ enum ExitStatus : int {
     kExitUsage = 64,        // the command line cannot be used
     kExitNotABitmap = 65,   // an icon or a metafile: only a bitmap can be processed
     kExitNoPicture = 66,    // the picture file cannot be read
-    kExitNoMemory = 70,     // out of memory, or a grid too large for the resolution
+    // EX_SOFTWARE, the program could not do its work: out of memory, a grid too large for the
+    // resolution, or a failure nothing foresaw
+    kExitSoftware = 70,
     kExitCannotWrite = 73,  // the program or the preview cannot be written
 };
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ellipsespan.h"
+#include "errors.h"
 #include "rgb32.h"
 
 namespace sparkburn {
@@ -264,7 +265,7 @@ Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
     const int height = source.height();
     if (uncovered) {
         *uncovered = QImage(width, height, QImage::Format_RGB32);
-        if (uncovered->isNull() && width > 0 && height > 0) throw std::bad_alloc();
+        if (uncovered->isNull() && width > 0 && height > 0) throw OutOfMemoryError();
     }
     const bool drawn = discs.boxWidth() > 0 && discs.boxHeight() > 0;
     const DiscColumns columns(drawn ? discs.corners() : std::vector<DiscRecorder::Corner>{});

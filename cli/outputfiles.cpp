@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "errors.h"
+
 namespace sparkburn {
 
 RunOutputs::RunOutputs(const SaveCalls& calls) : m_calls(calls) {}
@@ -65,7 +67,7 @@ QByteArray EncodePng(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // in memory, only a shortage of memory stops it
-    if (!image.save(&buffer, "PNG")) throw std::bad_alloc();
+    if (!image.save(&buffer, "PNG")) throw OutOfMemoryError();
     return bytes;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "errors.h"
 #include "picture.h"
+#include "rgb32.h"
 
 namespace sparkburn {
 
@@ -107,8 +109,8 @@ Size checkPlaceable(const std::uint8_t* data, std::size_t size) {
 QImage placeholder(Size size) {
     if (size.width <= 0 || size.height <= 0) return QImage();
     QImage image(size.width, size.height, QImage::Format_RGB32);
-    if (image.isNull()) throw std::bad_alloc();
-    image.fill(0xFFFFFFFFu);
+    if (image.isNull()) throw OutOfMemoryError();
+    image.fill(Rgb32(kWhite));
     constexpr QRgb kFrame = 0xFFA0A0A0u;
     for (int x = 0; x < size.width; ++x) {
         image.setPixel(x, 0, kFrame);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "errors.h"
 #include "picturesource.h"
+#include "rgb32.h"
 
 namespace sparkburn {
 
@@ -22,8 +24,8 @@ Picture WhitePicture(int width, int height) {
     if (width <= 0 || height <= 0) return Picture{};
     CheckMemoryFor(std::uint64_t(width) * std::uint64_t(height) * 4);
     QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) throw std::bad_alloc();
-    image.fill(0xFFFFFFFFu);
+    if (image.isNull()) throw OutOfMemoryError();
+    image.fill(Rgb32(kWhite));
     return Picture{PictureKind::Bitmap, image};
 }
 

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const sparkburn::PictureFileError& e) {
         const std::string_view message = e.what();
         const bool expected =
-            size < 14 ? message == "Stream read error"
-                      : message == "Bitmap image is not valid" || message == "Out of memory";
+            size < 14 ? message == "Stream read error" : message == "Bitmap image is not valid";
         if (!expected) std::abort();
     } catch (const sparkburn::OutOfMemoryError&) {
         // a whole picture too large to hold

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "boardio.h"
+#include "grid.h"
 #include "jobparameters.h"
 #include "nullports.h"
-#include "pixeltable.h"
-#include "runwindow.h"
+#include "runports.h"
 
 namespace sparkburn::bench {
 
@@ -34,18 +33,21 @@ private:
 };
 
 // The board picture laid out as a run lays it out at Resolution 20 with the 400 um spot
-// (2000 x 3200 grid points), with window parts that keep nothing.
+// (2000 x 3200 grid points), with outputs that keep nothing.
 struct BoardGrid {
     static constexpr std::int32_t kResolution = 20;
     const BoardPicture picture;
     const std::int32_t columns = static_cast<std::int32_t>(GridWidth(picture.width(), kResolution));
     const std::int32_t rows = static_cast<std::int32_t>(GridHeight(picture.height(), kResolution));
     const std::int32_t radius = static_cast<std::int32_t>(SpotRadiusPx(400));
-    const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), kResolution);
+    const PixelTable pixelOf = MakeGrid(columns, rows, kResolution).pixelOf;
     NullCanvas canvas;
     DiscardPane pane;
     NoEvents pump;
-    const RunWindow window{canvas, pane, pump};
+    const RunOutputs outputs{canvas, pane, pump};
+
+    // An all-false map with the pixel table, as the run makes it before sampling.
+    Grid emptyGrid() const { return {TSparkMap(columns, rows), pixelOf}; }
 };
 
 }  // namespace sparkburn::bench

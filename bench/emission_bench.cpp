@@ -4,16 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include "emission.h"
+#include "jobparameters.h"
 #include "nullports.h"
 
 namespace sparkburn {
 namespace {
 
 // Thinned-looking sparks: every third point in both directions, in a third of 3 x 3 mm blocks.
-TSparkMap boardMap(std::int32_t resolution, std::int64_t& sparks) {
+Grid boardGrid(std::int32_t resolution, std::int64_t& sparks) {
     const auto columns = static_cast<std::int32_t>(GridWidth(2362, resolution));
     const auto rows = static_cast<std::int32_t>(GridHeight(3780, resolution));
-    TSparkMap map(columns, rows);
+    Grid grid = MakeGrid(columns, rows, resolution);
+    TSparkMap& map = grid.map;
     sparks = 0;
     for (std::int32_t j = 0; j < rows; j += 3)
         for (std::int32_t k = 0; k < columns; k += 3)
@@ -21,23 +23,19 @@ TSparkMap boardMap(std::int32_t resolution, std::int64_t& sparks) {
                 map.set(k, j, true);
                 ++sparks;
             }
-    return map;
+    return grid;
 }
 
 void BM_EmitSparks(benchmark::State& state) {
     const TJobParameters parameters{20, 300, 400, 3};
     std::int64_t sparks = 0;
-    const TSparkMap map = boardMap(parameters.Resolution, sparks);
-    const PixelTable pixelOf =
-        MakePixelTable(std::max(map.width(), map.height()), parameters.Resolution);
+    const Grid grid = boardGrid(parameters.Resolution, sparks);
     DiscardPane pane;
     NullCanvas canvas;
     NoEvents pump;
-    const RunWindow window{canvas, pane, pump};
+    const RunOutputs outputs{canvas, pane, pump};
     for (auto _ : state) {
-        double zLevel = 10.0;
-        EmitSparks(map, parameters, 5, pixelOf, zLevel, window);
-        benchmark::DoNotOptimize(zLevel);
+        EmitSparks(grid, parameters.Resolution, parameters.Burn, 5, outputs);
         benchmark::DoNotOptimize(pane.bytes());
     }
     state.counters["sparks"] = static_cast<double>(sparks);

@@ -33,8 +33,7 @@ RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas) {
     TextFields fields(std::to_string(resolution), "300", "400", "3");
     HeadlessTabs tabs;
     NoEvents events;
-    const BoardIo io{fields, tabs, board(), canvas, pane, events};
-    return RunProcessing(io);
+    return RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}});
 }
 
 void setCounters(benchmark::State& state, const RunSummary& summary) {

@@ -16,9 +16,9 @@ using namespace bench;
 void BM_SampleSparkMap(benchmark::State& state) {
     const BoardGrid board;
     for (auto _ : state) {
-        TSparkMap map(board.columns, board.rows);
-        SampleSparkMap(board.picture, board.radius, board.pixelOf, map, board.window);
-        benchmark::DoNotOptimize(map.rowPoints(0));
+        Grid grid = board.emptyGrid();
+        SampleSparkMap(board.picture, board.radius, grid, board.outputs);
+        benchmark::DoNotOptimize(grid.map.rowPoints(0));
     }
     state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points
 }

@@ -14,14 +14,14 @@ using namespace bench;
 
 void BM_ThinSparkMap(benchmark::State& state) {
     const BoardGrid board;
-    TSparkMap sampled(board.columns, board.rows);
-    SampleSparkMap(board.picture, board.radius, board.pixelOf, sampled, board.window);
+    Grid sampled = board.emptyGrid();
+    SampleSparkMap(board.picture, board.radius, sampled, board.outputs);
     for (auto _ : state) {
         state.PauseTiming();
-        TSparkMap map = sampled;
+        Grid grid = sampled;
         state.ResumeTiming();
-        ThinSparkMap({map, board.pixelOf, board.window}, 3);
-        benchmark::DoNotOptimize(map.rowPoints(0));
+        ThinSparkMap(grid, 3, board.outputs);
+        benchmark::DoNotOptimize(grid.map.rowPoints(0));
     }
     state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points
 }

@@ -45,7 +45,7 @@
 #include "programmemo.h"
 #include "textfields.h"
 #include "tform1.h"
-#include "windowboard.h"
+#include "windowports.h"
 
 namespace sparkburn {
 namespace {
@@ -126,7 +126,7 @@ double DiscardingRunMs(int resolution, QSize previewSize) {
     HeadlessTabs tabs;
     NoEvents events;
     DiscardPane pane;
-    RunProcessing(BoardIo{fields, tabs, board, canvas, pane, events});
+    RunProcessing(RunPorts{fields, tabs, board, {canvas, pane, events}});
     benchmark::DoNotOptimize(pane.bytes());
     return Milliseconds(Clock::now() - start);
 }
@@ -168,7 +168,7 @@ double WindowRunIntoDiscardingPaneMs(const Window& window) {
     WindowTabs tabs(*window.form->findChild<QTabBar*>(), [] {});
     WindowEventPump events([&previewView] { previewView.update(); });
     DiscardPane pane;
-    RunProcessing(BoardIo{fields, tabs, board, canvas, pane, events});
+    RunProcessing(RunPorts{fields, tabs, board, {canvas, pane, events}});
     benchmark::DoNotOptimize(pane.bytes());
     return Milliseconds(Clock::now() - start);
 }

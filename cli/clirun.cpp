@@ -15,8 +15,8 @@
 #include "coverage.h"
 #include "errors.h"
 #include "headlesstabs.h"
-#include "nullports.h"
 #include "machinetime.h"
+#include "nullports.h"
 #include "outputfiles.h"
 #include "picturename.h"
 #include "picturesource.h"
@@ -157,23 +157,23 @@ std::string_view bytesOf(const QByteArray& bytes) {
 // Every output is prepared before any is committed, so a failure keeps every old file.
 void writeOutputs(const CliOptions& options, const QImage& preview, const QImage& uncovered,
                   const ProgramBuffer& program, std::ostream& out) {
-    RunOutputs outputs;
+    OutputFiles files;
     QByteArray previewPng;
     QByteArray uncoveredPng;
     if (!options.preview.empty()) {
         previewPng = EncodePng(preview);
-        outputs.addFile(options.preview, {bytesOf(previewPng)});
+        files.addFile(options.preview, {bytesOf(previewPng)});
     }
     if (!options.uncovered.empty()) {
         uncoveredPng = EncodePng(uncovered);
-        outputs.addFile(options.uncovered, {bytesOf(uncoveredPng)});
+        files.addFile(options.uncovered, {bytesOf(uncoveredPng)});
     }
     if (options.output.empty()) {
-        outputs.addStream(out, program.pieces());
+        files.addStream(out, program.pieces());
     } else {
-        outputs.addFile(options.output, program.pieces());
+        files.addFile(options.output, program.pieces());
     }
-    outputs.commit();
+    files.commit();
 }
 
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -203,15 +203,9 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (IsTerminal(err)) {
         progress.emplace(err);
     }
-    const BoardIo io{fields,
-                     tabs,
-                     source,
-                     discs,
-                     program,
-                     events,
-                     progress ? &*progress : nullptr,
-                     AvailableMemoryBytes()};
-    const RunSummary summary = RunProcessing(io);
+    const RunPorts ports{
+        fields, tabs, source, {discs, program, events, progress ? &*progress : nullptr}};
+    const RunSummary summary = RunProcessing(ports, AvailableMemoryBytes());
     progress.reset();
     const MachineTimeEstimate time = program.finish();
     QImage uncovered;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

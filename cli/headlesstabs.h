@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 
@@ -12,7 +12,7 @@ class HeadlessTabs final : public TabSelection {
 public:
     int indexOfTab(const std::string& text) const override;
     void setSelectedIndex(int index) override { m_selected = index; }
-    void changed() override {}
+    void showSelectedTab() override {}
     int selectedIndex() const { return m_selected; }
 
 private:

@@ -12,15 +12,15 @@
 
 namespace sparkburn {
 
-RunOutputs::RunOutputs(const SaveCalls& calls) : m_calls(calls) {}
+OutputFiles::OutputFiles(const SaveCalls& calls) : m_calls(calls) {}
 
-RunOutputs::~RunOutputs() {
+OutputFiles::~OutputFiles() {
     for (const InPlace& target : m_inPlace) {
         if (target.fd >= 0) close(target.fd);
     }
 }
 
-void RunOutputs::addFile(const std::string& name, const Pieces& pieces) {
+void OutputFiles::addFile(const std::string& name, const Pieces& pieces) {
     if (KindOf(name) != FileKind::Special) {
         m_files.push_back(std::make_unique<FileReplacement>(
             name, pieces, FileReplacement::Fallback::None, m_calls));
@@ -31,11 +31,11 @@ void RunOutputs::addFile(const std::string& name, const Pieces& pieces) {
     m_inPlace.push_back({name, fd, nullptr, pieces});
 }
 
-void RunOutputs::addStream(std::ostream& out, const Pieces& pieces) {
+void OutputFiles::addStream(std::ostream& out, const Pieces& pieces) {
     m_inPlace.push_back({{}, -1, &out, pieces});
 }
 
-void RunOutputs::writeInPlace(InPlace& target) {
+void OutputFiles::writeInPlace(InPlace& target) {
     if (target.stream) {
         WriteStream(*target.stream, target.pieces);
         return;
@@ -47,7 +47,7 @@ void RunOutputs::writeInPlace(InPlace& target) {
     if (!written || !closed) throw CannotCreate(target.name, written ? errno : error);
 }
 
-void RunOutputs::commit() {
+void OutputFiles::commit() {
     for (InPlace& target : m_inPlace) writeInPlace(target);
     m_inPlace.clear();
     // A rename that fails after another succeeded puts the earlier files back.

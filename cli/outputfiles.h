@@ -21,12 +21,12 @@ using WriteError = FileError;
 // in its place). commit() writes the devices, pipes and streams, then renames every temporary
 // over its file, so any failure before that leaves every earlier file as it was. The pieces
 // must stay valid until commit(); temporaries not committed are removed.
-class RunOutputs {
+class OutputFiles {
 public:
-    explicit RunOutputs(const SaveCalls& calls = {});
-    ~RunOutputs();
-    RunOutputs(const RunOutputs&) = delete;
-    RunOutputs& operator=(const RunOutputs&) = delete;
+    explicit OutputFiles(const SaveCalls& calls = {});
+    ~OutputFiles();
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
 
     void addFile(const std::string& name, const Pieces& pieces);
     void addStream(std::ostream& out, const Pieces& pieces);

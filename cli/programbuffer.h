@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "boardio.h"
 #include "machinetime.h"
+#include "runports.h"
 
 namespace sparkburn {
 

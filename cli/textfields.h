@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

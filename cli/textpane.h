@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

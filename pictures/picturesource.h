@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "availablememory.h"  // AvailableMemoryBytes, for the run's memoryLimit
-#include "boardio.h"
+#include "availablememory.h"  // AvailableMemoryBytes, for the run's memory limit
 #include "picture.h"
+#include "runports.h"
 
 namespace sparkburn {
 

@@ -101,52 +101,56 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
     return {3 * count + 1, count * (move + 2 * z) + closing};
 }
 
-void WriteHeader(OutputPane& output, double& zLevel) {
+void WriteHeader(OutputPane& pane) {
     for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, "G1 Z11"sv})
-        output.appendLine(line);
-    zLevel = 10.0;
+        pane.appendLine(line);
 }
 
-void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int32_t radius,
-                const PixelTable& pixelOf, double& zLevel, const RunWindow& window) {
+void PlungeWriter::write(OutputPane& pane) {
+    char text[4 + kFormatFixedMax + 5];
+    m_level = static_cast<double>(static_cast<long double>(m_level) - m_step);
+    pane.appendLine(zLine(text, m_level));
+    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L));
+}
+
+void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
+                const RunOutputs& outputs) {
+    const TSparkMap& map = grid.map;
+    const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t columns = map.width(), rows = map.height();
-    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, parameters.Resolution);
-    const long double burnStep = static_cast<long double>(parameters.Burn) / 1000000;
-    double level = zLevel;  // a local, so the stores to the caller's variable stay off the loop
+    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, resolution);
+    PlungeWriter plunges(burn);
     char move[ColumnPrefixes::kSlot + kRowSuffixSlot];
-    char zText[4 + kFormatFixedMax + 5];
-    const bool drawing = window.preview.takesDiscs();
+    const bool drawing = outputs.preview.takesDiscs();
     for (std::int32_t j = 0; j < rows; ++j) {
         const std::uint8_t* points = map.rowPoints(j);
         std::int32_t k = nextSet(points, 0, columns);
         if (k < columns) {
             char suffix[kRowSuffixSlot];
-            const std::size_t suffixLength = writeRowSuffix(suffix, j, rows, parameters.Resolution);
+            const std::size_t suffixLength = writeRowSuffix(suffix, j, rows, resolution);
             const std::int32_t ypx = pixelOf[j];
             for (; k < columns; k = nextSet(points, k + 1, columns)) {
                 // Whole slots are copied: fixed-size copies compile to a few moves.
                 const std::size_t prefixLength = prefixes.lengths[k];
                 std::memcpy(move, prefixes.text(k), ColumnPrefixes::kSlot);
                 std::memcpy(move + prefixLength, suffix, kRowSuffixSlot);
-                window.output.appendLine({move, prefixLength + suffixLength});
-                // The level is kept as a double; the step and the difference are extended.
-                level = static_cast<double>(static_cast<long double>(level) - burnStep);
-                window.output.appendLine(zLine(zText, level));
-                window.output.appendLine(zLine(zText, static_cast<long double>(level) + 0.5L));
+                outputs.pane.appendLine({move, prefixLength + suffixLength});
+                plunges.write(outputs.pane);
                 const std::int32_t xpx = pixelOf[k];
                 if (drawing)
-                    window.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
+                    outputs.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
             }
-            zLevel = level;
         }
-        window.pause(RunStage::Emission, j + 1, rows);
+        outputs.pause(RunStage::Emission, j + 1, rows);
     }
 }
 
-std::int64_t MarkSparks(const TSparkMap& map, const PixelTable& pixelOf, const RunWindow& window) {
+std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
+    const TSparkMap& map = grid.map;
+    const PixelTable& pixelOf = grid.pixelOf;
     std::int64_t count = 0;
     const std::int32_t columns = map.width();
-    const bool drawing = window.drawing();
+    const bool drawing = outputs.drawing();
     for (std::int32_t j = 0; j < map.height(); ++j) {
         const std::uint8_t* points = map.rowPoints(j);
         if (!drawing) {
@@ -155,11 +159,11 @@ std::int64_t MarkSparks(const TSparkMap& map, const PixelTable& pixelOf, const R
         }
         for (std::int32_t k = nextSet(points, 0, columns); k < columns;
              k = nextSet(points, k + 1, columns)) {
-            window.preview.setPixel(pixelOf[k], pixelOf[j], kRed);
+            outputs.preview.setPixel(pixelOf[k], pixelOf[j], kRed);
             ++count;
         }
     }
-    window.output.appendLine(";Искр: " + std::to_string(count));
+    outputs.pane.appendLine(";Искр: " + std::to_string(count));
     return count;
 }
 

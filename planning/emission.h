@@ -4,23 +4,43 @@
 
 #include <cstdint>
 
-#include "boardio.h"
-#include "jobparameters.h"
-#include "pixeltable.h"
-#include "runwindow.h"
-#include "sparkmap.h"
+#include "grid.h"
+#include "runports.h"
 
 namespace sparkburn {
 
-// Appends "G21", "G90", "G92 X0 Y0 Z10", "G1 Z11" and sets the Z level (mm) to 10.0.
-void WriteHeader(OutputPane& output, double& zLevel);
+// The Z level (mm) the header declares and the first plunge starts from.
+inline constexpr double kHeaderZLevel = 10.0;
 
-// For every set point, row by row from the top and left to right within a row: a move to it
-// at feed 4800, a plunge to the Z level lowered by Burn millionths of a millimetre, a lift
-// 0.5 mm above that level, and a disc of `radius` pixels on the preview (in the brush the run
-// set). Pauses after every grid row. `zLevel` is a double, lowered in extended precision.
-void EmitSparks(const TSparkMap& map, const TJobParameters& parameters, std::int32_t radius,
-                const PixelTable& pixelOf, double& zLevel, const RunWindow& window);
+// Appends "G21", "G90", "G92 X0 Y0 Z10", "G1 Z11".
+void WriteHeader(OutputPane& pane);
+
+// The plunge and the lift of each spark, and the program's running Z level they go to. The
+// level is a double, as the program keeps it, starting at kHeaderZLevel; each spark lowers it
+// by `burn` millionths of a millimetre, the step and the difference formed in extended
+// precision (a negative burn raises it).
+class PlungeWriter {
+public:
+    explicit PlungeWriter(std::int32_t burn) : m_step(static_cast<long double>(burn) / 1000000) {}
+    PlungeWriter(const PlungeWriter&) = delete;
+    PlungeWriter& operator=(const PlungeWriter&) = delete;
+
+    // Lowers the level, then appends "G1 Z<level> F100" and "G1 Z<level + 0.5> F100", the sum
+    // formed in extended precision and not kept.
+    void write(OutputPane& pane);
+    double level() const { return m_level; }
+
+private:
+    long double m_step;
+    double m_level = kHeaderZLevel;
+};
+
+// For every set point of the grid, row by row from the top and left to right within a row: a
+// move to it at feed 4800 with the X and Y words at `resolution`, a plunge and a lift
+// (PlungeWriter at `burn`), and a disc of `radius` pixels on the preview (in the brush the run
+// set). Pauses after every grid row.
+void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
+                const RunOutputs& outputs);
 
 // What EmitSparks and MarkSparks will write for `sparks` sparks on a grid of `columns` x `rows`
 // at `resolution`: the lines, and at most this many characters in all, line ends left out.
@@ -32,6 +52,6 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
                            std::int32_t resolution);
 
 // Paints every set point's centre pixel red, appends ";Искр: <count>" and returns the count.
-std::int64_t MarkSparks(const TSparkMap& map, const PixelTable& pixelOf, const RunWindow& window);
+std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs);
 
 }  // namespace sparkburn

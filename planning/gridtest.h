@@ -1,7 +1,7 @@
 #pragma once
 // The fixed-grid test program of Button1: a move every 0.2 mm from X30 Y30, a dip where black.
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

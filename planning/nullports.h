@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

@@ -7,7 +7,7 @@
 
 #include "emission.h"
 #include "errors.h"
-#include "pixeltable.h"
+#include "grid.h"
 #include "sampling.h"
 #include "sparkmap.h"
 #include "thinning.h"
@@ -21,7 +21,7 @@ constexpr std::int64_t kInt32Max = INT32_MAX;
 // The tab that shows the preview; its change handler switches the views.
 void selectPreviewTab(TabSelection& tabs) {
     tabs.setSelectedIndex(tabs.indexOfTab("G-код"));
-    tabs.changed();
+    tabs.showSelectedTab();
 }
 
 struct GridSize {
@@ -78,34 +78,27 @@ StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density) {
 // The map, all false, and the pixel coordinate of every grid index. What the run will hold
 // until emission is checked against what it may have before any of it is allocated, so a too
 // fine resolution stops with "Out of memory" before sampling instead of exhausting the machine.
-struct Grid {
-    TSparkMap map;
-    PixelTable pixelOf;
-};
-
 Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
               std::uint64_t memoryLimit) {
     if (bytes.grid + std::max({bytes.sampling, bytes.thinning, bytes.emission}) > memoryLimit)
         throw OutOfMemoryError();
-    const std::int64_t indices =
-        size.columns > 0 && size.rows > 0 ? std::max(size.columns, size.rows) : 0;
-    return {TSparkMap(size.columns, size.rows), MakePixelTable(indices, resolution)};
+    return MakeGrid(size.columns, size.rows, resolution);
 }
 
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
 // it and the canvas to keep the discs, with the grid and emission's buffers, must fit too, or
 // the run stops before emitting.
 void checkProgramMemory(const TSparkMap& map, std::int32_t resolution, const StageBytes& bytes,
-                        const BoardIo& io) {
-    if (io.output.bytesToHold(1, 1) == 0 && io.preview.bytesToKeep(1) == 0)
+                        const RunOutputs& outputs, std::uint64_t memoryLimit) {
+    if (outputs.pane.bytesToHold(1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0)
         return;  // nothing whose cost is checked
     std::int64_t sparks = 0;
     for (std::int32_t row = 0; row < map.height(); ++row)
         sparks += std::count(map.rowPoints(row), map.rowPoints(row) + map.width(), 1);
     const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(), resolution);
-    const std::uint64_t kept = io.output.bytesToHold(program.lines, program.characters) +
-                               io.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
-    if (bytes.grid + bytes.emission + kept > io.memoryLimit) throw OutOfMemoryError();
+    const std::uint64_t kept = outputs.pane.bytesToHold(program.lines, program.characters) +
+                               outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
+    if (bytes.grid + bytes.emission + kept > memoryLimit) throw OutOfMemoryError();
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush
@@ -118,42 +111,29 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 }  // namespace
 
-const char* RunStageName(RunStage stage) {
-    switch (stage) {
-        case RunStage::Sampling:
-            return "Sampling";
-        case RunStage::Thinning:
-            return "Thinning";
-        case RunStage::Emission:
-            return "Emission";
-    }
-    return "";
-}
-
-RunSummary RunProcessing(const BoardIo& io) try {
+RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit) try {
+    const RunOutputs& outputs = ports.outputs;
     RunSummary summary;
-    summary.parameters = ReadParameters(io.fields);
+    summary.parameters = ReadParameters(ports.fields);
     const TJobParameters& parameters = summary.parameters;
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));  // < 2^25
-    selectPreviewTab(io.tabs);
-    io.output.clear();
-    double zLevel = 0;  // mm
-    WriteHeader(io.output, zLevel);
+    selectPreviewTab(ports.tabs);
+    outputs.pane.clear();
+    WriteHeader(outputs.pane);
 
-    const GridSize size = gridFor(io.source, parameters, radius);
+    const GridSize size = gridFor(ports.source, parameters, radius);
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
-    const StageBytes bytes = stageBytes(size, io.source.width(), parameters.Density);
+    const StageBytes bytes = stageBytes(size, ports.source.width(), parameters.Density);
     // Owns the map and the pixel table; released on return and on every exception below.
-    Grid grid = makeGrid(size, parameters.Resolution, bytes, io.memoryLimit);
-    preparePreview(io.preview, io.source);
+    Grid grid = makeGrid(size, parameters.Resolution, bytes, memoryLimit);
+    preparePreview(outputs.preview, ports.source);
 
-    const RunWindow window{io.preview, io.output, io.events, io.progress};
-    SampleSparkMap(io.source, radius, grid.pixelOf, grid.map, window);
-    ThinSparkMap({grid.map, grid.pixelOf, window}, parameters.Density);
-    checkProgramMemory(grid.map, parameters.Resolution, bytes, io);
-    EmitSparks(grid.map, parameters, radius, grid.pixelOf, zLevel, window);
-    summary.sparks = MarkSparks(grid.map, grid.pixelOf, window);
+    SampleSparkMap(ports.source, radius, grid, outputs);
+    ThinSparkMap(grid, parameters.Density, outputs);
+    checkProgramMemory(grid.map, parameters.Resolution, bytes, outputs, memoryLimit);
+    EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);
+    summary.sparks = MarkSparks(grid, outputs);
     return summary;
 } catch (const std::bad_alloc&) {
     // Whatever allocation fails (the map, thinning's copy of it, a line), the operator sees

@@ -133,8 +133,10 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
     return true;
 }
 
-void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const PixelTable& pixelOf,
-                    TSparkMap& map, const RunWindow& window) {
+void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
+                    const RunOutputs& outputs) {
+    TSparkMap& map = grid.map;
+    const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t height = source.height();
     const std::int32_t diagonal = DiagonalProbe(radius);
     const std::int32_t rows = map.height();
@@ -143,7 +145,7 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const Pixe
     const std::int32_t inside = points ? columnsInside(pixelOf, map.width(), source.width()) : 0;
     BlackRows blackRows(source, inside > 0 ? radius : 0);
     std::vector<std::uint8_t> fit(inside > 0 ? static_cast<std::size_t>(source.width()) : 0);
-    const bool drawing = window.drawing();
+    const bool drawing = outputs.drawing();
     for (std::int32_t row = 0; row < rows; ++row) {
         if (inside > 0 && pixelOf[row] < height) {
             const std::int32_t y = pixelOf[row];
@@ -151,9 +153,9 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const Pixe
             std::uint8_t* points = map.rowPoints(row);
             for (std::int32_t column = 0; column < inside; ++column)
                 points[column] = fit[static_cast<std::size_t>(pixelOf[column])];
-            if (drawing) markFitting(points, inside, pixelOf, y, window.preview);
+            if (drawing) markFitting(points, inside, pixelOf, y, outputs.preview);
         }
-        window.pause(RunStage::Sampling, row + 1, rows);
+        outputs.pause(RunStage::Sampling, row + 1, rows);
     }
 }
 

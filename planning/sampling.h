@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
-#include "boardio.h"
-#include "pixeltable.h"
-#include "runwindow.h"
-#include "sparkmap.h"
+#include "grid.h"
+#include "runports.h"
 
 namespace sparkburn {
 
@@ -22,12 +20,11 @@ std::int32_t DiagonalProbe(std::int32_t radius);
 // SampleSparkMap gives the same answers much faster.
 bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::int32_t radius);
 
-// Stores SpotFits(PixelOf(column), PixelOf(row), radius) into every point of `map` (which is
-// all false), sets the preview pixel of every fitting point to red and pauses after each grid
-// row. `pixelOf` covers max(map width, map height) indices when the map has points. Rows of the
-// picture are fetched only when a pixel of theirs is about to be read, so an empty grid never
-// touches `source`.
-void SampleSparkMap(const SourcePicture& source, std::int32_t radius, const PixelTable& pixelOf,
-                    TSparkMap& map, const RunWindow& window);
+// Stores SpotFits(PixelOf(column), PixelOf(row), radius) into every point of the grid's map
+// (which is all false), sets the preview pixel of every fitting point to red and pauses after
+// each grid row. Rows of the picture are fetched only when a pixel of theirs is about to be
+// read, so an empty grid never touches `source`.
+void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
+                    const RunOutputs& outputs);
 
 }  // namespace sparkburn

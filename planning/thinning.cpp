@@ -112,18 +112,19 @@ private:
 };
 
 // One pass's view of the map: reads go to the column bits, removals to both copies and the
-// window.
+// outputs.
 class PassMap {
 public:
-    PassMap(const ThinningTarget& target, ColumnBits& bits, std::int64_t pass)
-        : m_target(target),
+    PassMap(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, std::int64_t pass)
+        : m_grid(grid),
+          m_outputs(outputs),
           m_bits(bits),
-          m_done(pass * target.map.width()),
-          m_total(kPasses * target.map.width()),
-          m_drawing(target.window.drawing()) {}
+          m_done(pass * grid.columns()),
+          m_total(kPasses * grid.columns()),
+          m_drawing(outputs.drawing()) {}
 
-    std::int64_t width() const { return m_target.map.width(); }
-    std::int64_t height() const { return m_target.map.height(); }
+    std::int64_t width() const { return m_grid.columns(); }
+    std::int64_t height() const { return m_grid.rows(); }
     bool at(std::int64_t column, std::int64_t row) const { return m_bits.test(column, row); }
     std::int64_t bands() const { return m_bits.bands(); }
     std::uint64_t band(std::int64_t column, std::int64_t band) const {
@@ -135,15 +136,15 @@ public:
 
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {
         m_bits.clear(column, row);
-        m_target.map.set(column, row, false);
+        m_grid.map.set(column, row, false);
         if (m_drawing)
-            m_target.window.preview.setPixel(m_target.pixelOf[column], m_target.pixelOf[row],
-                                             kGreen);
-        m_target.window.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
+            m_outputs.preview.setPixel(m_grid.pixelOf[column], m_grid.pixelOf[row], kGreen);
+        m_outputs.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
     }
 
 private:
-    const ThinningTarget& m_target;
+    Grid& m_grid;
+    const RunOutputs& m_outputs;
     ColumnBits& m_bits;
     std::int64_t m_done;
     std::int64_t m_total;
@@ -211,41 +212,42 @@ void thinAntiDiagonals(const PassMap& map, std::int64_t h) {
 
 using Pass = void (*)(const PassMap&, std::int64_t);
 
-void runPass(const ThinningTarget& target, Pass pass, std::int64_t index, std::int64_t spacing) {
+void runPass(Grid& grid, const RunOutputs& outputs, Pass pass, std::int64_t index,
+             std::int64_t spacing) {
     if (spacing < 2) return;
-    ColumnBits bits(target.map);
-    pass(PassMap(target, bits, index), spacing);
+    ColumnBits bits(grid.map);
+    pass(PassMap(grid, outputs, bits, index), spacing);
 }
 
 }  // namespace
 
-void ThinRows(const ThinningTarget& target, std::int64_t density) {
-    runPass(target, thinRows, 0, density);
+void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
+    runPass(grid, outputs, thinRows, 0, density);
 }
 
-void ThinColumns(const ThinningTarget& target, std::int64_t density) {
-    runPass(target, thinColumns, 1, density);
+void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
+    runPass(grid, outputs, thinColumns, 1, density);
 }
 
-void ThinDiagonals(const ThinningTarget& target, std::int64_t spacing) {
-    runPass(target, thinDiagonals, 2, spacing);
+void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs) {
+    runPass(grid, outputs, thinDiagonals, 2, spacing);
 }
 
-void ThinAntiDiagonals(const ThinningTarget& target, std::int64_t spacing) {
-    runPass(target, thinAntiDiagonals, 3, spacing);
+void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs) {
+    runPass(grid, outputs, thinAntiDiagonals, 3, spacing);
 }
 
-void ThinSparkMap(const ThinningTarget& target, std::int32_t density) {
+void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs) {
     const std::int64_t spacing = DiagonalSpacing(density);
     if (density < 2 && spacing < 2) return;
-    ColumnBits bits(target.map);  // one copy for all four passes
+    ColumnBits bits(grid.map);  // one copy for all four passes
     if (density >= 2) {
-        thinRows(PassMap(target, bits, 0), density);
-        thinColumns(PassMap(target, bits, 1), density);
+        thinRows(PassMap(grid, outputs, bits, 0), density);
+        thinColumns(PassMap(grid, outputs, bits, 1), density);
     }
     if (spacing >= 2) {
-        thinDiagonals(PassMap(target, bits, 2), spacing);
-        thinAntiDiagonals(PassMap(target, bits, 3), spacing);
+        thinDiagonals(PassMap(grid, outputs, bits, 2), spacing);
+        thinAntiDiagonals(PassMap(grid, outputs, bits, 3), spacing);
     }
 }
 

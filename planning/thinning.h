@@ -4,29 +4,22 @@
 
 #include <cstdint>
 
-#include "pixeltable.h"
-#include "runwindow.h"
-#include "sparkmap.h"
+#include "grid.h"
+#include "runports.h"
 
 namespace sparkburn {
 
-// The map being thinned and where its removals show: each removal clears the point, paints its
-// preview pixel green (the background, wiping the red candidate mark) and pauses.
-struct ThinningTarget {
-    TSparkMap& map;
-    const PixelTable& pixelOf;  // covers max(map width, map height) indices
-    const RunWindow& window;
-};
-
-// Each pass works on the map as the previous one left it and removes a point only while the
-// point beyond it in the pass's direction is set too. Spacings below 2 leave the map unchanged.
-void ThinRows(const ThinningTarget& target, std::int64_t density);           // along x
-void ThinColumns(const ThinningTarget& target, std::int64_t density);        // along y
-void ThinDiagonals(const ThinningTarget& target, std::int64_t spacing);      // x and y growing
-void ThinAntiDiagonals(const ThinningTarget& target, std::int64_t spacing);  // x falling, y growing
+// Each pass works on the grid's map as the previous one left it and removes a point only while
+// the point beyond it in the pass's direction is set too. Each removal clears the point, paints
+// its preview pixel green (the background, wiping the red candidate mark) and pauses. Spacings
+// below 2 leave the map unchanged.
+void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs);       // along x
+void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs);    // along y
+void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs);  // x, y growing
+void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs);  // x falling
 
 // The four passes in order: rows and columns at `density`, the diagonals at
 // DiagonalSpacing(density).
-void ThinSparkMap(const ThinningTarget& target, std::int32_t density);
+void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs);
 
 }  // namespace sparkburn

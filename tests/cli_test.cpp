@@ -438,7 +438,7 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         g_error = c.error;
         std::string message;
         try {
-            RunOutputs outputs({failingWrite, failingSync, failingRename});
+            OutputFiles outputs({failingWrite, failingSync, failingRename});
             outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
             outputs.addFile(QFile::encodeName(temp("out.nc")).toStdString(), {program});
             outputs.commit();

@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "fakeboard.h"
+#include "fakeports.h"
+#include "jobparameters.h"
 
 namespace sparkburn {
 namespace {
@@ -18,7 +19,6 @@ const Lines kHeader = {"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11"};
 struct Program {
     Lines lines;
     std::vector<fake::Canvas::Box> discs;
-    double zLevel = 0;
     std::int64_t count = -1;
     long long pauses = 0;
     fake::Canvas canvas{40, 40};
@@ -27,16 +27,15 @@ struct Program {
 // Header, emission and closing over a map of the given size and sparks.
 Program write(int width, int height, const Points& sparks, TJobParameters parameters,
               std::int32_t radius) {
-    TSparkMap map(width, height);
-    for (const auto& [column, row] : sparks) map.set(column, row, true);
-    const PixelTable pixelOf = MakePixelTable(std::max(width, height), parameters.Resolution);
+    Grid grid = MakeGrid(width, height, parameters.Resolution);
+    for (const auto& [column, row] : sparks) grid.map.set(column, row, true);
     Program program;
     fake::Pane pane;
     fake::Pump pump;
-    const RunWindow window{program.canvas, pane, pump};
-    WriteHeader(pane, program.zLevel);
-    EmitSparks(map, parameters, radius, pixelOf, program.zLevel, window);
-    program.count = MarkSparks(map, pixelOf, window);
+    const RunOutputs outputs{program.canvas, pane, pump};
+    WriteHeader(pane);
+    EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);
+    program.count = MarkSparks(grid, outputs);
     program.lines = pane.lines;
     program.discs = program.canvas.ellipses;
     program.pauses = pump.calls;
@@ -66,10 +65,22 @@ TEST(Emission, TwoSparksOnTheTopRow) {
     EXPECT_EQ(program.canvas.at(7, 0), kRed);
     EXPECT_EQ(program.canvas.at(9, 0), kRed);
     EXPECT_EQ(program.count, 2);
-    EXPECT_EQ(program.zLevel,
+    EXPECT_EQ(program.pauses, 5);
+}
+
+// The level is stored as a double after every spark, its step and the difference formed in
+// extended precision; each lift is formed in extended precision and not kept.
+TEST(PlungeWriter, KeepsTheLevelAsADouble) {
+    PlungeWriter plunges(300);
+    EXPECT_EQ(plunges.level(), kHeaderZLevel);
+    fake::Pane pane;
+    plunges.write(pane);
+    plunges.write(pane);
+    EXPECT_EQ(pane.lines,
+              (Lines{"G1 Z10.000 F100", "G1 Z10.500 F100", "G1 Z9.999 F100", "G1 Z10.499 F100"}));
+    EXPECT_EQ(plunges.level(),
               static_cast<double>(static_cast<long double>(static_cast<double>(10.0L - 0.0003L)) -
                                   0.0003L));
-    EXPECT_EQ(program.pauses, 5);
 }
 
 TEST(Emission, RowsTopToBottomEachLeftToRight) {
@@ -132,7 +143,6 @@ TEST(Emission, EmptyMapGivesHeaderAndZeroCount) {
         const Program program = write(c.width, c.height, {}, {10, 300, 600, 3}, 7);
         EXPECT_EQ(program.lines, withHeader({";Искр: 0"})) << c.name;
         EXPECT_TRUE(program.discs.empty()) << c.name;
-        EXPECT_EQ(program.zLevel, 10.0) << c.name;
         EXPECT_EQ(program.pauses, c.height) << c.name;
     }
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "fakeboard.h"
+#include "fakeports.h"
 
 namespace sparkburn {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "fakeboard.h"
+#include "fakeports.h"
 
 namespace sparkburn {
 namespace {

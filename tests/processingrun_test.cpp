@@ -7,7 +7,7 @@
 #include <random>
 
 #include "errors.h"
-#include "fakeboard.h"
+#include "fakeports.h"
 
 namespace sparkburn {
 namespace {
@@ -40,8 +40,8 @@ private:
 };
 
 // Everything one run touches, all logging into one list.
-struct Board {
-    Board(const char* resolution, const char* spot, const char* density)
+struct LoggedRun {
+    LoggedRun(const char* resolution, const char* spot, const char* density)
         : fields(resolution, "300", spot, density, &log),
           tabs({"Исходное", "G-код"}, &log),
           canvas(80, 40, &log),
@@ -51,8 +51,8 @@ struct Board {
         canvas.logPixels = true;
         pump.logCalls = true;
     }
-    BoardIo io(const SourcePicture& source, std::uint64_t memoryLimit = UINT64_MAX) {
-        return {fields, tabs, source, canvas, pane, pump, &progress, memoryLimit};
+    RunPorts ports(const SourcePicture& source) {
+        return {fields, tabs, source, {canvas, pane, pump, &progress}};
     }
     bool filled() const {
         return std::any_of(log.begin(), log.end(), [](auto& s) { return s.starts_with("fill"); });
@@ -70,11 +70,11 @@ struct Board {
 TEST(RunProcessing, TenStepsInOrder) {
     // 60 x 20 black pixels at 1 point per mm: a grid of 3 x 1 at pixels 0, 24 and 47. Spot 1
     // (radius 0) accepts all three; density 2 removes the middle one.
-    Board board("1", "1", "2");
+    LoggedRun board("1", "1", "2");
     const fake::Picture picture(60, 20, kBlack);
     // The run holds the map (3 bytes) and its pixel table (12) and, while sampling, the rows of
     // black flags (65 x 60 + 256 bytes): exactly the limit (one byte less fails below).
-    const RunSummary summary = RunProcessing(board.io(picture, 4171));
+    const RunSummary summary = RunProcessing(board.ports(picture), 4171);
 
     const fake::CallLog expected = {
         "get Resolution",
@@ -86,7 +86,7 @@ TEST(RunProcessing, TenStepsInOrder) {
         "get Density",
         "set Density 2",
         "select 1",
-        "changed",
+        "show selected",
         "clear",
         "line G21",
         "line G90",
@@ -135,9 +135,9 @@ TEST(RunProcessing, NothingToBurn) {
         int width, height;
     } cases[] = {{"NoPicture", 0, 0}, {"WhitePicture", 50, 30}};
     for (const auto& c : cases) {
-        Board board("10", "600", "3");
+        LoggedRun board("10", "600", "3");
         const fake::Picture picture(c.width, c.height);
-        const RunSummary summary = RunProcessing(board.io(picture));
+        const RunSummary summary = RunProcessing(board.ports(picture));
         Lines expected = kHeader;
         expected.push_back(";Искр: 0");
         EXPECT_EQ(board.pane.lines, expected) << c.name;
@@ -164,9 +164,9 @@ TEST(RunProcessing, GridWithoutRowsOrColumns) {
         {"1x300_r5", 1, 300, "5", 0, 64}, {"2x100_r3", 2, 100, "3", 0, 13},
     };
     for (const auto& c : cases) {
-        Board board(c.resolution, "1", "3");
+        LoggedRun board(c.resolution, "1", "3");
         const fake::Picture picture(c.width, c.height, kBlack);
-        const RunSummary summary = RunProcessing(board.io(picture));
+        const RunSummary summary = RunProcessing(board.ports(picture));
         Lines expected = kHeader;
         expected.push_back(";Искр: 0");
         EXPECT_EQ(board.pane.lines, expected) << c.name;
@@ -188,11 +188,11 @@ TEST(RunProcessing, ANullCanvasLosesOnlyTheDrawing) {
     fake::Picture picture(80, 40, kBlack);
     for (Rgb& pixel : picture.pixels)
         if (random() % 17 == 0) pixel = kWhite;
-    Board drawn("10", "100", "3");
-    Board null("10", "100", "3");
+    LoggedRun drawn("10", "100", "3");
+    LoggedRun null("10", "100", "3");
     null.canvas.null = true;
-    const RunSummary drawnSummary = RunProcessing(drawn.io(picture));
-    const RunSummary nullSummary = RunProcessing(null.io(picture));
+    const RunSummary drawnSummary = RunProcessing(drawn.ports(picture));
+    const RunSummary nullSummary = RunProcessing(null.ports(picture));
 
     const auto isDrawing = [](const std::string& call) {
         return call.starts_with("pixel ") || call.starts_with("ellipse ");
@@ -229,7 +229,7 @@ class RunFailureTest : public testing::TestWithParam<FailureCase> {};
 // checks come before the preview is prepared, a bad picture only shows at its first read.
 TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
     const FailureCase& c = GetParam();
-    Board board(c.resolution, c.spot, "3");
+    LoggedRun board(c.resolution, c.spot, "3");
     fake::Picture icon(50, 50, kBlack);
     icon.notBitmap = true;
     const fake::Picture board60(60, 20, kBlack);
@@ -238,7 +238,7 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
     const SourcePicture& picture = *pictures[static_cast<int>(c.source)];
     std::optional<std::string> caught;
     try {
-        RunProcessing(board.io(picture, c.memoryLimit));
+        RunProcessing(board.ports(picture), c.memoryLimit);
     } catch (const std::runtime_error& error) {
         caught = error.what();
     }
@@ -263,16 +263,16 @@ INSTANTIATE_TEST_SUITE_P(Failures, RunFailureTest, testing::ValuesIn(kFailureCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
-    Board board("1", "1", "3");
+    LoggedRun board("1", "1", "3");
     const fake::Picture picture(60, 20, kBlack);
-    EXPECT_THROW(RunProcessing(board.io(picture, 0)), OutOfMemoryError);
+    EXPECT_THROW(RunProcessing(board.ports(picture), 0), OutOfMemoryError);
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer aborts on an allocation of impossible size";
 #endif
     // Without a limit, a 2 116 000 000 x 2 116 000 000 map fails to allocate.
-    Board fine("500000000", "600", "3");
+    LoggedRun fine("500000000", "600", "3");
     const SizeOnlyPicture small(100, 100);
-    EXPECT_THROW(RunProcessing(fine.io(small)), OutOfMemoryError);
+    EXPECT_THROW(RunProcessing(fine.ports(small)), OutOfMemoryError);
     EXPECT_EQ(fine.pane.lines, kHeader);
 }
 
@@ -314,27 +314,26 @@ TEST(RunProcessing, TheProgramIsCheckedBeforeEmission) {
                  {"fits with the discs", 500, 8090, true},
                  {"the discs one byte short", 500, 8089, false}};
     for (const auto& c : cases) {
-        Board board("1", "1", "2");
+        LoggedRun board("1", "1", "2");
         board.canvas.bytesPerDisc = c.bytesPerDisc;
         CostlyPane pane;
-        const BoardIo io{board.fields, board.tabs, picture, board.canvas,
-                         pane,         board.pump, nullptr, c.limit};
+        const RunPorts ports{board.fields, board.tabs, picture, {board.canvas, pane, board.pump}};
         if (c.fits) {
-            EXPECT_EQ(RunProcessing(io).sparks, 2) << c.name;
+            EXPECT_EQ(RunProcessing(ports, c.limit).sparks, 2) << c.name;
             continue;
         }
-        EXPECT_THROW(RunProcessing(io), OutOfMemoryError) << c.name;
+        EXPECT_THROW(RunProcessing(ports, c.limit), OutOfMemoryError) << c.name;
         EXPECT_EQ(pane.lines, kHeader) << c.name;
         EXPECT_TRUE(board.canvas.ellipses.empty()) << c.name;
     }
 }
 
 TEST(RunProcessing, AnyAllocationFailureIsOutOfMemory) {
-    Board board("1", "1", "3");
+    LoggedRun board("1", "1", "3");
     FullPane pane;
     const fake::Picture picture(60, 20, kBlack);
-    const BoardIo io{board.fields, board.tabs, picture, board.canvas, pane, board.pump};
-    EXPECT_THROW(RunProcessing(io), OutOfMemoryError);
+    const RunPorts ports{board.fields, board.tabs, picture, {board.canvas, pane, board.pump}};
+    EXPECT_THROW(RunProcessing(ports), OutOfMemoryError);
     EXPECT_EQ(pane.lines, kHeader);
 }
 

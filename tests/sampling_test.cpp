@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "fakeboard.h"
+#include "fakeports.h"
 #include "jobparameters.h"
 
 namespace sparkburn {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Spot, SpotFitsTest, testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Sampled {
-    TSparkMap map;
+    Grid grid;
     fake::Canvas canvas;
     fake::Pump pump;
 };
@@ -102,11 +102,11 @@ struct Sampled {
 Sampled sample(const fake::Picture& picture, std::int32_t resolution, std::int32_t radius) {
     const std::int64_t columns = GridWidth(picture.width(), resolution);
     const std::int64_t rows = GridHeight(picture.height(), resolution);
-    Sampled out{TSparkMap(static_cast<std::int32_t>(columns), static_cast<std::int32_t>(rows)),
-                fake::Canvas(picture.width(), picture.height()), fake::Pump()};
+    Sampled out{
+        MakeGrid(static_cast<std::int32_t>(columns), static_cast<std::int32_t>(rows), resolution),
+        fake::Canvas(picture.width(), picture.height()), fake::Pump()};
     fake::Pane pane;
-    const PixelTable pixelOf = MakePixelTable(std::max(columns, rows), resolution);
-    SampleSparkMap(picture, radius, pixelOf, out.map, RunWindow{out.canvas, pane, out.pump});
+    SampleSparkMap(picture, radius, out.grid, RunOutputs{out.canvas, pane, out.pump});
     return out;
 }
 
@@ -129,30 +129,31 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
 
         const Sampled got = sample(picture, c.resolution, c.radius);
         std::set<std::pair<int, int>> fitting;
-        for (std::int32_t j = 0; j < got.map.height(); ++j)
-            for (std::int32_t i = 0; i < got.map.width(); ++i) {
+        for (std::int32_t j = 0; j < got.grid.map.height(); ++j)
+            for (std::int32_t i = 0; i < got.grid.map.width(); ++i) {
                 const int x = static_cast<int>(PixelOf(i, c.resolution));
                 const int y = static_cast<int>(PixelOf(j, c.resolution));
                 const bool fits = SpotFits(picture, x, y, c.radius);
-                ASSERT_EQ(got.map.at(i, j), fits) << c.width << "x" << c.height << " at "
-                                                  << c.resolution << ": point " << i << "," << j;
+                ASSERT_EQ(got.grid.map.at(i, j), fits)
+                    << c.width << "x" << c.height << " at " << c.resolution << ": point " << i
+                    << "," << j;
                 if (fits) fitting.insert({x, y});
             }
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_EQ(got.canvas.at(x, y), fitting.count({x, y}) ? kRed : kWhite)
                     << "preview pixel " << x << "," << y;
-        EXPECT_EQ(got.pump.calls, got.map.height());
+        EXPECT_EQ(got.pump.calls, got.grid.map.height());
     }
 }
 
 TEST(SampleSparkMap, FineGridLeavesCentresBeyondThePictureFalse) {
     // 3 pixels at 100 points per mm: 13 columns; from column 11 on the centre is pixel 3.
     const Sampled got = sample(fake::Picture(3, 3, kBlack), 100, 0);
-    ASSERT_EQ(got.map.width(), 13);
-    EXPECT_TRUE(got.map.at(10, 10));
-    EXPECT_FALSE(got.map.at(11, 0));
-    EXPECT_FALSE(got.map.at(0, 11));
+    ASSERT_EQ(got.grid.map.width(), 13);
+    EXPECT_TRUE(got.grid.map.at(10, 10));
+    EXPECT_FALSE(got.grid.map.at(11, 0));
+    EXPECT_FALSE(got.grid.map.at(0, 11));
 }
 
 TEST(SampleSparkMap, NotABitmapThrowsAtTheFirstReadAndAnEmptyGridReadsNothing) {
@@ -173,7 +174,7 @@ TEST(SampleSparkMap, NotABitmapThrowsAtTheFirstReadAndAnEmptyGridReadsNothing) {
     fake::Picture tiny(5, 5);  // too small for a single grid point at resolution 1
     tiny.notBitmap = true;
     const Sampled got = sample(tiny, 1, 7);
-    EXPECT_EQ(got.map.width(), 0);
+    EXPECT_EQ(got.grid.map.width(), 0);
     EXPECT_EQ(tiny.rowReads, 0);
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "fakeboard.h"
+#include "fakeports.h"
 #include "jobparameters.h"
 
 namespace sparkburn {
@@ -35,10 +35,10 @@ Points evensAndLast(const Points& points) {
     return picked;
 }
 
-TSparkMap mapOf(int width, int height, const Points& points) {
-    TSparkMap map(width, height);
-    for (const auto& [column, row] : points) map.set(column, row, true);
-    return map;
+Grid gridOf(int width, int height, const Points& points) {
+    Grid grid = MakeGrid(width, height, kResolution);
+    for (const auto& [column, row] : points) grid.map.set(column, row, true);
+    return grid;
 }
 
 Points setPoints(const TSparkMap& map) {
@@ -54,10 +54,10 @@ Points sorted(Points points) {
     return points;
 }
 
-using Pass = void (*)(const ThinningTarget&, std::int64_t);
+using Pass = void (*)(Grid&, std::int64_t, const RunOutputs&);
 
-void allPasses(const ThinningTarget& target, std::int64_t density) {
-    ThinSparkMap(target, static_cast<std::int32_t>(density));
+void allPasses(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
+    ThinSparkMap(grid, static_cast<std::int32_t>(density), outputs);
 }
 
 struct ThinCase {
@@ -140,15 +140,14 @@ class ThinningTest : public testing::TestWithParam<ThinCase> {};
 // once, while kept points were left alone.
 TEST_P(ThinningTest, KeepsThesePoints) {
     const ThinCase& c = GetParam();
-    TSparkMap map = mapOf(c.width, c.height, c.points);
-    const PixelTable pixelOf = MakePixelTable(std::max(c.width, c.height), kResolution);
+    Grid grid = gridOf(c.width, c.height, c.points);
+    const PixelTable& pixelOf = grid.pixelOf;
     fake::Canvas canvas(pixelOf.back() + 1, pixelOf.back() + 1);
     fake::Pane pane;
     fake::Pump pump;
-    const RunWindow window{canvas, pane, pump};
-    c.pass(ThinningTarget{map, pixelOf, window}, c.spacing);
+    c.pass(grid, c.spacing, RunOutputs{canvas, pane, pump});
 
-    EXPECT_EQ(setPoints(map), sorted(c.kept));
+    EXPECT_EQ(setPoints(grid.map), sorted(c.kept));
     const Points kept = sorted(c.kept);
     long long removed = 0;
     for (const auto& point : c.points) {
@@ -209,7 +208,8 @@ TEST(ThinSparkMap, RemovesWhatThePlainPassesRemoveInTheirOrder) {
     } cases[] = {{70, 130, 3, 80}, {130, 70, 2, 60},  {65, 200, 5, 90}, {40, 64, 4, 95},
                  {33, 129, 6, 70}, {10, 300, 3, 100}, {200, 9, 7, 85},  {1, 1, 3, 100}};
     for (const auto& c : cases) {
-        TSparkMap map(c.width, c.height);
+        Grid grid = MakeGrid(c.width, c.height, kResolution);
+        TSparkMap& map = grid.map;
         for (int row = 0; row < c.height; ++row)
             for (int column = 0; column < c.width; ++column)
                 map.set(column, row, random() % 100 < c.percentSet);
@@ -219,14 +219,13 @@ TEST(ThinSparkMap, RemovesWhatThePlainPassesRemoveInTheirOrder) {
             expectedOrder.push_back({a, b});
         });
 
-        const PixelTable pixelOf = MakePixelTable(std::max(c.width, c.height), kResolution);
+        const PixelTable& pixelOf = grid.pixelOf;
         fake::CallLog log;
         fake::Canvas canvas(1, 1, &log);
         canvas.logPixels = true;
         fake::Pane pane;
         fake::Pump pump;
-        ThinSparkMap({map, pixelOf, RunWindow{canvas, pane, pump}},
-                     static_cast<std::int32_t>(c.density));
+        ThinSparkMap(grid, static_cast<std::int32_t>(c.density), RunOutputs{canvas, pane, pump});
         fake::CallLog expectedLog;
         for (const auto& [a, b] : expectedOrder)
             expectedLog.push_back("pixel " + std::to_string(pixelOf[a]) + " " +

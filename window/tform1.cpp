@@ -30,7 +30,7 @@
 #include "processingrun.h"
 #include "programmemo.h"
 #include "tabcontrol.h"
-#include "windowboard.h"
+#include "windowports.h"
 
 namespace sparkburn {
 namespace {
@@ -343,9 +343,8 @@ void TForm1::Action_MakeExecute() {
     });
     // The window takes commands at the run's pauses: busy, yet usable.
     const BusyCursor busyCursor;
-    BoardIo io{fields, tabs, source, preview, *m_pane, events};
-    io.memoryLimit = AvailableMemoryBytes();
-    WriteThenShow(*m_pane, [&] { RunProcessing(io); });
+    const RunPorts ports{fields, tabs, source, {preview, *m_pane, events}};
+    WriteThenShow(*m_pane, [&] { RunProcessing(ports, AvailableMemoryBytes()); });
     Image2->update();
 }
 

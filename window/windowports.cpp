@@ -1,4 +1,4 @@
-#include "windowboard.h"
+#include "windowports.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

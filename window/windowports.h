@@ -1,10 +1,10 @@
 #pragma once
-// The planning core's parameter fields and tab control over the window's widgets.
+// The run's parameter fields and tab control over the window's widgets.
 
 #include <functional>
 #include <string>
 
-#include "boardio.h"
+#include "runports.h"
 
 class QLineEdit;
 class QTabBar;
@@ -27,14 +27,14 @@ private:
     QLineEdit& m_density;
 };
 
-// Selecting a tab from here does not run the change handler; changed() runs it directly.
+// Selecting a tab from here does not run the change handler; showSelectedTab() runs it directly.
 class WindowTabs final : public TabSelection {
 public:
     WindowTabs(QTabBar& bar, std::function<void()> changeHandler)
         : m_bar(bar), m_changeHandler(std::move(changeHandler)) {}
     int indexOfTab(const std::string& text) const override;
     void setSelectedIndex(int index) override;
-    void changed() override { m_changeHandler(); }
+    void showSelectedTab() override { m_changeHandler(); }
 
 private:
     QTabBar& m_bar;

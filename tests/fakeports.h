@@ -1,5 +1,5 @@
 #pragma once
-// Small in-memory fakes of the board interfaces (boardio.h) for tests of the planning core and
+// Small in-memory fakes of the run's ports (runports.h) for tests of the planning core and
 // of its callers. Each fake keeps its state in public members so a test can set it up and read
 // it back directly. Fakes that take a CallLog* append one short text per call to it, so a test
 // can check the order of side effects across several objects; pass nullptr to log nothing.
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn::fake {
 
@@ -192,7 +192,7 @@ public:
     CallLog* log = nullptr;
 };
 
-// A tab control holding the given tab texts. Logs "select <index>" and "changed".
+// A tab control holding the given tab texts. Logs "select <index>" and "show selected".
 class Tabs final : public TabSelection {
 public:
     explicit Tabs(std::vector<std::string> texts, CallLog* log = nullptr)
@@ -206,14 +206,14 @@ public:
         selected = index;
         if (log) log->push_back("select " + std::to_string(index));
     }
-    void changed() override {
-        ++changes;
-        if (log) log->push_back("changed");
+    void showSelectedTab() override {
+        ++shows;
+        if (log) log->push_back("show selected");
     }
 
     std::vector<std::string> texts;
     int selected = -1;
-    int changes = 0;
+    int shows = 0;
     CallLog* log = nullptr;
 };
 

@@ -1,0 +1,136 @@
+#pragma once
+// The run's ports: what a processing run reads (the parameter fields, the tab control, the
+// source picture) and what it writes to (the preview, the output pane, the event pump and
+// progress). The window, the command line and the tests reach the burn-planning core only
+// through these small interfaces; every stage sits above them. Standard types only: the core
+// builds without the toolkit.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "colours.h"
+
+namespace sparkburn {
+
+enum class ParameterField { Resolution, Burn, Spot, Density };
+
+// The four one-line parameter fields (Edit_resolution, Edit_burn, Edit_Spot, Edit_Density).
+// Texts are UTF-8.
+class ParameterFields {
+public:
+    virtual ~ParameterFields() = default;
+    virtual std::string text(ParameterField field) const = 0;
+    virtual void setText(ParameterField field, const std::string& text) = 0;
+};
+
+// The source picture (the picture of Image1). A picture that is not a bitmap (an icon or a
+// metafile) has a size but throws on the first pixel read.
+class SourcePicture {
+public:
+    virtual ~SourcePicture() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Row y, 0 <= y < height(), as width() pixels with the colour 0xRRGGBB in the low 24 bits;
+    // the high byte is unspecified. Valid while the picture lives.
+    virtual const std::uint32_t* row(int y) const = 0;
+};
+
+// The preview canvas (the raster of Image2). Everything is clipped to the raster.
+class PreviewCanvas {
+public:
+    virtual ~PreviewCanvas() = default;
+    virtual void setBrush(Rgb colour) = 0;
+    // Fills [left, right) x [top, bottom) with the brush colour.
+    virtual void fillRect(int left, int top, int right, int bottom) = 0;
+    virtual void setPixel(int x, int y, Rgb colour) = 0;
+    // A filled ellipse inscribed in the box [left, right) x [top, bottom): brush inside, the
+    // default pen (black, one pixel, solid) on its outline.
+    virtual void ellipse(int left, int top, int right, int bottom) = 0;
+    // True for a canvas that keeps nothing it is given (a run with no preview to show): a run
+    // may then leave out the drawing calls of its stages, which would change nothing.
+    virtual bool isNull() const { return false; }
+    // True for a canvas that takes the sparks' discs even when it keeps nothing else: the
+    // command line measures the area they cover without drawing the rest.
+    virtual bool takesDiscs() const { return !isNull(); }
+    // The bytes the canvas will need to keep `discs` more discs (not to draw them), which a run
+    // checks with the program's before it emits; 0 for a canvas that keeps none.
+    virtual std::uint64_t bytesToKeep(std::uint64_t discs) const {
+        (void)discs;
+        return 0;
+    }
+};
+
+// The output pane (the lines of Memo1). A line carries no line end.
+class OutputPane {
+public:
+    virtual ~OutputPane() = default;
+    virtual void clear() = 0;
+    virtual void appendLine(std::string_view line) = 0;
+    // The bytes the pane will need to take `lines` more lines of `characters` in all (line ends
+    // not counted), which a run checks against its memory before it writes them; 0 for a pane
+    // that keeps nothing or whose cost is not to be checked.
+    virtual std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters) const {
+        (void)lines;
+        (void)characters;
+        return 0;
+    }
+};
+
+// The tab control TabControl1.
+class TabSelection {
+public:
+    virtual ~TabSelection() = default;
+    virtual int indexOfTab(const std::string& text) const = 0;  // -1 when absent
+    virtual void setSelectedIndex(int index) = 0;
+    // Runs the tab control's change handler directly, so the selected tab's view is shown.
+    virtual void showSelectedTab() = 0;
+};
+
+// Lets the window handle pending events at the run's pauses. Called very often (after every
+// removal of thinning), so an implementation should return at once when it has just run.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void processEvents() = 0;
+};
+
+// Where a run reports how far it has got; called at the same pauses as the event pump.
+enum class RunStage { Sampling, Thinning, Emission };
+
+// "Sampling", "Thinning" or "Emission", as progress shows it.
+const char* RunStageName(RunStage stage);
+
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+    virtual void progress(RunStage stage, std::int64_t done, std::int64_t total) = 0;
+};
+
+// What the stages of a run write to, and the pauses at which the window handles its events.
+struct RunOutputs {
+    PreviewCanvas& preview;
+    OutputPane& pane;
+    EventPump& events;
+    RunProgress* progress = nullptr;  // optional
+
+    // Whether the stages' drawing shows anywhere; asked once per stage or row, not per pixel.
+    bool drawing() const { return !preview.isNull(); }
+
+    // Lets the window handle its events, then reports how far `stage` has got. Called after
+    // every sampled and emitted row and after every thinning removal, so it stays this small.
+    void pause(RunStage stage, std::int64_t done, std::int64_t total) const {
+        events.processEvents();
+        if (progress) progress->progress(stage, done, total);
+    }
+};
+
+// Everything a processing run reads and writes.
+struct RunPorts {
+    ParameterFields& fields;
+    TabSelection& tabs;
+    const SourcePicture& source;
+    RunOutputs outputs;
+};
+
+}  // namespace sparkburn

@@ -16,6 +16,7 @@
 #include "picturefile.h"
 #include "picturesource.h"
 #include "processingrun.h"
+#include "rastercanvas.h"
 #include "textfields.h"
 #include "textpane.h"
 

@@ -43,6 +43,7 @@
 #include "picturesource.h"
 #include "processingrun.h"
 #include "programmemo.h"
+#include "rastercanvas.h"
 #include "textfields.h"
 #include "tform1.h"
 #include "windowports.h"

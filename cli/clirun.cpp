@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "availablememory.h"
 #include "bitmapresolution.h"
 #include "boardsize.h"
 #include "commandline.h"
@@ -22,6 +23,7 @@
 #include "picturesource.h"
 #include "processingrun.h"
 #include "programbuffer.h"
+#include "rastercanvas.h"
 #include "terminalprogress.h"
 #include "textfields.h"
 

@@ -234,8 +234,7 @@ void readPalette(const std::uint8_t* data, std::size_t size, const RawHeader& h,
         {count, 1u << layout.bitCount, (layout.dataOffset - start) / entrySize});
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = data + start + i * entrySize;
-        layout.palette[i] =
-            kOpaque | std::uint32_t(e[2]) << 16 | std::uint32_t(e[1]) << 8 | e[0];
+        layout.palette[i] = kOpaque | std::uint32_t(e[2]) << 16 | std::uint32_t(e[1]) << 8 | e[0];
     }
 }
 
@@ -331,9 +330,9 @@ public:
         for (int x = 0; x < width; ++x, src += m_bytes) {
             std::uint32_t p = src[0] | std::uint32_t(src[1]) << 8;
             if (m_bytes == 4) p |= std::uint32_t(src[2]) << 16 | std::uint32_t(src[3]) << 24;
-            dst[x] = m_plain ? kOpaque | p
-                             : kOpaque | m_red.value(p) << 16 | m_green.value(p) << 8 |
-                                   m_blue.value(p);
+            dst[x] = m_plain
+                         ? kOpaque | p
+                         : kOpaque | m_red.value(p) << 16 | m_green.value(p) << 8 | m_blue.value(p);
         }
     }
 

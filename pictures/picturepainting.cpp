@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "availablememory.h"
 #include "errors.h"
-#include "picturesource.h"
+#include "rastercanvas.h"
 #include "rgb32.h"
 
 namespace sparkburn {

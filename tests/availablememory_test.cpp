@@ -1,15 +1,17 @@
-// The cgroup limits the memory checks see, over cgroup trees made in a temporary folder, and
-// the check itself.
+// What the memory checks see: the process's own limits, the cgroup limits (over cgroup trees
+// made in a temporary folder), and the check itself.
 
 #include "availablememory.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,63 @@ TEST(CheckMemoryFor, ThrowsTheOutOfMemoryTypeAboveWhatIsLeft) {
     EXPECT_THROW(CheckMemoryFor(101, 100), OutOfMemoryError);
     EXPECT_THROW(CheckMemoryFor(UINT64_MAX), OutOfMemoryError);
     EXPECT_NO_THROW(CheckMemoryFor(1 << 20));
+}
+
+// Lowers a soft resource limit for one scope.
+class LimitGuard {
+public:
+    LimitGuard(int resource, rlim_t soft) : m_resource(resource) {
+        getrlimit(resource, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        m_ok = setrlimit(resource, &lowered) == 0;
+    }
+    ~LimitGuard() { setrlimit(m_resource, &m_saved); }
+    LimitGuard(const LimitGuard&) = delete;
+    LimitGuard& operator=(const LimitGuard&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    int m_resource;
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
+std::uint64_t StatusBytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) == 0) return std::stoull(line.substr(key.size() + 1)) * 1024;
+    }
+    return 0;
+}
+
+TEST(AvailableMemoryTest, AddressSpaceAndDataLimitsCapIt) {
+    const std::uint64_t headroom = 256ull << 20;
+    const struct {
+        const char* name;
+        int resource;
+        const char* statusKey;
+    } cases[] = {{"address space", RLIMIT_AS, "VmSize"}, {"data", RLIMIT_DATA, "VmData"}};
+    const std::uint64_t unlimited = AvailableMemoryBytes();
+    ASSERT_GT(unlimited, headroom) << "the machine has too little memory for this test";
+    for (const auto& c : cases) {
+        const std::uint64_t used = StatusBytes(c.statusKey);
+        ASSERT_GT(used, 0u) << c.name;
+        LimitGuard guard(c.resource, used + headroom);
+        ASSERT_TRUE(guard.ok()) << c.name;
+        const std::uint64_t available = AvailableMemoryBytes();
+        EXPECT_LE(available, headroom) << c.name;
+        EXPECT_GE(available, headroom - (16ull << 20)) << c.name;  // the test's own growth
+    }
+    EXPECT_GT(AvailableMemoryBytes(), headroom);  // limits restored
+}
+
+TEST(AvailableMemoryTest, ExhaustedLimitGivesZero) {
+    const std::uint64_t used = StatusBytes("VmSize");
+    LimitGuard guard(RLIMIT_AS, used / 2);
+    ASSERT_TRUE(guard.ok());
+    EXPECT_EQ(AvailableMemoryBytes(), 0u);
 }
 
 }  // namespace

@@ -1,59 +1,22 @@
-// The preview raster, the core's view of the source picture, mouse painting and the memory
-// figure the run checks its map against.
+// The preview raster: rectangles, pixels and discs, clipped, on the window's shared raster.
+
+#include "rastercanvas.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <climits>
-#include <cstdint>
-#include <fstream>
+#include <QImage>
 #include <string>
 #include <vector>
 
-#include "picturepainting.h"
-#include "picturesource.h"
+#include "rasterascii.h"
 
 namespace sparkburn {
 namespace {
 
-constexpr Rgb kBlue = 0x0000FF;
+using test::Ascii;
+using test::WhiteRaster;
 
-// '.' white, '#' black, 'o' green, 'r' red, 'b' blue, '?' anything else
-std::vector<std::string> Ascii(const QImage& image) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        std::string row;
-        for (int x = 0; x < image.width(); ++x) {
-            switch (image.pixel(x, y) & 0xFFFFFF) {
-                case kWhite:
-                    row += '.';
-                    break;
-                case kBlack:
-                    row += '#';
-                    break;
-                case kGreen:
-                    row += 'o';
-                    break;
-                case kRed:
-                    row += 'r';
-                    break;
-                case kBlue:
-                    row += 'b';
-                    break;
-                default:
-                    row += '?';
-            }
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-QImage WhiteRaster(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(0xFFFFFFFFu);
-    return image;
-}
+using test::kBlue;
 
 struct RectCase {
     const char* name;
@@ -276,170 +239,6 @@ TEST(RasterCanvasTest, DrawingLeavesASharedCopyAlone) {
     EXPECT_EQ(Ascii(shown)[0], "............");
     EXPECT_EQ(Ascii(shown)[5], ".#oooooooo#.");
     EXPECT_EQ(Ascii(raster)[5], "o####roooooo");
-}
-
-TEST(PictureSourceTest, RowsAreTheBitmapsPixels) {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(0xFFFFFFFFu);
-    image.setPixel(1, 0, 0xFF000000u);
-    image.setPixel(2, 1, 0xFF123456u);
-    const PictureSource source(Picture{PictureKind::Bitmap, image});
-    ASSERT_EQ(source.width(), 3);
-    ASSERT_EQ(source.height(), 2);
-    EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, kWhite);
-    EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kBlack);
-    EXPECT_EQ(source.row(1)[2] & 0xFFFFFF, 0x123456u);
-}
-
-TEST(PictureSourceTest, OtherFormatsAreReadAsRgb) {
-    QImage image(2, 1, QImage::Format_Indexed8);
-    image.setColorTable({0xFF000000u, 0xFFABCDEFu});
-    image.setPixel(0, 0, 1);
-    image.setPixel(1, 0, 0);
-    const PictureSource source(Picture{PictureKind::Bitmap, image});
-    EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, 0xABCDEFu);
-    EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kBlack);
-}
-
-TEST(PictureSourceTest, PaintingTheWindowsPictureDoesNotReachARun) {
-    Picture picture = WhitePicture(20, 20);
-    const PictureSource source(picture);
-    const std::uint32_t* row = source.row(10);
-    PaintSquare(picture, 10, 10);
-    EXPECT_EQ(picture.image.pixel(10, 10) & 0xFFFFFF, kBlack);
-    EXPECT_EQ(source.row(10), row);
-    EXPECT_EQ(row[10] & 0xFFFFFF, kWhite);
-}
-
-TEST(PictureSourceTest, EmptyBitmapHasNoSize) {
-    const PictureSource source(Picture{});
-    EXPECT_EQ(source.width(), 0);
-    EXPECT_EQ(source.height(), 0);
-}
-
-TEST(PictureSourceTest, IconsAndMetafilesHaveASizeButNoPixels) {
-    for (const PictureKind kind : {PictureKind::Icon, PictureKind::Metafile}) {
-        const PictureSource source(Picture{kind, WhiteRaster(5, 4)});
-        EXPECT_EQ(source.width(), 5);
-        EXPECT_EQ(source.height(), 4);
-        EXPECT_THROW(source.row(0), NotABitmapError);
-    }
-}
-
-TEST(PaintSquareTest, FillsTenByTenClipped) {
-    const struct {
-        const char* name;
-        int x, y;
-        std::vector<std::string> expected;
-    } cases[] = {
-        {"at the corner",
-         0,
-         0,
-         {"#####.....", "#####.....", "#####.....", "#####.....", "#####.....", "..........",
-          "..........", ".........."}},
-        {"lower right, right and bottom edges excluded",
-         10,
-         8,
-         {"..........", "..........", "..........", ".....#####", ".....#####", ".....#####",
-          ".....#####", ".....#####"}},
-        {"far outside", INT_MIN, INT_MAX, std::vector<std::string>(8, "..........")},
-        {"just outside", -5, 3, std::vector<std::string>(8, "..........")},
-    };
-    for (const auto& c : cases) {
-        Picture picture = WhitePicture(10, 8);
-        PaintSquare(picture, c.x, c.y);
-        EXPECT_EQ(Ascii(picture.image), c.expected) << c.name;
-    }
-}
-
-TEST(PaintSquareTest, WholeSquareInside) {
-    Picture picture = WhitePicture(14, 12);
-    PaintSquare(picture, 7, 6);
-    std::vector<std::string> expected(12, "..............");
-    for (int y = 1; y < 11; ++y) expected[y] = "..##########..";
-    EXPECT_EQ(Ascii(picture.image), expected);
-}
-
-TEST(PaintSquareTest, EmptyBitmapTakesNothingAndOtherKindsRefuse) {
-    Picture empty;
-    PaintSquare(empty, 0, 0);
-    EXPECT_TRUE(empty.image.isNull());
-    for (const PictureKind kind : {PictureKind::Icon, PictureKind::Metafile}) {
-        Picture picture{kind, WhiteRaster(10, 10)};
-        try {
-            PaintSquare(picture, 5, 5);
-            ADD_FAILURE() << "painted a non-bitmap";
-        } catch (const NotABitmapError& e) {
-            EXPECT_STREQ(e.what(), "Can only modify an image if it contains a bitmap");
-        }
-        EXPECT_EQ(Ascii(picture.image)[5], "..........");
-    }
-}
-
-TEST(WhitePictureTest, SizeAndColour) {
-    const Picture picture = WhitePicture(3, 2);
-    EXPECT_EQ(picture.kind, PictureKind::Bitmap);
-    EXPECT_EQ(picture.image.format(), QImage::Format_RGB32);
-    EXPECT_EQ(Ascii(picture.image), (std::vector<std::string>{"...", "..."}));
-    EXPECT_TRUE(WhitePicture(0, 5).image.isNull());
-    EXPECT_TRUE(WhitePicture(5, -1).image.isNull());
-}
-
-// Lowers a soft resource limit for one scope.
-class LimitGuard {
-public:
-    LimitGuard(int resource, rlim_t soft) : m_resource(resource) {
-        getrlimit(resource, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = soft;
-        m_ok = setrlimit(resource, &lowered) == 0;
-    }
-    ~LimitGuard() { setrlimit(m_resource, &m_saved); }
-    LimitGuard(const LimitGuard&) = delete;
-    LimitGuard& operator=(const LimitGuard&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    int m_resource;
-    rlimit m_saved{};
-    bool m_ok = false;
-};
-
-std::uint64_t StatusBytes(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key + ":", 0) == 0) return std::stoull(line.substr(key.size() + 1)) * 1024;
-    }
-    return 0;
-}
-
-TEST(AvailableMemoryTest, AddressSpaceAndDataLimitsCapIt) {
-    const std::uint64_t headroom = 256ull << 20;
-    const struct {
-        const char* name;
-        int resource;
-        const char* statusKey;
-    } cases[] = {{"address space", RLIMIT_AS, "VmSize"}, {"data", RLIMIT_DATA, "VmData"}};
-    const std::uint64_t unlimited = AvailableMemoryBytes();
-    ASSERT_GT(unlimited, headroom) << "the machine has too little memory for this test";
-    for (const auto& c : cases) {
-        const std::uint64_t used = StatusBytes(c.statusKey);
-        ASSERT_GT(used, 0u) << c.name;
-        LimitGuard guard(c.resource, used + headroom);
-        ASSERT_TRUE(guard.ok()) << c.name;
-        const std::uint64_t available = AvailableMemoryBytes();
-        EXPECT_LE(available, headroom) << c.name;
-        EXPECT_GE(available, headroom - (16ull << 20)) << c.name;  // the test's own growth
-    }
-    EXPECT_GT(AvailableMemoryBytes(), headroom);  // limits restored
-}
-
-TEST(AvailableMemoryTest, ExhaustedLimitGivesZero) {
-    const std::uint64_t used = StatusBytes("VmSize");
-    LimitGuard guard(RLIMIT_AS, used / 2);
-    ASSERT_TRUE(guard.ok());
-    EXPECT_EQ(AvailableMemoryBytes(), 0u);
 }
 
 }  // namespace

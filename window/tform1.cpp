@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "availablememory.h"
 #include "errorreporter.h"
 #include "eventpump.h"
 #include "filechooser.h"
@@ -29,6 +30,7 @@
 #include "preffile.h"
 #include "processingrun.h"
 #include "programmemo.h"
+#include "rastercanvas.h"
 #include "tabcontrol.h"
 #include "windowports.h"
 

@@ -27,10 +27,6 @@ protected:
         makeForm();
     }
 
-    PictureView& source() const { return child<PictureView>("Image1"); }
-    PictureView& preview() const { return child<PictureView>("Image2"); }
-    ProgramMemo& memo() const { return child<ProgramMemo>("Memo1"); }
-
     QString writeIcon() const {
         const QString path = folder.filePath(QStringLiteral("board.ico"));
         EXPECT_TRUE(WhiteImage(16, 16).save(path, "ICO"));

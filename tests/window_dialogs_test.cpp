@@ -28,14 +28,7 @@ void WhenModalOpens(std::function<void(QWidget&)> act, int triesLeft = 500) {
     });
 }
 
-class DialogsTest : public WindowTest {
-protected:
-    void TearDown() override {
-        QApplication::processEvents();
-        for (QWidget* window : QApplication::topLevelWidgets())
-            EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
-    }
-};
+using DialogsTest = WindowTest;
 
 TEST_F(DialogsTest, OpenDialogOffersTheFiveFiltersWithAPreviewAndRemembersTheLastOne) {
     const QString bitmap = writeBitmap(QStringLiteral("board.bmp"), WhiteImage(20, 10));

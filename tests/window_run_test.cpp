@@ -36,9 +36,6 @@ protected:
         makeForm();
     }
 
-    PictureView& source() const { return child<PictureView>("Image1"); }
-    PictureView& preview() const { return child<PictureView>("Image2"); }
-
     void setFields(const QString& resolution, const QString& burn, const QString& spot,
                    const QString& density) {
         child<QLineEdit>("Edit_resolution").setText(resolution);

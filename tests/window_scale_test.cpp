@@ -21,7 +21,6 @@ protected:
         makeForm();
         ASSERT_EQ(form->devicePixelRatio(), 2.0);
     }
-    PictureView& source() const { return child<PictureView>("Image1"); }
 };
 
 TEST_F(ScaleTest, ClicksPaintUnderThePointerInPicturePixels) {

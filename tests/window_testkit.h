@@ -20,6 +20,7 @@
 #include "clirun.h"
 #include "errorreporter.h"
 #include "filechooser.h"
+#include "pictureview.h"
 #include "programmemo.h"
 #include "tform1.h"
 
@@ -58,6 +59,17 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
+    // With the window closed and deleted, no top-level widget may be left: a dialog or box
+    // that a test leaves behind, shown or hidden, fails that test.
+    void TearDown() override {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            ADD_FAILURE() << "a top-level " << widget->metaObject()->className() << " \""
+                          << widget->objectName().toStdString() << "\" is left";
+    }
+
     // A shown window at its designed size, its settings in the temporary folder.
     TForm1& makeForm() {
         form = std::make_unique<TForm1>(FormServices{prefPath(), &reporter, &chooser});
@@ -72,6 +84,10 @@ protected:
         if (!widget) throw std::runtime_error(std::string("no component ") + name);
         return *widget;
     }
+
+    PictureView& source() const { return child<PictureView>("Image1"); }
+    PictureView& preview() const { return child<PictureView>("Image2"); }
+    ProgramMemo& memo() const { return child<ProgramMemo>("Memo1"); }
 
     QString prefPath() const { return folder.filePath(QStringLiteral("pref.ini")); }
 

@@ -1,4 +1,4 @@
-# Tests of the burn-planning core; they link only the core and the fakes of tests/fakeboard.h.
+# Tests of the burn-planning core; they link only the core and the fakes of tests/fakeports.h.
 sparkburn_test(jobparameters_test planning)
 sparkburn_test(sampling_test planning)
 sparkburn_test(thinning_test planning)

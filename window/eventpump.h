@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

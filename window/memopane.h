@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "boardio.h"
+#include "runports.h"
 
 namespace sparkburn {
 

@@ -16,7 +16,7 @@
 #include "coverage.h"
 #include "errors.h"
 #include "headlesstabs.h"
-#include "machinetime.h"
+#include "machineclock.h"
 #include "nullports.h"
 #include "outputfiles.h"
 #include "picturename.h"
@@ -201,15 +201,16 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     HeadlessTabs tabs;
     ProgramBuffer program(options.lf ? "\n" : "\r\n");
     NoEvents events;
+    MachineClock clock;
     std::optional<TerminalProgress> progress;
     if (IsTerminal(err)) {
         progress.emplace(err);
     }
     const RunPorts ports{
-        fields, tabs, source, {discs, program, events, progress ? &*progress : nullptr}};
+        fields, tabs, source, {discs, program, events, progress ? &*progress : nullptr, &clock}};
     const RunSummary summary = RunProcessing(ports, AvailableMemoryBytes());
     progress.reset();
-    const MachineTimeEstimate time = program.finish();
+    const MachineTimeEstimate time = clock.estimate();
     QImage uncovered;
     const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr);
 

@@ -1,19 +1,14 @@
 #pragma once
 // The output pane of a command-line run: collects the program in memory, in blocks of whole
-// lines, and works out the machine time of every finished block on a second thread while the
-// run goes on, so the estimate costs the run no time.
+// lines.
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "machinetime.h"
 #include "runports.h"
 
 namespace sparkburn {
@@ -21,11 +16,8 @@ namespace sparkburn {
 class ProgramBuffer final : public OutputPane {
 public:
     // Each line is followed by `lineEnd`; a block holds about `blockBytes` (a longer line gets
-    // a block of its own), and the lines go to the estimating thread every `estimateBytes` or
-    // so, which bounds what is left to estimate when the program ends.
-    explicit ProgramBuffer(std::string_view lineEnd = "\r\n", std::size_t blockBytes = 4 << 20,
-                           std::size_t estimateBytes = 256 << 10);
-    ~ProgramBuffer() override;
+    // a block of its own).
+    explicit ProgramBuffer(std::string_view lineEnd = "\r\n", std::size_t blockBytes = 4 << 20);
     ProgramBuffer(const ProgramBuffer&) = delete;
     ProgramBuffer& operator=(const ProgramBuffer&) = delete;
 
@@ -40,8 +32,6 @@ public:
         return text + m_blockBytes + blocks * (std::uint64_t(2) << 20);
     }
 
-    // Ends the collection: the estimate of the whole program. No line may follow.
-    MachineTimeEstimate finish();
     // The program in order, valid until the buffer changes.
     std::vector<std::string_view> pieces() const;
 
@@ -52,25 +42,12 @@ private:
         std::unique_ptr<char[]> text;
         std::size_t capacity = 0;
         std::size_t used = 0;
-        std::size_t estimated = 0;  // bytes already handed to the estimating thread
     };
     void startBlock(std::size_t bytes);
-    void seal();  // hands the current block's new lines to the estimating thread
-    void waitUntilIdle(std::unique_lock<std::mutex>& lock);
-    void estimateBlocks();
 
     std::string m_lineEnd;
     std::size_t m_blockBytes;
-    std::size_t m_estimateBytes;
     std::deque<Block> m_blocks;  // a deque never moves its elements, nor they their text
-
-    std::mutex m_mutex;  // guards everything below
-    std::condition_variable m_changed;
-    std::deque<std::string_view> m_sealed;  // lines not yet estimated
-    bool m_busy = false;                    // a piece is being estimated
-    bool m_finished = false;
-    MachineTimeEstimator m_estimator;
-    std::thread m_worker;  // last: started when the rest is ready
 };
 
 }  // namespace sparkburn

@@ -23,9 +23,12 @@ struct ColumnPrefixes {
     static constexpr std::size_t kSlot = 24;  // "G1 X" + coordinate + " " fits with room
     std::vector<char> texts;
     std::vector<std::uint8_t> lengths;
+    std::vector<double> values;  // each X word's value, for a clock
 
-    ColumnPrefixes(std::int32_t columns, std::int32_t resolution)
-        : texts(static_cast<std::size_t>(columns) * kSlot), lengths(columns) {
+    ColumnPrefixes(std::int32_t columns, std::int32_t resolution, bool withValues)
+        : texts(static_cast<std::size_t>(columns) * kSlot),
+          lengths(columns),
+          values(withValues ? static_cast<std::size_t>(columns) : 0) {
         for (std::int32_t k = 0; k < columns; ++k) {
             char x[kFormatFixedMax];
             const std::size_t xLength =
@@ -36,6 +39,7 @@ struct ColumnPrefixes {
             std::memcpy(slot + 4, x, xLength);
             slot[4 + xLength] = ' ';
             lengths[k] = static_cast<std::uint8_t>(4 + xLength + 1);
+            if (withValues) values[k] = WordValue(x, xLength);
         }
     }
     const char* text(std::int32_t k) const {
@@ -59,12 +63,16 @@ std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows,
     return length + 6;
 }
 
-// "G1 Z<level> F100", the level with three decimals.
-std::string_view zLine(char* buffer, long double level) {
+// "G1 Z<level> F100", the level with three decimals; the move on `clock` if given.
+std::string_view zLine(char* buffer, long double level, MachineClock* clock) {
     std::memcpy(buffer, "G1 Z", 4);
-    std::size_t length = 4 + FormatFixed(buffer + 4, level, 5, 3);
-    std::memcpy(buffer + length, " F100", 5);
-    return {buffer, length + 5};
+    const std::size_t zLength = FormatFixed(buffer + 4, level, 5, 3);
+    if (clock) {
+        clock->setFeed(100);
+        clock->moveZTo(WordValue(buffer + 4, zLength));
+    }
+    std::memcpy(buffer + 4 + zLength, " F100", 5);
+    return {buffer, 4 + zLength + 5};
 }
 
 // The first set point at or after `from` in a row of 0/1 flags, or `end`; skips empty stretches
@@ -106,11 +114,16 @@ void WriteHeader(OutputPane& pane) {
         pane.appendLine(line);
 }
 
-void PlungeWriter::write(OutputPane& pane) {
+void ClockHeader(MachineClock& clock) {
+    clock.setPosition(0, 0, kHeaderZLevel);
+    clock.moveZTo(11);
+}
+
+void PlungeWriter::write(OutputPane& pane, MachineClock* clock) {
     char text[4 + kFormatFixedMax + 5];
     m_level = static_cast<double>(static_cast<long double>(m_level) - m_step);
-    pane.appendLine(zLine(text, m_level));
-    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L));
+    pane.appendLine(zLine(text, m_level, clock));
+    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L, clock));
 }
 
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
@@ -118,7 +131,8 @@ void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, st
     const TSparkMap& map = grid.map;
     const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t columns = map.width(), rows = map.height();
-    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, resolution);
+    MachineClock* const clock = outputs.clock;
+    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, resolution, clock != nullptr);
     PlungeWriter plunges(burn);
     char move[ColumnPrefixes::kSlot + kRowSuffixSlot];
     const bool drawing = outputs.preview.takesDiscs();
@@ -128,6 +142,7 @@ void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, st
         if (k < columns) {
             char suffix[kRowSuffixSlot];
             const std::size_t suffixLength = writeRowSuffix(suffix, j, rows, resolution);
+            const double y = clock ? WordValue(suffix + 1, suffixLength - 1 - 6) : 0;
             const std::int32_t ypx = pixelOf[j];
             for (; k < columns; k = nextSet(points, k + 1, columns)) {
                 // Whole slots are copied: fixed-size copies compile to a few moves.
@@ -135,7 +150,11 @@ void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, st
                 std::memcpy(move, prefixes.text(k), ColumnPrefixes::kSlot);
                 std::memcpy(move + prefixLength, suffix, kRowSuffixSlot);
                 outputs.pane.appendLine({move, prefixLength + suffixLength});
-                plunges.write(outputs.pane);
+                if (clock) {
+                    clock->setFeed(4800);
+                    clock->moveTo(prefixes.values[k], y, clock->z());
+                }
+                plunges.write(outputs.pane, clock);
                 const std::int32_t xpx = pixelOf[k];
                 if (drawing)
                     outputs.preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);

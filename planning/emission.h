@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grid.h"
+#include "machineclock.h"
 #include "runports.h"
 
 namespace sparkburn {
@@ -14,6 +15,8 @@ inline constexpr double kHeaderZLevel = 10.0;
 
 // Appends "G21", "G90", "G92 X0 Y0 Z10", "G1 Z11".
 void WriteHeader(OutputPane& pane);
+// The header's moves on a clock: G92 to (0, 0, 10), then G1 to Z 11 before any feed.
+void ClockHeader(MachineClock& clock);
 
 // The plunge and the lift of each spark, and the program's running Z level they go to. The
 // level is a double, as the program keeps it, starting at kHeaderZLevel; each spark lowers it
@@ -26,8 +29,8 @@ public:
     PlungeWriter& operator=(const PlungeWriter&) = delete;
 
     // Lowers the level, then appends "G1 Z<level> F100" and "G1 Z<level + 0.5> F100", the sum
-    // formed in extended precision and not kept.
-    void write(OutputPane& pane);
+    // formed in extended precision and not kept; both moves, at feed 100, on `clock` if given.
+    void write(OutputPane& pane, MachineClock* clock = nullptr);
     double level() const { return m_level; }
 
 private:
@@ -38,7 +41,7 @@ private:
 // For every set point of the grid, row by row from the top and left to right within a row: a
 // move to it at feed 4800 with the X and Y words at `resolution`, a plunge and a lift
 // (PlungeWriter at `burn`), and a disc of `radius` pixels on the preview (in the brush the run
-// set). Pauses after every grid row.
+// set). Pauses after every grid row. The outputs' clock, if any, takes every move.
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                 const RunOutputs& outputs);
 

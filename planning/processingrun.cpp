@@ -120,6 +120,7 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit) try {
     selectPreviewTab(ports.tabs);
     outputs.pane.clear();
     WriteHeader(outputs.pane);
+    if (outputs.clock) ClockHeader(*outputs.clock);
 
     const GridSize size = gridFor(ports.source, parameters, radius);
     summary.gridWidth = size.columns;

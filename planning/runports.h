@@ -107,12 +107,15 @@ public:
     virtual void progress(RunStage stage, std::int64_t done, std::int64_t total) = 0;
 };
 
+class MachineClock;
+
 // What the stages of a run write to, and the pauses at which the window handles its events.
 struct RunOutputs {
     PreviewCanvas& preview;
     OutputPane& pane;
     EventPump& events;
     RunProgress* progress = nullptr;  // optional
+    MachineClock* clock = nullptr;    // optional: takes the program's moves as they are written
 
     // Whether the stages' drawing shows anywhere; asked once per stage or row, not per pixel.
     bool drawing() const { return !preview.isNull(); }

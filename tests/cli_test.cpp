@@ -28,7 +28,6 @@
 
 #include "clirun.h"
 #include "coreapplication.h"
-#include "machinetime.h"
 #include "outputfiles.h"
 #include "programbuffer.h"
 #include "testfolders.h"
@@ -712,155 +711,30 @@ TEST_F(CliTest, HelpAndVersion) {
     }
 }
 
-struct TimeCase {
-    const char* name;
-    const char* program;
-    double seconds;
-    std::int64_t withoutFeed;
-};
-
-TEST(MachineTime, FeedsAndDistances) {
-    const TimeCase cases[] = {
-        {"move_before_any_feed_uncounted", "G92 X0 Y0 Z10\nG1 Z11\n", 0, 1},
-        {"feed_on_the_line_counts", "G92 X0 Y0 Z10\nG1 X3 Y4 F4800\n", 5.0L / 4800 * 60, 0},
-        {"last_feed_kept", "G1 X3 Y4 F100\r\nG1 X3 Y4 Z1\r\nG1 X0 Y0\r\n", 11.0L * 60 / 100, 0},
-        {"g92_moves_nothing", "G1 X1 F60\nG92 X0 Y0 Z0\nG1 X1\n", 2, 0},
-        {"comments_and_modes_take_no_time", "G21\nG90\n;Искр: 2\nG1 X-2 F120\n", 1, 0},
-        {"scientific_words", "G1 X1.2E01 F6E01\n", 12, 0},
-    };
-    for (const TimeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const MachineTimeEstimate estimate = EstimateMachineTime(c.program);
-        EXPECT_NEAR(estimate.seconds, c.seconds, 1e-9);
-        EXPECT_EQ(estimate.movesWithoutFeed, c.withoutFeed);
-    }
-}
-
-// The estimate read the plain way, to check the estimator's fast readers against: lines split
-// at LF less one trailing CR, words at blanks, every number through std::from_chars.
-MachineTimeEstimate plainEstimate(const std::string& program) {
-    MachineTimeEstimate estimate;
-    double at[3] = {0, 0, 0};  // x, y, z, mm
-    double feed = 0;           // mm/min
-    std::istringstream lines(program);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> words;
-        std::istringstream split(line);
-        for (std::string word; std::getline(split, word, ' ');)
-            if (!word.empty()) words.push_back(word);
-        const bool move = !words.empty() && (words[0] == "G1" || words[0] == "G01");
-        if (!move && (words.empty() || words[0] != "G92")) continue;
-        double target[3] = {at[0], at[1], at[2]};
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            const std::string& word = words[i];
-            double value = 0;
-            const auto [end, error] =
-                std::from_chars(word.data() + 1, word.data() + word.size(), value);
-            if (error != std::errc() || end != word.data() + word.size()) continue;
-            const std::string_view axes = "XYZ";
-            if (axes.find(word[0]) != std::string_view::npos) target[axes.find(word[0])] = value;
-            if (word[0] == 'F' && move) feed = value;
-        }
-        const double dx = target[0] - at[0], dy = target[1] - at[1], dz = target[2] - at[2];
-        std::copy(target, target + 3, at);
-        const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (!move || distance == 0) continue;
-        if (feed <= 0) {
-            ++estimate.movesWithoutFeed;
-            continue;
-        }
-        estimate.seconds += distance / feed * 60;
-    }
-    return estimate;
-}
-
-// Random programs of this tool's own lines among odd ones (blanks doubled or trailing, stray
-// CRs, other words, bad or long numbers, exponents, no line end at the end): to the last bit
-// the estimate of the plain reading.
-TEST(MachineTime, AgreesWithThePlainReading) {
-    std::mt19937 random(20261222);
-    const auto number = [&random] {
-        const int decimals = static_cast<int>(random() % 5);
-        const double value = static_cast<double>(static_cast<int>(random() % 2000000) - 1000000);
-        char text[40];
-        const auto written = std::to_chars(text, text + sizeof text, value / 1000,
-                                           std::chars_format::fixed, decimals);
-        return std::string(text, written.ptr);
-    };
-    const char* forms[] = {"G1 X# Y# F4800",
-                           "G1 Z# F100",
-                           "G1 Z#",
-                           "G01 X# Y#",
-                           "G92 X# Y# Z#",
-                           "G1  X# Y#",
-                           "G1 X# ",
-                           "G1 X#\r",
-                           "G1 X#E1 F#",
-                           "G1 S# X#",
-                           "G1 X-",
-                           "G1 X#Y#",
-                           "G10 X#",
-                           ";Искр: #",
-                           "G21",
-                           "",
-                           "G1 x# F#",
-                           "G1 X1234567890123456",
-                           "G1 X1.123456789",
-                           "G1 X.5",
-                           "G1 X5.",
-                           "G1 F0",
-                           "G1 X# F-#",
-                           "G1",
-                           "G1 F",
-                           " G1 X#",
-                           "G1 X#\r Y#",
-                           "G1 X#\rY#"};
-    for (int round = 0; round < 20; ++round) {
-        std::string program;
-        for (int line = 0; line < 400; ++line) {
-            std::string text = forms[random() % std::size(forms)];
-            for (std::size_t at = text.find('#'); at != std::string::npos; at = text.find('#'))
-                text.replace(at, 1, number());
-            program += text + (random() % 3 == 0 ? "\r\n" : "\n");
-        }
-        if (random() % 2) program.pop_back();  // the last line without its LF
-        SCOPED_TRACE(round);
-        const MachineTimeEstimate expected = plainEstimate(program);
-        const MachineTimeEstimate estimate = EstimateMachineTime(program);
-        EXPECT_EQ(estimate.seconds, expected.seconds);
-        EXPECT_EQ(estimate.movesWithoutFeed, expected.movesWithoutFeed);
-    }
-}
-
 struct BufferCase {
     const char* name;
     std::size_t blockBytes;
-    std::size_t estimateBytes;        // lines handed to the estimating thread every so many bytes
     std::vector<std::string> before;  // appended, then cleared away
     std::vector<std::string> lines;
 };
 
-// Whatever the block size, the pieces are the lines in order and the estimate is that of the
-// whole text; a clear() forgets what came before it.
+// Whatever the block size, the pieces are the lines in order; a clear() forgets what came
+// before it.
 TEST(ProgramBuffer, BlocksJoinToTheProgram) {
     const std::vector<std::string> program = linesOf(
         "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\nG1 X0.30 Y0.50 F4800\nG1 Z10.000 F100\n"
         "G1 Z10.500 F100\nG1 X0.40 Y0.50 F4800\nG1 Z9.999 F100\nG1 Z10.499 F100\n;Искр: 2\n");
     const BufferCase cases[] = {
-        {"one_block", 1 << 20, 1 << 20, {}, program},
-        {"a_block_per_line", 1, 1 << 20, {}, program},
-        {"small_blocks", 40, 1 << 20, {}, program},
-        {"estimated_line_by_line", 1 << 20, 1, {}, program},
-        {"estimated_in_pieces_of_blocks", 64, 30, {}, program},
-        {"line_longer_than_a_block", 8, 1 << 20, {}, {"G1 X1 F60", std::string(50, ';'), "G1 X3"}},
-        {"clear_forgets", 16, 1 << 20, {"G1 X100 F1", "G1 X0"}, program},
-        {"clear_forgets_estimated_lines", 1 << 20, 1, {"G1 X100 F1", "G1 X0"}, program},
-        {"nothing", 16, 1 << 20, {}, {}},
+        {"one_block", 1 << 20, {}, program},
+        {"a_block_per_line", 1, {}, program},
+        {"small_blocks", 40, {}, program},
+        {"line_longer_than_a_block", 8, {}, {"G1 X1 F60", std::string(50, ';'), "G1 X3"}},
+        {"clear_forgets", 16, {"G1 X100 F1", "G1 X0"}, program},
+        {"nothing", 16, {}, {}},
     };
     for (const BufferCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramBuffer buffer("\r\n", c.blockBytes, c.estimateBytes);
+        ProgramBuffer buffer("\r\n", c.blockBytes);
         for (const std::string& line : c.before) buffer.appendLine(line);
         buffer.clear();
         std::string expected;
@@ -868,13 +742,9 @@ TEST(ProgramBuffer, BlocksJoinToTheProgram) {
             buffer.appendLine(line);
             expected += line + "\r\n";
         }
-        const MachineTimeEstimate estimate = buffer.finish();
         std::string joined;
         for (const std::string_view piece : buffer.pieces()) joined += piece;
         EXPECT_EQ(joined, expected);
-        const MachineTimeEstimate whole = EstimateMachineTime(expected);
-        EXPECT_EQ(estimate.seconds, whole.seconds);
-        EXPECT_EQ(estimate.movesWithoutFeed, whole.movesWithoutFeed);
     }
 }
 

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "fakeports.h"
 #include "jobparameters.h"
+#include "nullports.h"
+#include "plainmachinetime.h"
 
 namespace sparkburn {
 namespace {
@@ -161,6 +168,93 @@ TEST(Emission, LongRowsFindEverySpark) {
     };
     EXPECT_EQ(moves, expected);
     EXPECT_EQ(program.count, 8);
+}
+
+struct ClockCase {
+    const char* name;
+    std::function<void(MachineClock&)> moves;
+    double seconds;
+    std::int64_t withoutFeed;
+};
+
+TEST(MachineClock, FeedsAndDistances) {
+    const ClockCase cases[] = {
+        {"move_before_any_feed_uncounted", [](MachineClock& c) { ClockHeader(c); }, 0, 1},
+        {"feed_counts_for_its_move",
+         [](MachineClock& c) {
+             ClockHeader(c);
+             c.setFeed(4800);
+             c.moveTo(3, 4, 11);
+         },
+         5.0L / 4800 * 60, 1},
+        {"last_feed_kept",
+         [](MachineClock& c) {
+             c.setFeed(100);
+             c.moveTo(3, 4, 0);
+             c.moveZTo(1);
+             c.moveTo(0, 0, 1);
+         },
+         11.0L * 60 / 100, 0},
+        {"g92_moves_nothing",
+         [](MachineClock& c) {
+             c.setFeed(60);
+             c.moveTo(1, 0, 0);
+             c.setPosition(0, 0, 0);
+             c.moveTo(1, 0, 0);
+         },
+         2, 0},
+        {"no_distance_no_time", [](MachineClock& c) { c.moveTo(0, 0, 0); }, 0, 0},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineClock clock;
+        c.moves(clock);
+        EXPECT_NEAR(clock.estimate().seconds, c.seconds, 1e-9);
+        EXPECT_EQ(clock.estimate().movesWithoutFeed, c.withoutFeed);
+    }
+}
+
+// Each word's number read back as a machine reads it, the scientific form and long fixed forms
+// included.
+TEST(MachineClock, WordValueIsTheNearestDouble) {
+    for (const char* text : {"0.00", "-12.345", "9.999", "10000.00", "0.1", "1.2346E05",
+                             "1.2346E005", "1.235E4", "-1E22", "123456789012345678", "0.000"}) {
+        double expected = 0;
+        std::from_chars(text, text + std::strlen(text), expected);
+        EXPECT_EQ(WordValue(text, std::strlen(text)), expected) << text;
+    }
+}
+
+// The clock a run feeds gives, to the last bit, the figure of the program it wrote read the
+// plain way: random maps with levels and coordinates that reach the scientific form.
+TEST(MachineClock, AgreesWithTheProgramItClocked) {
+    std::mt19937 random(20261222);
+    const std::int32_t burns[] = {300, 0, -300, 1000000, -2000000000, 2000000000, 7};
+    const std::int32_t resolutions[] = {1, 10, 20, 3, 7};
+    for (int round = 0; round < 40; ++round) {
+        const int width = 1 + static_cast<int>(random() % 60);
+        const int height = 1 + static_cast<int>(random() % 40);
+        const std::int32_t resolution = resolutions[random() % std::size(resolutions)];
+        const std::int32_t burn = burns[random() % std::size(burns)];
+        Grid grid = MakeGrid(width, height, resolution);
+        for (int j = 0; j < height; ++j)
+            for (int k = 0; k < width; ++k) grid.map.set(k, j, random() % 3 == 0);
+        fake::Pane pane;
+        fake::Pump pump;
+        NullCanvas canvas;
+        MachineClock clock;
+        const RunOutputs outputs{canvas, pane, pump, nullptr, &clock};
+        WriteHeader(pane);
+        ClockHeader(clock);
+        EmitSparks(grid, resolution, burn, 3, outputs);
+        MarkSparks(grid, outputs);
+        std::string program;
+        for (const std::string& line : pane.lines) program += line + "\r\n";
+        SCOPED_TRACE(round);
+        const MachineTimeEstimate expected = test::PlainMachineTime(program);
+        EXPECT_EQ(clock.estimate().seconds, expected.seconds);
+        EXPECT_EQ(clock.estimate().movesWithoutFeed, expected.movesWithoutFeed);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "baseline.h"
 #include "clirun.h"
 #include "coreapplication.h"
-#include "machinetime.h"
+#include "plainmachinetime.h"
 
 namespace sparkburn {
 namespace {
@@ -447,7 +447,7 @@ std::string coverageText(const BaselineRun& run) {
 }
 
 std::string expectedSummary(const BaselineRun& run, int width, int height) {
-    const double seconds = EstimateMachineTime(run.program).seconds;
+    const double seconds = test::PlainMachineTime(run.program).seconds;
     char tenths[64];
     const auto end =
         std::to_chars(tenths, tenths + sizeof tenths, seconds, std::chars_format::fixed, 1).ptr;

@@ -22,6 +22,7 @@ public:
 class NoEvents final : public EventPump {
 public:
     void processEvents() override {}
+    bool idle() const override { return true; }
 };
 
 // Counts what it is given and keeps nothing: a run measured without the program's string.

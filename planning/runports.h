@@ -93,6 +93,9 @@ class EventPump {
 public:
     virtual ~EventPump() = default;
     virtual void processEvents() = 0;
+    // True for a pump that never has anything to handle (no window), asked once per stage:
+    // a run without progress then leaves out the pauses of its innermost loops.
+    virtual bool idle() const { return false; }
 };
 
 // Where a run reports how far it has got; called at the same pauses as the event pump.
@@ -119,6 +122,9 @@ struct RunOutputs {
 
     // Whether the stages' drawing shows anywhere; asked once per stage or row, not per pixel.
     bool drawing() const { return !preview.isNull(); }
+
+    // Whether a pause does anything at all; asked once per stage, not per pause.
+    bool pausing() const { return progress != nullptr || !events.idle(); }
 
     // Lets the window handle its events, then reports how far `stage` has got. Called after
     // every sampled and emitted row and after every thinning removal, so it stays this small.

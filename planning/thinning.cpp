@@ -121,7 +121,8 @@ public:
           m_bits(bits),
           m_done(pass * grid.columns()),
           m_total(kPasses * grid.columns()),
-          m_drawing(outputs.drawing()) {}
+          m_drawing(outputs.drawing()),
+          m_pausing(outputs.pausing()) {}
 
     std::int64_t width() const { return m_grid.columns(); }
     std::int64_t height() const { return m_grid.rows(); }
@@ -139,7 +140,7 @@ public:
         m_grid.map.set(column, row, false);
         if (m_drawing)
             m_outputs.preview.setPixel(m_grid.pixelOf[column], m_grid.pixelOf[row], kGreen);
-        m_outputs.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
+        if (m_pausing) m_outputs.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
     }
 
 private:
@@ -149,6 +150,7 @@ private:
     std::int64_t m_done;
     std::int64_t m_total;
     bool m_drawing;
+    bool m_pausing;  // a pause after every removal, unless no pause does anything
 };
 
 // Each loop below visits anchor columns in increasing order and, within one, its set anchor

@@ -225,8 +225,10 @@ public:
         ++calls;
         if (log && logCalls) log->push_back("events");
     }
+    bool idle() const override { return alwaysIdle; }
 
     long long calls = 0;
+    bool alwaysIdle = false;  // a pump with never anything to handle, as with no window
     CallLog* log = nullptr;
     bool logCalls = false;
 };

@@ -235,5 +235,34 @@ TEST(ThinSparkMap, RemovesWhatThePlainPassesRemoveInTheirOrder) {
     }
 }
 
+// Where no pause does anything (no window, no progress) thinning makes none, and removes the
+// same points; with progress to show, every removal still pauses.
+TEST(ThinSparkMap, PausesOnlyWhereAPauseDoesSomething) {
+    struct Steps final : RunProgress {
+        void progress(RunStage, std::int64_t, std::int64_t) override { ++calls; }
+        long long calls = 0;
+    };
+    std::mt19937 random(11);
+    Grid reference = MakeGrid(90, 70, kResolution);
+    for (int row = 0; row < 70; ++row)
+        for (int column = 0; column < 90; ++column) reference.map.set(column, row, random() % 5);
+    Grid shown = reference;
+    fake::Canvas canvas(1, 1);
+    fake::Pane pane;
+    fake::Pump windowPump;
+    ThinSparkMap(shown, 3, RunOutputs{canvas, pane, windowPump});
+    ASSERT_GT(windowPump.calls, 0);
+    for (const bool withProgress : {false, true}) {
+        Grid grid = reference;
+        fake::Pump idlePump;
+        idlePump.alwaysIdle = true;
+        Steps steps;
+        ThinSparkMap(grid, 3, RunOutputs{canvas, pane, idlePump, withProgress ? &steps : nullptr});
+        EXPECT_TRUE(grid.map == shown.map) << withProgress;
+        EXPECT_EQ(idlePump.calls, withProgress ? windowPump.calls : 0) << withProgress;
+        EXPECT_EQ(steps.calls, withProgress ? windowPump.calls : 0) << withProgress;
+    }
+}
+
 }  // namespace
 }  // namespace sparkburn

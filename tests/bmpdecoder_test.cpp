@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "errors.h"
+#include "littleendian.h"
 #include "picture.h"
 
 namespace sparkburn {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 
 // Test rows print as their name, in test output and in ctest's list.
 template <typename Case>
@@ -32,14 +32,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kTeal = 0x123456;
 
-void put16(Bytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-void put32(Bytes& out, std::uint32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
 void set32(Bytes& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = std::uint8_t(v >> (8 * i));
 }

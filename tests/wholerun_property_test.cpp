@@ -28,12 +28,12 @@
 #include "baseline.h"
 #include "clirun.h"
 #include "coreapplication.h"
+#include "littleendian.h"
 #include "plainmachinetime.h"
 
 namespace sparkburn {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Random = std::mt19937_64;
 
 constexpr std::uint64_t kDefaultSeed = 20261222;
@@ -148,14 +148,6 @@ Encoding randomEncoding(Random& random) {
     return e;
 }
 
-void put16(Bytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-void put32(Bytes& out, std::uint32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
 
 // A palette of 2^bits entries for the shades in use, each shade under one or more indices
 // (spare entries are other non-black colours); indicesOf[shade] lists them.

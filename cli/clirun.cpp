@@ -80,7 +80,8 @@ Exit status:
       picture or another output
   65  the picture is an icon or a metafile, not a bitmap
   66  the picture file cannot be read
-  70  out of memory, or a grid too large for the resolution
+  70  out of memory, a grid too large for the resolution, or a failure
+      of the program itself (reported as an unexpected failure)
   73  the program or a picture cannot be written (a full disk or a closed
       pipe included)
 )";

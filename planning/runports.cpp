@@ -1,5 +1,7 @@
 #include "runports.h"
 
+#include "workers.h"
+
 namespace sparkburn {
 
 const char* RunStageName(RunStage stage) {
@@ -12,6 +14,10 @@ const char* RunStageName(RunStage stage) {
             return "Emission";
     }
     return "";
+}
+
+Workers* RunOutputs::parallel() const {
+    return workers != nullptr && workers->jobs() > 1 && events.idle() ? workers : nullptr;
 }
 
 }  // namespace sparkburn

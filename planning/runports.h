@@ -111,6 +111,7 @@ public:
 };
 
 class MachineClock;
+class Workers;
 
 // What the stages of a run write to, and the pauses at which the window handles its events.
 struct RunOutputs {
@@ -119,12 +120,18 @@ struct RunOutputs {
     EventPump& events;
     RunProgress* progress = nullptr;  // optional
     MachineClock* clock = nullptr;    // optional: takes the program's moves as they are written
+    Workers* workers = nullptr;       // optional: threads the stages may spread over
 
     // Whether the stages' drawing shows anywhere; asked once per stage or row, not per pixel.
     bool drawing() const { return !preview.isNull(); }
 
     // Whether a pause does anything at all; asked once per stage, not per pause.
     bool pausing() const { return progress != nullptr || !events.idle(); }
+
+    // The threads a stage may spread its work over, or null for the calling thread alone: a
+    // pump that has events to handle keeps the run on one thread with its pauses. Progress, if
+    // any, is then reported from the calling thread between its tasks.
+    Workers* parallel() const;
 
     // Lets the window handle its events, then reports how far `stage` has got. Called after
     // every sampled and emitted row and after every thinning removal, so it stays this small.

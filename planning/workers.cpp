@@ -1,0 +1,122 @@
+#include "workers.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sparkburn {
+
+Workers::Workers(int jobs) {
+    const int others = std::max(jobs, 1) - 1;
+    m_threads.reserve(static_cast<std::size_t>(others));
+    try {
+        for (int t = 0; t < others; ++t) m_threads.emplace_back([this] { serve(); });
+    } catch (...) {
+        // A thread that cannot be started: the ones that did are stopped and joined.
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+        throw;
+    }
+}
+
+Workers::~Workers() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+void Workers::serve() {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stopping || m_batch != seen; });
+        if (m_stopping) return;
+        seen = m_batch;
+        lock.unlock();
+        runTasks();
+        lock.lock();
+        if (--m_busy == 0) m_finished.notify_one();
+    }
+}
+
+void Workers::runTasks() {
+    for (;;) {
+        std::int64_t i;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_next >= m_count) return;
+            i = m_next++;
+        }
+        try {
+            (*m_task)(i);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        std::lock_guard lock(m_mutex);
+        ++m_done;
+    }
+}
+
+void Workers::fail(std::exception_ptr error) {
+    std::lock_guard lock(m_mutex);
+    if (!m_error) m_error = error;
+    m_next = m_count;  // the tasks not started are skipped
+}
+
+void Workers::forEach(std::int64_t count, const std::function<void(std::int64_t)>& task,
+                      const std::function<void(std::int64_t)>& between) {
+    if (count <= 0) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_task = &task;
+        m_count = count;
+        m_next = 0;
+        m_done = 0;
+        m_error = nullptr;
+        m_busy = static_cast<int>(m_threads.size());
+        ++m_batch;
+    }
+    m_wake.notify_all();
+    for (;;) {
+        std::int64_t i;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_next >= m_count) break;
+            i = m_next++;
+        }
+        std::int64_t done;
+        try {
+            task(i);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            done = ++m_done;
+        }
+        if (!between) continue;
+        try {
+            between(done);
+        } catch (...) {
+            fail(std::current_exception());  // the workers still finish their calls first
+        }
+    }
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_busy == 0; });
+    m_task = nullptr;
+    if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
+}
+
+Range PartOf(std::int64_t count, std::int64_t parts, std::int64_t part) {
+    const std::int64_t size = count / parts, rest = count % parts;
+    const std::int64_t first = part * size + std::min(part, rest);
+    return {first, first + size + (part < rest ? 1 : 0)};
+}
+
+}  // namespace sparkburn

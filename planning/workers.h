@@ -1,0 +1,65 @@
+#pragma once
+// The threads a run may spread its stages over where nothing waits for it between rows (the
+// command line, benchmarks). A stage splits its work into tasks whose results do not depend on
+// the order they run in; the window's run has one job, and every stage then runs on the calling
+// thread as before.
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sparkburn {
+
+class Workers {
+public:
+    // `jobs` threads in all, the calling one included (fewer than 1 counts as 1); the others are
+    // started here and wait for work until the destructor.
+    explicit Workers(int jobs);
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    int jobs() const { return static_cast<int>(m_threads.size()) + 1; }
+
+    // Calls task(i) once for every i in [0, count), in no particular order and on any of the
+    // threads, and returns when all calls have returned. The calling thread takes tasks too, and
+    // after each of its own calls `between(done)` with the number of tasks finished so far (for
+    // progress; never from another thread). When a task throws, the tasks not yet started are
+    // skipped and the first exception is rethrown here. Not reentrant.
+    void forEach(std::int64_t count, const std::function<void(std::int64_t)>& task,
+                 const std::function<void(std::int64_t)>& between = {});
+
+private:
+    void serve();
+    void runTasks();
+    void fail(std::exception_ptr error);
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;      // workers: a new batch, or the end
+    std::condition_variable m_finished;  // the caller: every worker has left the batch
+    std::uint64_t m_batch = 0;           // counts batches, so a worker takes each once
+    bool m_stopping = false;
+    int m_busy = 0;  // workers still inside the current batch
+
+    // The current batch; written by the caller only while no worker is inside one.
+    const std::function<void(std::int64_t)>* m_task = nullptr;
+    std::int64_t m_count = 0;
+    std::int64_t m_next = 0;  // under m_mutex
+    std::int64_t m_done = 0;  // under m_mutex
+    std::exception_ptr m_error;
+};
+
+// Splits [0, count) into `parts` consecutive ranges of nearly equal size; returns range `part`
+// as [first, last).
+struct Range {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+Range PartOf(std::int64_t count, std::int64_t parts, std::int64_t part);
+
+}  // namespace sparkburn

@@ -1,0 +1,77 @@
+#include "workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace sparkburn {
+namespace {
+
+TEST(Workers, CallsEveryTaskOnceOverAllThreadsAndReportsFromTheCaller) {
+    for (int jobs : {1, 2, 8}) {
+        Workers workers(jobs);
+        EXPECT_EQ(workers.jobs(), jobs);
+        for (std::int64_t count : {0, 1, 7, 1000}) {  // the threads serve batch after batch
+            std::vector<std::atomic<int>> calls(static_cast<std::size_t>(count));
+            std::vector<std::int64_t> reported;
+            const auto caller = std::this_thread::get_id();
+            workers.forEach(
+                count, [&](std::int64_t i) { ++calls[static_cast<std::size_t>(i)]; },
+                [&](std::int64_t done) {
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    reported.push_back(done);
+                });
+            for (const auto& c : calls) {
+                EXPECT_EQ(c.load(), 1) << jobs << " jobs, " << count;
+            }
+            for (std::size_t r = 1; r < reported.size(); ++r) {
+                EXPECT_LT(reported[r - 1], reported[r]);
+            }
+            if (!reported.empty()) {
+                EXPECT_LE(reported.back(), count);
+            }
+        }
+    }
+}
+
+TEST(Workers, RethrowsTheFirstFailureAfterEveryStartedTaskHasReturned) {
+    Workers workers(4);
+    std::atomic<int> running{0};
+    EXPECT_THROW(workers.forEach(100,
+                                 [&](std::int64_t i) {
+                                     ++running;
+                                     std::this_thread::yield();
+                                     --running;
+                                     if (i == 3) throw std::runtime_error("task 3");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_THROW(workers.forEach(
+                     5, [](std::int64_t) {}, [](std::int64_t) { throw std::logic_error("p"); }),
+                 std::logic_error);
+    std::atomic<int> after{0};
+    workers.forEach(10, [&](std::int64_t) { ++after; });  // still usable
+    EXPECT_EQ(after.load(), 10);
+}
+
+TEST(Workers, PartsCoverTheRangeInOrderWithSizesWithinOne) {
+    for (std::int64_t count : {0, 1, 5, 64, 1001})
+        for (std::int64_t parts : {1, 2, 3, 8, 70}) {
+            std::int64_t next = 0;
+            for (std::int64_t p = 0; p < parts; ++p) {
+                const Range r = PartOf(count, parts, p);
+                EXPECT_EQ(r.first, next);
+                EXPECT_GE(r.last - r.first, count / parts);
+                EXPECT_LE(r.last - r.first, count / parts + 1);
+                next = r.last;
+            }
+            EXPECT_EQ(next, count);
+        }
+}
+
+}  // namespace
+}  // namespace sparkburn

@@ -16,6 +16,7 @@
 #include "coverage.h"
 #include "errors.h"
 #include "headlesstabs.h"
+#include "jobcount.h"
 #include "machineclock.h"
 #include "nullports.h"
 #include "outputfiles.h"
@@ -26,6 +27,7 @@
 #include "rastercanvas.h"
 #include "terminalprogress.h"
 #include "textfields.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -54,6 +56,9 @@ resolution and spot are at least 1.
       --uncovered FILE   write the picture to FILE as a PNG picture with the
                            black pixels that no spark's disc covers in magenta
       --lf               end the lines in LF instead of CR LF
+      --jobs N           run on N threads, 1 to 1024 (default: as many as the
+                           cores this process may use); the output is the same
+                           for every N
       --help             display this help and exit
       --version          output version information and exit
 
@@ -179,7 +184,10 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
     files.commit();
 }
 
+static_assert(kMaxJobs == 1024, "the help names the largest --jobs");
+
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    Workers workers(options.jobs > 0 ? options.jobs : UsableCores());
     Picture picture = LoadPictureNamed(options.picture);
     if (picture.kind != PictureKind::Bitmap) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
@@ -208,7 +216,10 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
         progress.emplace(err);
     }
     const RunPorts ports{
-        fields, tabs, source, {discs, program, events, progress ? &*progress : nullptr, &clock}};
+        fields,
+        tabs,
+        source,
+        {discs, program, events, progress ? &*progress : nullptr, &clock, &workers}};
     const RunSummary summary = RunProcessing(ports, AvailableMemoryBytes());
     progress.reset();
     const MachineTimeEstimate time = clock.estimate();

@@ -1,9 +1,11 @@
 #include "commandline.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 #include "filesave.h"
+#include "jobcount.h"
 
 namespace sparkburn {
 namespace {
@@ -17,6 +19,7 @@ enum class OptionId {
     Preview,
     Uncovered,
     Lf,
+    Jobs,
     Help,
     Version
 };
@@ -36,11 +39,25 @@ constexpr std::array kOptions{
     OptionSpec{"preview", OptionId::Preview, true},
     OptionSpec{"uncovered", OptionId::Uncovered, true},
     OptionSpec{"lf", OptionId::Lf, false},
+    OptionSpec{"jobs", OptionId::Jobs, true},
     OptionSpec{"help", OptionId::Help, false},
     OptionSpec{"version", OptionId::Version, false},
 };
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Digits only, 1 to kMaxJobs: a sign, blanks or a suffix are refused rather than guessed at.
+int jobsOf(const std::string& value) {
+    int jobs = 0;
+    const char* end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, jobs);
+    const bool digits = !value.empty() && value.front() >= '0' && value.front() <= '9';
+    if (!digits || error != std::errc() || at != end || jobs < 1 || jobs > kMaxJobs) {
+        throw UsageError("option '--jobs' needs a whole number from 1 to " +
+                         std::to_string(kMaxJobs) + ", not " + quoted(value));
+    }
+    return jobs;
+}
 
 const OptionSpec& findOption(const std::string& argument, std::string_view name) {
     for (const OptionSpec& known : kOptions) {
@@ -77,6 +94,9 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
             break;
         case OptionId::Lf:
             options.lf = true;
+            break;
+        case OptionId::Jobs:
+            options.jobs = jobsOf(value);
             break;
         case OptionId::Help:
             return CliAction::Help;

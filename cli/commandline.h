@@ -22,6 +22,7 @@ struct CliOptions {
     std::string uncovered;  // empty: no picture of the black that no spark's disc covers
     std::string picture;
     bool lf = false;  // LF instead of CR LF
+    int jobs = 0;     // threads of the run, 1 to kMaxJobs; 0: the cores this process may use
 };
 
 enum class CliAction { Run, Help, Version };

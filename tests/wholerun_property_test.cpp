@@ -148,7 +148,6 @@ Encoding randomEncoding(Random& random) {
     return e;
 }
 
-
 // A palette of 2^bits entries for the shades in use, each shade under one or more indices
 // (spare entries are other non-black colours); indicesOf[shade] lists them.
 struct Palette {
@@ -388,11 +387,13 @@ struct Case {
     Encoding encoding;
     BaselineTexts texts;
     bool lf = false;
+    int jobs = 1;  // the run compared with the baseline; a second one on one job must match it
     std::string describe() const {
         return "case " + std::to_string(index) + ": " + std::to_string(shades.width) + " x " +
                std::to_string(shades.height) + ", " + encoding.describe() + ", --resolution '" +
                texts.resolution + "' --burn '" + texts.burn + "' --spot '" + texts.spot +
-               "' --density '" + texts.density + "'" + (lf ? " --lf" : "");
+               "' --density '" + texts.density + "'" + (lf ? " --lf" : "") + " --jobs " +
+               std::to_string(jobs);
     }
 };
 
@@ -404,6 +405,8 @@ Case makeCase(std::uint64_t seed, long index) {
     c.encoding = randomEncoding(random);
     c.texts = randomTexts(random);
     c.lf = chance(random, 0.2);
+    static constexpr int kJobs[] = {2, 3, 4, 8};
+    c.jobs = kJobs[random() % std::size(kJobs)];
     return c;
 }
 
@@ -526,8 +529,12 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
                               "--spot",       QString::fromStdString(c.texts.spot),
                               "--density",    QString::fromStdString(c.texts.density)};
         if (c.lf) arguments << "--lf";
+        std::ostringstream oneOut, oneErr;
+        const int oneStatus = RunCommandLine(QStringList(arguments) << "--jobs"
+                                                                    << "1" << path,
+                                             oneOut, oneErr);
         if (withPreview) arguments << "--preview" << previewPath;
-        arguments << path;
+        arguments << "--jobs" << QString::number(c.jobs) << path;
         std::ostringstream out, err;
         const int status = RunCommandLine(arguments, out, err);
         const std::string summary = expectedSummary(expected, c.shades.width, c.shades.height);
@@ -541,6 +548,10 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
             problem = "summaries differ at " + firstDifference(summary, written);
         else if (withPreview)
             problem = previewDifference(expectedPreview, QImage(previewPath));
+        if (problem.empty() && (oneStatus != status || oneOut.str() != out.str()))
+            problem = "one job wrote another program: " + firstDifference(out.str(), oneOut.str());
+        else if (problem.empty() && oneErr.str() != err.str())
+            problem = "one job wrote another summary: " + firstDifference(err.str(), oneErr.str());
         if (!problem.empty()) {
             ADD_FAILURE() << "seed " << seed << ", " << c.describe() << "\n" << problem;
             if (++failures == 5) return;

@@ -1,7 +1,8 @@
 // The whole processing run on the example board (100 x 160 mm at 600 dpi), spot 400, density 3,
 // burn 300, at resolutions 10, 20 and 40: into a discarding pane, into a string as the command
 // line collects it, and with the preview raster drawn as the window does. The baseline is the
-// plain-way run of baseline.cpp; it must write the very same bytes.
+// plain-way run of baseline.cpp; it must write the very same bytes. BM_RunJobs is the discarding
+// run at resolution 20 on 1, 2, 4 and 8 threads.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "rastercanvas.h"
 #include "textfields.h"
 #include "textpane.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -30,11 +32,13 @@ const PictureSource& board() {
     return source;
 }
 
-RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas) {
+RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas,
+                   Workers* workers = nullptr) {
     TextFields fields(std::to_string(resolution), "300", "400", "3");
     HeadlessTabs tabs;
     NoEvents events;
-    return RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}});
+    return RunProcessing(
+        RunPorts{fields, tabs, board(), {canvas, pane, events, nullptr, nullptr, workers}});
 }
 
 void setCounters(benchmark::State& state, const RunSummary& summary) {
@@ -51,6 +55,18 @@ void BM_RunDiscard(benchmark::State& state) {
         DiscardPane pane;
         NullCanvas canvas;
         summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        benchmark::DoNotOptimize(pane.bytes());
+    }
+    setCounters(state, summary);
+}
+
+void BM_RunJobs(benchmark::State& state) {
+    Workers workers(static_cast<int>(state.range(1)));
+    RunSummary summary;
+    for (auto _ : state) {
+        DiscardPane pane;
+        NullCanvas canvas;
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, &workers);
         benchmark::DoNotOptimize(pane.bytes());
     }
     setCounters(state, summary);
@@ -105,6 +121,11 @@ void BM_Baseline(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RunDiscard)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RunJobs)
+    ->ArgsProduct({{20}, {1, 2, 4, 8}})
+    ->ArgNames({"resolution", "jobs"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RunString)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RunStringPreview)
     ->Arg(10)

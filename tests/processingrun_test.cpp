@@ -266,8 +266,8 @@ TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
     LoggedRun board("1", "1", "3");
     const fake::Picture picture(60, 20, kBlack);
     EXPECT_THROW(RunProcessing(board.ports(picture), 0), OutOfMemoryError);
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the address sanitizer aborts on an allocation of impossible size";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer aborts on an allocation of impossible size";
 #endif
     // Without a limit, a 2 116 000 000 x 2 116 000 000 map fails to allocate.
     LoggedRun fine("500000000", "600", "3");

@@ -50,7 +50,9 @@ TEST(Workers, RethrowsTheFirstFailureAfterEveryStartedTaskHasReturned) {
                                  }),
                  std::runtime_error);
     EXPECT_EQ(running.load(), 0);
-    EXPECT_THROW(workers.forEach(
+    // Progress is reported only after the caller's own tasks, so with one job it surely is.
+    Workers one(1);
+    EXPECT_THROW(one.forEach(
                      5, [](std::int64_t) {}, [](std::int64_t) { throw std::logic_error("p"); }),
                  std::logic_error);
     std::atomic<int> after{0};

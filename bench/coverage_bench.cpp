@@ -1,6 +1,7 @@
 // The coverage figure of the command line's summary on the example board (spot 400, density 3,
-// burn 300) at resolutions 10, 20 and 40: the count alone, and with the --uncovered picture.
-// The discs come from one real run per resolution, drawn before the timing starts.
+// burn 300) at resolutions 10, 20 and 40 over 1, 2, 4 and 8 jobs: the count alone, and with the
+// --uncovered picture. The discs come from one real run per resolution, drawn before the timing
+// starts.
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +11,13 @@
 #include <string>
 
 #include "coverage.h"
+#include "headlesstabs.h"
 #include "nullports.h"
 #include "picturefile.h"
 #include "picturesource.h"
 #include "processingrun.h"
 #include "textfields.h"
-#include "headlesstabs.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -54,9 +56,10 @@ void setCounters(benchmark::State& state, const DiscRecorder& discs, const Cover
 
 void BM_Coverage(benchmark::State& state) {
     const DiscRecorder& discs = discsAt(static_cast<int>(state.range(0)));
+    Workers workers(static_cast<int>(state.range(1)));
     Coverage coverage;
     for (auto _ : state) {
-        coverage = MeasureCoverage(board(), discs);
+        coverage = MeasureCoverage(board(), discs, nullptr, &workers);
         benchmark::DoNotOptimize(coverage);
     }
     setCounters(state, discs, coverage);
@@ -64,17 +67,26 @@ void BM_Coverage(benchmark::State& state) {
 
 void BM_CoverageUncovered(benchmark::State& state) {
     const DiscRecorder& discs = discsAt(static_cast<int>(state.range(0)));
+    Workers workers(static_cast<int>(state.range(1)));
     Coverage coverage;
     for (auto _ : state) {
         QImage uncovered;
-        coverage = MeasureCoverage(board(), discs, &uncovered);
+        coverage = MeasureCoverage(board(), discs, &uncovered, &workers);
         benchmark::DoNotOptimize(uncovered.constBits());
     }
     setCounters(state, discs, coverage);
 }
 
-BENCHMARK(BM_Coverage)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoverageUncovered)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coverage)
+    ->ArgsProduct({{10, 20, 40}, {1, 2, 4, 8}})
+    ->ArgNames({"resolution", "jobs"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CoverageUncovered)
+    ->ArgsProduct({{10, 20, 40}, {1, 2, 4, 8}})
+    ->ArgNames({"resolution", "jobs"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace sparkburn

@@ -1,9 +1,11 @@
 #include "coverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "ellipsespan.h"
@@ -80,170 +82,205 @@ private:
     std::vector<EllipseSpan> m_table;
 };
 
-// The columns that have a disc over each picture row, for the rows in increasing order. A
-// column is active over the rows its discs' boxes span, a few runs of rows, each begun and ended
-// by an event at its first row and past its last; so a row costs only its own columns.
-class ActiveColumns {
-public:
-    ActiveColumns(const DiscColumns& discs, std::int64_t boxHeight, int rows)
-        : m_startFirst(static_cast<std::size_t>(rows) + 3, 0),
-          m_endFirst(static_cast<std::size_t>(rows) + 3, 0),
-          m_slot(discs.used().size(), -1) {
-        // twice over the runs: count the events of every row, then place them
-        for (const bool place : {false, true}) {
-            for (std::size_t i = 0; i < discs.used().size(); ++i) {
-                forEachRun(discs, discs.used()[i], boxHeight, rows,
-                           [&](std::int64_t first, std::int64_t end) {
-                               event(m_startFirst, m_starts, first, i, place);
-                               event(m_endFirst, m_ends, end, i, place);
-                           });
-            }
-            if (!place) {
-                prefix(m_startFirst, m_starts);
-                prefix(m_endFirst, m_ends);
-            }
-        }
-    }
+using Word = std::uint64_t;  // 64 pixels of a row, pixel x in bit x % 64 of word x / 64
+constexpr int kWordBits = 64;
+constexpr Word kAllBits = ~Word{0};
 
-    // Indices into DiscColumns::used() of the columns active at row y.
-    const std::vector<std::int32_t>& at(int y) {
-        for (std::int32_t e = m_endFirst[y]; e < m_endFirst[y + 1]; ++e) remove(m_ends[e]);
-        for (std::int32_t e = m_startFirst[y]; e < m_startFirst[y + 1]; ++e) add(m_starts[e]);
-        return m_active;
+std::size_t WordsOf(int width) {
+    return (static_cast<std::size_t>(width) + kWordBits - 1) / kWordBits;
+}
+
+// The black pixels of picture row y as bits (none past the row's end); `scratch` has room for
+// a row's words. The one place that reads the picture for the count.
+const Word* BlackBits(const SourcePicture& source, int y, Word* scratch) {
+    const std::uint32_t* row = source.row(y);
+    const int width = source.width();
+    for (int x0 = 0, w = 0; x0 < width; x0 += kWordBits, ++w) {
+        const int n = std::min(kWordBits, width - x0);
+        // a byte a pixel first, in a loop that vectorises, then eight bytes to a byte of bits
+        std::uint8_t black[kWordBits] = {};
+        for (int j = 0; j < n; ++j) black[j] = ColourOf(row[x0 + j]) == kBlack;
+        Word bits = 0;
+        for (int b = 0; b < kWordBits / 8; ++b) {
+            Word eight;
+            std::memcpy(&eight, black + 8 * b, sizeof eight);
+            // the low bit of byte i lands in bit 56 + i; no two partial products meet
+            bits |= ((eight * 0x0102040810204080u) >> 56) << (8 * b);
+        }
+        scratch[w] = bits;
+    }
+    return scratch;
+}
+
+// Row y of the picture as the --uncovered picture shows it where a disc or white leaves it be.
+const std::uint32_t* Colours(const SourcePicture& source, int y) { return source.row(y); }
+
+// The covered pixels of a few consecutive picture rows, as bits. Each row also keeps how far
+// from its left end it is known to be covered without a gap: the discs come in increasing
+// order of their left edges, so a disc far wider than the gaps between them mostly extends that
+// stretch, and costs its new pixels only, not its whole width again.
+class CoveredRows {
+public:
+    CoveredRows(int width, int rows)
+        : m_width(width),
+          m_words(WordsOf(width)),
+          m_bits(m_words * static_cast<std::size_t>(rows)),
+          m_solid(static_cast<std::size_t>(rows)) {}
+
+    void clear(int rows) {
+        std::fill(m_bits.begin(), m_bits.begin() + static_cast<std::ptrdiff_t>(m_words) * rows, 0);
+        std::fill(m_solid.begin(), m_solid.begin() + rows, 0);
+    }
+    const Word* row(int r) const { return m_bits.data() + m_words * static_cast<std::size_t>(r); }
+
+    // Pixels [from, to) of row r are covered; any part of them may lie outside the picture.
+    void cover(int r, std::int64_t from, std::int64_t to) {
+        from = std::max<std::int64_t>(from, 0);
+        to = std::min<std::int64_t>(to, m_width);
+        std::int64_t& solid = m_solid[static_cast<std::size_t>(r)];
+        if (from <= solid) {
+            if (to <= solid) return;
+            from = solid;
+            solid = to;
+        }
+        if (from >= to) return;
+        Word* bits = m_bits.data() + m_words * static_cast<std::size_t>(r);
+        const std::int64_t first = from / kWordBits;
+        const std::int64_t last = (to - 1) / kWordBits;
+        const Word head = kAllBits << (from % kWordBits);
+        const Word tail = kAllBits >> (kWordBits - 1 - (to - 1) % kWordBits);
+        if (first == last) {
+            bits[first] |= head & tail;
+            return;
+        }
+        bits[first] |= head;
+        std::fill(bits + first + 1, bits + last, kAllBits);
+        bits[last] |= tail;
     }
 
 private:
-    // The runs of rows [first, end) of column c, cut to the picture.
-    template <class Run>
-    static void forEachRun(const DiscColumns& discs, std::int32_t c, std::int64_t boxHeight,
-                           int rows, const Run& run) {
-        const auto keep = [&](std::int64_t first, std::int64_t end) {
-            first = std::max<std::int64_t>(first, 0);
-            end = std::min<std::int64_t>(end, rows);
-            if (first < end) run(first, end);
-        };
-        std::int64_t first = discs.top(discs.begin(c));
-        std::int64_t end = first + boxHeight;
-        for (std::int32_t d = discs.begin(c) + 1; d < discs.end(c); ++d) {
-            const std::int64_t top = discs.top(d);
-            if (top > end) {
-                keep(first, end);
-                first = top;
-            }
-            end = std::max(end, top + boxHeight);
-        }
-        keep(first, end);
-    }
-    // Counting: one more event at `row` (kept one row on, for the prefix sums). Placing: the
-    // event goes to its row's next free place, which leaves each row's first place where the
-    // counting pass put the next row's.
-    static void event(std::vector<std::int32_t>& firsts, std::vector<std::int32_t>& events,
-                      std::int64_t row, std::size_t column, bool place) {
-        const auto r = static_cast<std::size_t>(row);
-        if (place) {
-            events[firsts[r + 1]++] = static_cast<std::int32_t>(column);
-        } else {
-            ++firsts[r + 2];
-        }
-    }
-    static void prefix(std::vector<std::int32_t>& firsts, std::vector<std::int32_t>& events) {
-        for (std::size_t row = 1; row < firsts.size(); ++row) firsts[row] += firsts[row - 1];
-        events.resize(static_cast<std::size_t>(firsts.back()));
-    }
-    void add(std::int32_t column) {
-        m_slot[column] = static_cast<std::int32_t>(m_active.size());
-        m_active.push_back(column);
-    }
-    void remove(std::int32_t column) {
-        const std::int32_t slot = m_slot[column];
-        m_slot[m_active.back()] = slot;
-        m_active[slot] = m_active.back();
-        m_active.pop_back();
-        m_slot[column] = -1;
-    }
-
-    // Per row, where its events begin in m_starts and m_ends. End events reach the row past
-    // the picture, and the counting pass keeps its counts one row further on: rows + 3.
-    std::vector<std::int32_t> m_startFirst;
-    std::vector<std::int32_t> m_starts;
-    std::vector<std::int32_t> m_endFirst;
-    std::vector<std::int32_t> m_ends;
-    std::vector<std::int32_t> m_active;
-    std::vector<std::int32_t> m_slot;  // per column, its place in m_active, or -1
+    int m_width;
+    std::size_t m_words;
+    std::vector<Word> m_bits;
+    std::vector<std::int64_t> m_solid;  // per row: [0, solid) is covered
 };
 
-// Marks the covered runs of picture row y as +1 at their start and -1 past their end in
-// `edges` (width + 1 entries), taking each active column's disc whose middle row lies nearest
-// to the row. `next` holds, per column, the first disc whose middle is not above the row; it
-// only moves down. Returns whether any disc reaches the row.
-bool markRow(std::int64_t y, std::int64_t width, std::int64_t boxHeight, const DiscColumns& discs,
-             const std::vector<std::int32_t>& active, const RowSpans& spans,
-             std::vector<std::int32_t>& next, std::vector<std::int32_t>& edges) {
-    // a disc with top t has its middle at t + (h - 1) / 2; doubled, to stay whole
-    const std::int64_t middle2 = 2 * y + 1 - boxHeight;
-    bool any = false;
-    for (const std::int32_t i : active) {
-        const std::int32_t c = discs.used()[i];
-        std::int32_t& at = next[i];
-        while (at < discs.end(c) && 2 * std::int64_t{discs.top(at)} < middle2) ++at;
-        std::int32_t best = at;
-        if (at == discs.end(c) ||
-            (at > discs.begin(c) && middle2 - 2 * std::int64_t{discs.top(at - 1)} <
-                                        2 * std::int64_t{discs.top(at)} - middle2)) {
-            best = at - 1;
+// In a column of discs (one left edge, tops in increasing order) each picture row takes the
+// disc whose middle row lies nearest to it, since that one covers all the others cover there.
+// So disc k of a column has the rows from its box's top, or from halfway to the middle of the
+// disc above, to its box's end, or to halfway to the middle of the disc below.
+class ColumnRows {
+public:
+    ColumnRows(const DiscColumns& discs, std::int64_t boxHeight)
+        : m_discs(discs), m_boxHeight(boxHeight) {}
+
+    std::int64_t first(std::int32_t c, std::int32_t k) const {
+        const std::int64_t top = m_discs.top(k);
+        return k == m_discs.begin(c) ? top : std::max(top, halfway(k - 1));
+    }
+    std::int64_t end(std::int32_t c, std::int32_t k) const {
+        const std::int64_t boxEnd = std::int64_t{m_discs.top(k)} + m_boxHeight;
+        return k + 1 == m_discs.end(c) ? boxEnd : std::min(boxEnd, halfway(k));
+    }
+
+private:
+    // The first row nearer the middle of disc k + 1 than of disc k (ties go to k + 1, whose
+    // row there has the same span): the least y with 2y >= top(k) + top(k + 1) + boxHeight - 1.
+    std::int64_t halfway(std::int32_t k) const {
+        return (std::int64_t{m_discs.top(k)} + m_discs.top(k + 1) + m_boxHeight) >> 1;
+    }
+    const DiscColumns& m_discs;
+    std::int64_t m_boxHeight;
+};
+
+struct Layout {
+    const SourcePicture& source;
+    const DiscColumns& columns;
+    const ColumnRows rows;
+    const RowSpans& spans;
+    std::int64_t boxHeight;
+    std::uint32_t* uncovered;  // the first line of the --uncovered picture, or null
+    std::ptrdiff_t stride;     // its pixels per line
+};
+
+// Rows of the picture whose covered bits are built at once.
+constexpr int kRowsAtOnce = 64;
+
+// Counts one row: its black pixels and those under a disc; writes its line of the --uncovered
+// picture when there is one.
+void countRow(const Layout& layout, int y, const Word* covered, Word* scratch, Coverage& coverage) {
+    const int width = layout.source.width();
+    const Word* black = BlackBits(layout.source, y, scratch);
+    const std::size_t words = WordsOf(width);
+    const Word lastWord = width % kWordBits == 0 ? kAllBits : ~(kAllBits << (width % kWordBits));
+    std::int64_t blackCount = 0;
+    std::int64_t coveredCount = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        const Word b = w + 1 == words ? black[w] & lastWord : black[w];
+        blackCount += std::popcount(b);
+        coveredCount += std::popcount(b & covered[w]);
+    }
+    coverage.black += blackCount;
+    coverage.covered += coveredCount;
+    if (!layout.uncovered) return;
+    std::uint32_t* out = layout.uncovered + layout.stride * y;
+    const std::uint32_t* colours = Colours(layout.source, y);
+    for (int x = 0; x < width; ++x) out[x] = Rgb32(ColourOf(colours[x]));
+    for (std::size_t w = 0; w < words; ++w) {
+        Word left = (w + 1 == words ? black[w] & lastWord : black[w]) & ~covered[w];
+        for (; left != 0; left &= left - 1)
+            out[w * kWordBits + static_cast<std::size_t>(std::countr_zero(left))] =
+                Rgb32(kUncovered);
+    }
+}
+
+// Measures picture rows [first, last). `next` holds, per column, the first disc whose rows may
+// still come; it only moves down.
+void measureRows(const Layout& layout, std::int64_t first, std::int64_t last, Coverage& coverage) {
+    const DiscColumns& columns = layout.columns;
+    const std::vector<std::int32_t>& used = columns.used();
+    const std::int64_t boxHeight = layout.boxHeight;
+    std::vector<std::int32_t> next(used.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const std::int32_t c = used[i];
+        // discs whose box ends above `first` have no row here
+        std::int32_t lo = columns.begin(c), hi = columns.end(c);
+        while (lo < hi) {
+            const std::int32_t mid = lo + (hi - lo) / 2;
+            if (std::int64_t{columns.top(mid)} + boxHeight <= first) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
         }
-        const std::int64_t v = y - discs.top(best);
-        if (v < 0 || v >= boxHeight) continue;
-        const EllipseSpan span = spans(v);
-        const std::int64_t from = std::max<std::int64_t>(discs.left(c) + span.first, 0);
-        const std::int64_t to = std::min<std::int64_t>(discs.left(c) + span.second, width);
-        if (from >= to) continue;
-        ++edges[from];
-        --edges[to];
-        any = true;
+        next[i] = lo;
     }
-    return any;
-}
-
-// The row's covered pixels as 1 in `covered`, from the run edges, which are cleared.
-void flagCovered(std::vector<std::int32_t>& edges, int width, std::vector<std::uint8_t>& covered) {
-    std::int32_t depth = 0;  // discs over pixel x
-    for (int x = 0; x < width; ++x) {
-        depth += edges[x];
-        edges[x] = 0;
-        covered[x] = depth > 0;
-    }
-    edges[width] = 0;
-}
-
-// Counts a row's black pixels and those of them covered; two plain loops that vectorise.
-void countCovered(const std::uint32_t* row, const std::uint8_t* covered, int width,
-                  std::uint32_t* out, Coverage& coverage) {
-    std::int32_t black = 0;
-    std::int32_t blackCovered = 0;
-    for (int x = 0; x < width; ++x) {
-        const std::int32_t isBlack = ColourOf(row[x]) == kBlack;
-        black += isBlack;
-        blackCovered += isBlack & covered[x];
-    }
-    coverage.black += black;
-    coverage.covered += blackCovered;
-    if (!out) return;
-    for (int x = 0; x < width; ++x) {
-        const bool uncovered = ColourOf(row[x]) == kBlack && !covered[x];
-        out[x] = Rgb32(uncovered ? kUncovered : ColourOf(row[x]));
-    }
-}
-
-// A row no disc reaches: all its black is uncovered.
-void countUnreached(const std::uint32_t* row, int width, std::uint32_t* out, Coverage& coverage) {
-    std::int64_t black = 0;
-    for (int x = 0; x < width; ++x) black += ColourOf(row[x]) == kBlack;
-    coverage.black += black;
-    if (!out) return;
-    for (int x = 0; x < width; ++x) {
-        const bool isBlack = ColourOf(row[x]) == kBlack;
-        out[x] = Rgb32(isBlack ? kUncovered : ColourOf(row[x]));
+    CoveredRows covered(layout.source.width(), kRowsAtOnce);
+    std::vector<Word> scratch(WordsOf(layout.source.width()));
+    for (std::int64_t top = first; top < last; top += kRowsAtOnce) {
+        const std::int64_t bottom = std::min<std::int64_t>(top + kRowsAtOnce, last);
+        covered.clear(static_cast<int>(bottom - top));
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            const std::int32_t c = used[i];
+            std::int32_t k = next[i];
+            while (k < columns.end(c) && layout.rows.end(c, k) <= top) ++k;
+            next[i] = k;
+            const std::int64_t left = columns.left(c);
+            for (; k < columns.end(c); ++k) {
+                const std::int64_t from = layout.rows.first(c, k);
+                if (from >= bottom) break;
+                const std::int64_t to = std::min(layout.rows.end(c, k), bottom);
+                for (std::int64_t y = std::max(from, top); y < to; ++y) {
+                    const EllipseSpan span = layout.spans(y - columns.top(k));
+                    if (span.first < span.second)
+                        covered.cover(static_cast<int>(y - top), left + span.first,
+                                      left + span.second);
+                }
+            }
+        }
+        for (std::int64_t y = top; y < bottom; ++y)
+            countRow(layout, static_cast<int>(y), covered.row(static_cast<int>(y - top)),
+                     scratch.data(), coverage);
     }
 }
 
@@ -259,35 +296,44 @@ void DiscRecorder::ellipse(int left, int top, int right, int bottom) {
     m_shown.ellipse(left, top, right, bottom);
 }
 
-Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
-                         QImage* uncovered) {
+Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs, QImage* uncovered,
+                         Workers* workers) {
     const int width = source.width();
     const int height = source.height();
+    std::uint32_t* lines = nullptr;
+    std::ptrdiff_t stride = 0;
     if (uncovered) {
         *uncovered = QImage(width, height, QImage::Format_RGB32);
         if (uncovered->isNull() && width > 0 && height > 0) throw OutOfMemoryError();
+        // once here: scanLine() from the threads would race on the image's detach count
+        lines = reinterpret_cast<std::uint32_t*>(uncovered->bits());
+        stride = uncovered->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
     }
     const bool drawn = discs.boxWidth() > 0 && discs.boxHeight() > 0;
     const DiscColumns columns(drawn ? discs.corners() : std::vector<DiscRecorder::Corner>{});
     const RowSpans spans(discs.boxWidth(), discs.boxHeight());
-    ActiveColumns active(columns, discs.boxHeight(), height);
-    std::vector<std::int32_t> next;
-    for (const std::int32_t c : columns.used()) next.push_back(columns.begin(c));
-    std::vector<std::int32_t> edges(static_cast<std::size_t>(width) + 1, 0);
-    std::vector<std::uint8_t> covered(static_cast<std::size_t>(width));
+    const Layout layout{source, columns,           ColumnRows(columns, discs.boxHeight()),
+                        spans,  discs.boxHeight(), lines,
+                        stride};
 
+    // a few bands a thread, so one with more discs than the others holds no one up for long
+    const std::int64_t chunks = (std::int64_t{height} + kRowsAtOnce - 1) / kRowsAtOnce;
+    const std::int64_t bands =
+        workers ? std::clamp<std::int64_t>(chunks, 1, 4 * std::int64_t{workers->jobs()}) : 1;
+    std::vector<Coverage> parts(static_cast<std::size_t>(bands));
+    const auto measureBand = [&](std::int64_t band) {
+        const Range rows = PartOf(height, bands, band);
+        measureRows(layout, rows.first, rows.last, parts[static_cast<std::size_t>(band)]);
+    };
+    if (bands > 1) {
+        workers->forEach(bands, measureBand);
+    } else {
+        measureBand(0);
+    }
     Coverage coverage;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = source.row(y);
-        auto* out = uncovered ? reinterpret_cast<std::uint32_t*>(uncovered->scanLine(y)) : nullptr;
-        const bool reached =
-            markRow(y, width, discs.boxHeight(), columns, active.at(y), spans, next, edges);
-        if (!reached) {
-            countUnreached(row, width, out, coverage);
-            continue;
-        }
-        flagCovered(edges, width, covered);
-        countCovered(row, covered.data(), width, out, coverage);
+    for (const Coverage& part : parts) {
+        coverage.black += part.black;
+        coverage.covered += part.covered;
     }
     return coverage;
 }

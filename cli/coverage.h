@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runports.h"
+#include "workers.h"
 
 namespace sparkburn {
 
@@ -57,11 +58,11 @@ struct Coverage {
 };
 
 // A pixel is covered when the preview paints it as part of a disc (its centre inside or on the
-// disc's ellipse). Linear in the picture's pixels and the number of discs, whatever the spot's
-// size. When `uncovered` is given it becomes a Format_RGB32 copy of the picture with every black
-// pixel that no disc covers in kUncovered.
-Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
-                         QImage* uncovered = nullptr);
+// disc's ellipse). When `uncovered` is given it becomes a Format_RGB32 copy of the picture with
+// every black pixel that no disc covers in kUncovered. Bands of rows are spread over `workers`
+// when given; null, or one job, keeps it all on the calling thread.
+Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs, QImage* uncovered,
+                         Workers* workers);
 
 // "Covered 87.2 % of the black area (1234 of 1415 pixels)". 100.0 % only when every black pixel
 // is covered, 0.0 % only when none is.

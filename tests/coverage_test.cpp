@@ -8,12 +8,15 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "clirun.h"
 #include "coreapplication.h"
+#include "nullports.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -151,6 +154,95 @@ TEST_F(CoverageTest, UncoveredIsWhereThePreviewLeftNoDisc) {
             std::ostringstream counts;
             counts << "(" << covered << " of " << black << " pixels)";
             EXPECT_NE(line.find(counts.str()), std::string::npos) << line;
+        }
+    }
+}
+
+// A picture of 0xRRGGBB colours with a high byte that must be ignored.
+class ColourPicture final : public SourcePicture {
+public:
+    ColourPicture(int width, int height)
+        : pixels(static_cast<std::size_t>(width) * height), m_width(width), m_height(height) {}
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    const std::uint32_t* row(int y) const override {
+        return pixels.data() + static_cast<std::size_t>(y) * m_width;
+    }
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * m_width + x]; }
+
+    std::vector<std::uint32_t> pixels;
+
+private:
+    int m_width;
+    int m_height;
+};
+
+// Whether pixel (x, y) has its centre inside or on the ellipse inscribed in the box
+// [left, left + side) x [top, top + side), worked out straight from the ellipse's equation.
+bool insideDisc(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t top,
+                std::int64_t side) {
+    const std::int64_t u = x - left, v = y - top;
+    if (u < 0 || v < 0 || u >= side || v >= side) return false;
+    const std::int64_t du = 2 * u + 1 - side, dv = 2 * v + 1 - side;
+    return du * du + dv * dv <= side * side;
+}
+
+// Random pictures (strips one and two pixels across among them), spots and discs, the discs in
+// any order and some far outside: every black pixel is counted, and covered exactly when it lies
+// in some disc; the uncovered picture is the picture with the others magenta. The same on the
+// calling thread and over several threads.
+TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnManyThreads) {
+    std::mt19937 random(2026);
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::vector<std::unique_ptr<Workers>> workers;
+    for (const int jobs : {1, 2, 3, 8}) workers.push_back(std::make_unique<Workers>(jobs));
+    const int radii[] = {0, 1, 2, 3, 4, 5, 7, 12, 30, 127, 128, 129, 150};
+    for (int round = 0; round < 160; ++round) {
+        const int width = round % 7 == 0 ? 1 + round % 2 : uniform(1, 90);
+        const int height = round % 7 == 1 ? 1 + round % 2 : uniform(1, 90);
+        const int radius = radii[round % std::size(radii)];
+        const int side = 2 * radius;
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", radius " +
+                     std::to_string(radius) + ", round " + std::to_string(round));
+        ColourPicture picture(width, height);
+        const std::uint32_t colours[] = {kBlack, kBlack, kWhite, kRed, kGreen};
+        for (std::uint32_t& pixel : picture.pixels)
+            pixel = colours[uniform(0, 4)] | static_cast<std::uint32_t>(uniform(0, 255)) << 24;
+        NullCanvas canvas;
+        DiscRecorder discs(canvas);
+        const int count = uniform(0, 40);
+        for (int d = 0; d < count; ++d) {
+            const int left = uniform(-side - 3, width + 2);
+            const int top = uniform(-side - 3, height + 2);
+            discs.ellipse(left, top, left + side, top + side);
+        }
+
+        Coverage expected;
+        QImage expectedPicture(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t colour = picture.at(x, y) & 0xFFFFFF;
+                bool covered = false;
+                for (const auto& corner : discs.corners())
+                    covered = covered || insideDisc(x, y, corner.left, corner.top, side);
+                const bool black = colour == kBlack;
+                expected.black += black;
+                expected.covered += black && covered;
+                expectedPicture.setPixel(x, y,
+                                         0xFF000000 | (black && !covered ? kUncovered : colour));
+            }
+        }
+        for (Workers* threads : {static_cast<Workers*>(nullptr), workers[0].get(), workers[1].get(),
+                                 workers[2].get(), workers[3].get()}) {
+            SCOPED_TRACE(threads ? threads->jobs() : 0);
+            QImage uncovered;
+            const Coverage coverage = MeasureCoverage(picture, discs, &uncovered, threads);
+            EXPECT_EQ(coverage.black, expected.black);
+            EXPECT_EQ(coverage.covered, expected.covered);
+            EXPECT_EQ(uncovered, expectedPicture);
+            EXPECT_EQ(MeasureCoverage(picture, discs, nullptr, threads).covered, expected.covered);
         }
     }
 }

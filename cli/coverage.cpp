@@ -1,12 +1,16 @@
 #include "coverage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "ellipsespan.h"
 #include "errors.h"
@@ -83,10 +87,11 @@ private:
 };
 
 using Word = std::uint64_t;  // 64 pixels of a row, pixel x in bit x % 64 of word x / 64
+static_assert(std::endian::native == std::endian::little, "BlackBits packs bytes little-endian");
 constexpr int kWordBits = 64;
 constexpr Word kAllBits = ~Word{0};
 
-std::size_t WordsOf(int width) {
+std::size_t WordsOf(std::int64_t width) {
     return (static_cast<std::size_t>(width) + kWordBits - 1) / kWordBits;
 }
 
@@ -104,7 +109,7 @@ const Word* BlackBits(const SourcePicture& source, int y, Word* scratch) {
         for (int b = 0; b < kWordBits / 8; ++b) {
             Word eight;
             std::memcpy(&eight, black + 8 * b, sizeof eight);
-            // the low bit of byte i lands in bit 56 + i; no two partial products meet
+            // the low bit of byte i (little-endian) lands in bit 56 + i; no two products meet
             bits |= ((eight * 0x0102040810204080u) >> 56) << (8 * b);
         }
         scratch[w] = bits;
@@ -112,7 +117,7 @@ const Word* BlackBits(const SourcePicture& source, int y, Word* scratch) {
     return scratch;
 }
 
-// Row y of the picture as the --uncovered picture shows it where a disc or white leaves it be.
+// The colours of picture row y, which the --uncovered picture keeps wherever it marks no pixel.
 const std::uint32_t* Colours(const SourcePicture& source, int y) { return source.row(y); }
 
 // The covered pixels of a few consecutive picture rows, as bits. Each row also keeps how far
@@ -193,12 +198,9 @@ private:
     std::int64_t m_boxHeight;
 };
 
-struct Layout {
+// What a row's count reads and writes.
+struct Counting {
     const SourcePicture& source;
-    const DiscColumns& columns;
-    const ColumnRows rows;
-    const RowSpans& spans;
-    std::int64_t boxHeight;
     std::uint32_t* uncovered;  // the first line of the --uncovered picture, or null
     std::ptrdiff_t stride;     // its pixels per line
 };
@@ -208,7 +210,8 @@ constexpr int kRowsAtOnce = 64;
 
 // Counts one row: its black pixels and those under a disc; writes its line of the --uncovered
 // picture when there is one.
-void countRow(const Layout& layout, int y, const Word* covered, Word* scratch, Coverage& coverage) {
+void countRow(const Counting& layout, int y, const Word* covered, Word* scratch,
+              Coverage& coverage) {
     const int width = layout.source.width();
     const Word* black = BlackBits(layout.source, y, scratch);
     const std::size_t words = WordsOf(width);
@@ -234,12 +237,13 @@ void countRow(const Layout& layout, int y, const Word* covered, Word* scratch, C
     }
 }
 
-// Measures picture rows [first, last). `next` holds, per column, the first disc whose rows may
-// still come; it only moves down.
-void measureRows(const Layout& layout, std::int64_t first, std::int64_t last, Coverage& coverage) {
-    const DiscColumns& columns = layout.columns;
+// Measures picture rows [first, last) a column of discs at a time. `next` holds, per column, the
+// first disc whose rows may still come; it only moves down.
+void measureByColumns(const Counting& counting, const DiscColumns& columns, const RowSpans& spans,
+                      std::int64_t boxHeight, std::int64_t first, std::int64_t last,
+                      Coverage& coverage) {
     const std::vector<std::int32_t>& used = columns.used();
-    const std::int64_t boxHeight = layout.boxHeight;
+    const ColumnRows rows(columns, boxHeight);
     std::vector<std::int32_t> next(used.size());
     for (std::size_t i = 0; i < used.size(); ++i) {
         const std::int32_t c = used[i];
@@ -255,23 +259,23 @@ void measureRows(const Layout& layout, std::int64_t first, std::int64_t last, Co
         }
         next[i] = lo;
     }
-    CoveredRows covered(layout.source.width(), kRowsAtOnce);
-    std::vector<Word> scratch(WordsOf(layout.source.width()));
+    CoveredRows covered(counting.source.width(), kRowsAtOnce);
+    std::vector<Word> scratch(WordsOf(counting.source.width()));
     for (std::int64_t top = first; top < last; top += kRowsAtOnce) {
         const std::int64_t bottom = std::min<std::int64_t>(top + kRowsAtOnce, last);
         covered.clear(static_cast<int>(bottom - top));
         for (std::size_t i = 0; i < used.size(); ++i) {
             const std::int32_t c = used[i];
             std::int32_t k = next[i];
-            while (k < columns.end(c) && layout.rows.end(c, k) <= top) ++k;
+            while (k < columns.end(c) && rows.end(c, k) <= top) ++k;
             next[i] = k;
             const std::int64_t left = columns.left(c);
             for (; k < columns.end(c); ++k) {
-                const std::int64_t from = layout.rows.first(c, k);
+                const std::int64_t from = rows.first(c, k);
                 if (from >= bottom) break;
-                const std::int64_t to = std::min(layout.rows.end(c, k), bottom);
+                const std::int64_t to = std::min(rows.end(c, k), bottom);
                 for (std::int64_t y = std::max(from, top); y < to; ++y) {
-                    const EllipseSpan span = layout.spans(y - columns.top(k));
+                    const EllipseSpan span = spans(y - columns.top(k));
                     if (span.first < span.second)
                         covered.cover(static_cast<int>(y - top), left + span.first,
                                       left + span.second);
@@ -279,8 +283,174 @@ void measureRows(const Layout& layout, std::int64_t first, std::int64_t last, Co
             }
         }
         for (std::int64_t y = top; y < bottom; ++y)
-            countRow(layout, static_cast<int>(y), covered.row(static_cast<int>(y - top)),
+            countRow(counting, static_cast<int>(y), covered.row(static_cast<int>(y - top)),
                      scratch.data(), coverage);
+    }
+}
+
+// Spots up to this side are measured from rows of disc marks grown into the discs' spans, which
+// costs a picture row the box's height in passes over a row of words, whatever the number of
+// discs; larger ones a column of discs at a time, which costs each disc its own rows.
+constexpr std::int64_t kMaxGrownSide = 128;
+
+// One mark a disc, in the row of its box's top, at its box's left edge. Both are moved on by the
+// box's side, so that boxes reaching in from above or from the left still have a place.
+class DiscMarks {
+public:
+    // Over `workers` (or none) when there are any: the corners in ranges, each thread marking
+    // atomically, since two ranges may mark in one word.
+    DiscMarks(const std::vector<DiscRecorder::Corner>& corners, std::int64_t boxWidth,
+              std::int64_t boxHeight, int width, int height, Workers* workers)
+        : m_boxWidth(boxWidth),
+          m_boxHeight(boxHeight),
+          m_words(WordsOf(width + 2 * boxWidth)),
+          m_rows(static_cast<std::size_t>(height + boxHeight)),
+          m_bits(m_words * m_rows),
+          m_any(m_rows) {
+        const auto n = static_cast<std::int64_t>(corners.size());
+        const auto mark = [&](Range range, auto put) {
+            for (std::int64_t i = range.first; i < range.last; ++i) {
+                const DiscRecorder::Corner corner = corners[static_cast<std::size_t>(i)];
+                if (corner.left <= -boxWidth || corner.left >= width) continue;
+                if (corner.top <= -boxHeight || corner.top >= height) continue;
+                const auto row = static_cast<std::size_t>(corner.top + boxHeight);
+                const auto bit = static_cast<std::size_t>(corner.left + boxWidth);
+                put(m_bits[row * m_words + bit / kWordBits], Word{1} << (bit % kWordBits));
+            }
+        };
+        const auto anyIn = [&](Range rows) {
+            for (auto r = static_cast<std::size_t>(rows.first);
+                 r < static_cast<std::size_t>(rows.last); ++r) {
+                const auto from = m_bits.begin() + static_cast<std::ptrdiff_t>(r * m_words);
+                m_any[r] = std::any_of(from, from + static_cast<std::ptrdiff_t>(m_words),
+                                       [](Word w) { return w != 0; });
+            }
+        };
+        const auto rows = static_cast<std::int64_t>(m_rows);
+        if (!workers || workers->jobs() == 1) {
+            mark({0, n}, [](Word& word, Word bit) { word |= bit; });
+            anyIn({0, rows});
+            return;
+        }
+        const std::int64_t parts = 4 * std::int64_t{workers->jobs()};
+        workers->forEach(parts, [&](std::int64_t part) {
+            mark(PartOf(n, parts, part), [](Word& word, Word bit) {
+                std::atomic_ref<Word>(word).fetch_or(bit, std::memory_order_relaxed);
+            });
+        });
+        workers->forEach(parts, [&](std::int64_t part) { anyIn(PartOf(rows, parts, part)); });
+    }
+
+    std::size_t words() const { return m_words; }
+    std::int64_t boxWidth() const { return m_boxWidth; }
+    // The marks of the discs whose box's top is row `top`, or null when there are none.
+    const Word* at(std::int64_t top) const {
+        const std::int64_t row = top + m_boxHeight;
+        if (row < 0 || row >= static_cast<std::int64_t>(m_rows)) return nullptr;
+        if (!m_any[static_cast<std::size_t>(row)]) return nullptr;
+        return m_bits.data() + static_cast<std::size_t>(row) * m_words;
+    }
+
+private:
+    std::int64_t m_boxWidth;
+    std::int64_t m_boxHeight;
+    std::size_t m_words;
+    std::size_t m_rows;
+    std::vector<Word> m_bits;
+    std::vector<std::uint8_t> m_any;
+};
+
+// bits |= bits moved `shift` places right (up), or left (down), in a row of `words` words
+void orMovedUp(Word* bits, std::size_t words, std::int64_t shift) {
+    const auto whole = static_cast<std::size_t>(shift / kWordBits);
+    const int part = static_cast<int>(shift % kWordBits);
+    for (std::size_t w = words; w-- > whole;) {
+        Word moved = bits[w - whole] << part;
+        if (part != 0 && w > whole) moved |= bits[w - whole - 1] >> (kWordBits - part);
+        bits[w] |= moved;
+    }
+}
+void orMovedDown(Word* bits, std::size_t words, std::int64_t shift) {
+    const auto whole = static_cast<std::size_t>(shift / kWordBits);
+    const int part = static_cast<int>(shift % kWordBits);
+    for (std::size_t w = 0; w + whole < words; ++w) {
+        Word moved = bits[w + whole] >> part;
+        if (part != 0 && w + whole + 1 < words) moved |= bits[w + whole + 1] << (kWordBits - part);
+        bits[w] |= moved;
+    }
+}
+
+// Widens every run of set bits by `by` on both sides. Each pass may reach as far again as the
+// runs have already been widened, plus one, and still leave no gap.
+void widen(Word* bits, std::size_t words, std::int64_t by) {
+    for (std::int64_t done = 0; done < by;) {
+        const std::int64_t step = std::min(2 * done + 1, by - done);
+        orMovedUp(bits, words, step);
+        orMovedDown(bits, words, step);
+        done += step;
+    }
+}
+
+// Each set bit becomes a run of `length` bits starting at it.
+void stretch(Word* bits, std::size_t words, std::int64_t length) {
+    for (std::int64_t done = 1; done < length;) {
+        const std::int64_t step = std::min(done, length - done);
+        orMovedUp(bits, words, step);
+        done += step;
+    }
+}
+
+// A disc covers row v of its box over [first, boxWidth - first), the span being symmetric;
+// the rows with a span, widest first.
+std::vector<std::pair<std::int64_t, std::int64_t>> WidestFirst(const RowSpans& spans,
+                                                               std::int64_t boxHeight) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows;  // first, v
+    for (std::int64_t v = 0; v < boxHeight; ++v) {
+        const EllipseSpan span = spans(v);
+        if (span.first < span.second) rows.emplace_back(span.first, v);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Measures picture rows [first, last) from the marks. A row's covered pixels are the marks of
+// the discs over it, each grown into the span of its box's row there. Spans nest, so the marks
+// are taken widest span first, and everything taken so far is widened by the difference each
+// time the span narrows; at the end the whole stretches into the narrowest span.
+void measureByMarks(const Counting& counting, const DiscMarks& marks,
+                    const std::vector<std::pair<std::int64_t, std::int64_t>>& widestFirst,
+                    std::int64_t first, std::int64_t last, Coverage& coverage) {
+    const int width = counting.source.width();
+    const std::size_t words = marks.words();
+    std::vector<Word> grown(words);
+    std::vector<Word> covered(WordsOf(width));
+    std::vector<Word> scratch(WordsOf(width));
+    for (std::int64_t y = first; y < last; ++y) {
+        std::fill(grown.begin(), grown.end(), 0);
+        bool any = false;
+        std::int64_t narrowest = 0;  // the span's first column for all taken so far
+        for (const auto& [spanFirst, v] : widestFirst) {
+            const Word* row = marks.at(y - v);
+            if (!row) continue;
+            if (any && spanFirst > narrowest) widen(grown.data(), words, spanFirst - narrowest);
+            narrowest = spanFirst;
+            for (std::size_t w = 0; w < words; ++w) grown[w] |= row[w];
+            any = true;
+        }
+        std::fill(covered.begin(), covered.end(), 0);
+        if (any) {
+            stretch(grown.data(), words, marks.boxWidth() - 2 * narrowest);
+            // a mark sits at left + boxWidth, its span starts at left + narrowest
+            const std::int64_t offset = marks.boxWidth() - narrowest;
+            const auto whole = static_cast<std::size_t>(offset / kWordBits);
+            const int part = static_cast<int>(offset % kWordBits);
+            for (std::size_t w = 0; w < covered.size() && w + whole < words; ++w) {
+                covered[w] = grown[w + whole] >> part;
+                if (part != 0 && w + whole + 1 < words)
+                    covered[w] |= grown[w + whole + 1] << (kWordBits - part);
+            }
+        }
+        countRow(counting, static_cast<int>(y), covered.data(), scratch.data(), coverage);
     }
 }
 
@@ -309,12 +479,26 @@ Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
         lines = reinterpret_cast<std::uint32_t*>(uncovered->bits());
         stride = uncovered->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
     }
-    const bool drawn = discs.boxWidth() > 0 && discs.boxHeight() > 0;
-    const DiscColumns columns(drawn ? discs.corners() : std::vector<DiscRecorder::Corner>{});
-    const RowSpans spans(discs.boxWidth(), discs.boxHeight());
-    const Layout layout{source, columns,           ColumnRows(columns, discs.boxHeight()),
-                        spans,  discs.boxHeight(), lines,
-                        stride};
+    const Counting counting{source, lines, stride};
+    const std::int64_t boxWidth = discs.boxWidth(), boxHeight = discs.boxHeight();
+    const bool drawn = boxWidth > 0 && boxHeight > 0;
+    const RowSpans spans(boxWidth, boxHeight);
+    std::function<void(std::int64_t, std::int64_t, Coverage&)> measureRows;
+    std::optional<DiscMarks> marks;
+    std::vector<std::pair<std::int64_t, std::int64_t>> widestFirst;
+    std::optional<DiscColumns> columns;
+    if (drawn && boxWidth <= kMaxGrownSide && boxHeight <= kMaxGrownSide) {
+        marks.emplace(discs.corners(), boxWidth, boxHeight, width, height, workers);
+        widestFirst = WidestFirst(spans, boxHeight);
+        measureRows = [&](std::int64_t first, std::int64_t last, Coverage& part) {
+            measureByMarks(counting, *marks, widestFirst, first, last, part);
+        };
+    } else {
+        columns.emplace(drawn ? discs.corners() : std::vector<DiscRecorder::Corner>{});
+        measureRows = [&](std::int64_t first, std::int64_t last, Coverage& part) {
+            measureByColumns(counting, *columns, spans, boxHeight, first, last, part);
+        };
+    }
 
     // a few bands a thread, so one with more discs than the others holds no one up for long
     const std::int64_t chunks = (std::int64_t{height} + kRowsAtOnce - 1) / kRowsAtOnce;
@@ -323,7 +507,7 @@ Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
     std::vector<Coverage> parts(static_cast<std::size_t>(bands));
     const auto measureBand = [&](std::int64_t band) {
         const Range rows = PartOf(height, bands, band);
-        measureRows(layout, rows.first, rows.last, parts[static_cast<std::size_t>(band)]);
+        measureRows(rows.first, rows.last, parts[static_cast<std::size_t>(band)]);
     };
     if (bands > 1) {
         workers->forEach(bands, measureBand);

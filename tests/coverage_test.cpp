@@ -198,7 +198,7 @@ TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnManyThreads) {
     };
     std::vector<std::unique_ptr<Workers>> workers;
     for (const int jobs : {1, 2, 3, 8}) workers.push_back(std::make_unique<Workers>(jobs));
-    const int radii[] = {0, 1, 2, 3, 4, 5, 7, 12, 30, 127, 128, 129, 150};
+    const int radii[] = {0, 1, 2, 3, 4, 5, 7, 12, 30, 63, 64, 65, 90};
     for (int round = 0; round < 160; ++round) {
         const int width = round % 7 == 0 ? 1 + round % 2 : uniform(1, 90);
         const int height = round % 7 == 1 ? 1 + round % 2 : uniform(1, 90);

@@ -224,8 +224,8 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     progress.reset();
     const MachineTimeEstimate time = clock.estimate();
     QImage uncovered;
-    const Coverage coverage =
-        MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr, nullptr);
+    const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr,
+                                              ports.outputs.parallel());
 
     writeOutputs(options, raster, uncovered, program, out);
     writeSummary(err, fields, source, summary, coverage, time);

@@ -191,7 +191,7 @@ bool insideDisc(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t 
 // any order and some far outside: every black pixel is counted, and covered exactly when it lies
 // in some disc; the uncovered picture is the picture with the others magenta. The same on the
 // calling thread and over several threads.
-TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnManyThreads) {
+TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
     std::mt19937 random(2026);
     const auto uniform = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);

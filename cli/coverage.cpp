@@ -54,6 +54,14 @@ public:
     }
 
     const std::vector<std::int32_t>& used() const { return m_used; }
+    // The first disc of column c whose box reaches row `row` or below.
+    std::int32_t firstReaching(std::int32_t c, std::int64_t row, std::int64_t boxHeight) const {
+        const auto tops = m_tops.begin();
+        const auto found = std::partition_point(
+            tops + m_start[c], tops + m_start[c + 1],
+            [&](std::int32_t top) { return std::int64_t{top} + boxHeight <= row; });
+        return static_cast<std::int32_t>(found - tops);
+    }
     std::int64_t left(std::int32_t c) const { return std::int64_t{m_firstLeft} + c; }
     std::int32_t begin(std::int32_t c) const { return m_start[c]; }
     std::int32_t end(std::int32_t c) const { return m_start[c + 1]; }
@@ -210,10 +218,10 @@ constexpr int kRowsAtOnce = 64;
 
 // Counts one row: its black pixels and those under a disc; writes its line of the --uncovered
 // picture when there is one.
-void countRow(const Counting& layout, int y, const Word* covered, Word* scratch,
+void countRow(const Counting& counting, int y, const Word* covered, Word* scratch,
               Coverage& coverage) {
-    const int width = layout.source.width();
-    const Word* black = BlackBits(layout.source, y, scratch);
+    const int width = counting.source.width();
+    const Word* black = BlackBits(counting.source, y, scratch);
     const std::size_t words = WordsOf(width);
     const Word lastWord = width % kWordBits == 0 ? kAllBits : ~(kAllBits << (width % kWordBits));
     std::int64_t blackCount = 0;
@@ -225,9 +233,9 @@ void countRow(const Counting& layout, int y, const Word* covered, Word* scratch,
     }
     coverage.black += blackCount;
     coverage.covered += coveredCount;
-    if (!layout.uncovered) return;
-    std::uint32_t* out = layout.uncovered + layout.stride * y;
-    const std::uint32_t* colours = Colours(layout.source, y);
+    if (!counting.uncovered) return;
+    std::uint32_t* out = counting.uncovered + counting.stride * y;
+    const std::uint32_t* colours = Colours(counting.source, y);
     for (int x = 0; x < width; ++x) out[x] = Rgb32(ColourOf(colours[x]));
     for (std::size_t w = 0; w < words; ++w) {
         Word left = (w + 1 == words ? black[w] & lastWord : black[w]) & ~covered[w];
@@ -245,20 +253,8 @@ void measureByColumns(const Counting& counting, const DiscColumns& columns, cons
     const std::vector<std::int32_t>& used = columns.used();
     const ColumnRows rows(columns, boxHeight);
     std::vector<std::int32_t> next(used.size());
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const std::int32_t c = used[i];
-        // discs whose box ends above `first` have no row here
-        std::int32_t lo = columns.begin(c), hi = columns.end(c);
-        while (lo < hi) {
-            const std::int32_t mid = lo + (hi - lo) / 2;
-            if (std::int64_t{columns.top(mid)} + boxHeight <= first) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        next[i] = lo;
-    }
+    for (std::size_t i = 0; i < used.size(); ++i)
+        next[i] = columns.firstReaching(used[i], first, boxHeight);
     CoveredRows covered(counting.source.width(), kRowsAtOnce);
     std::vector<Word> scratch(WordsOf(counting.source.width()));
     for (std::int64_t top = first; top < last; top += kRowsAtOnce) {

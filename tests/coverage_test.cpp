@@ -187,10 +187,9 @@ bool insideDisc(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t 
     return du * du + dv * dv <= side * side;
 }
 
-// Random pictures (strips one and two pixels across among them), spots and discs, the discs in
-// any order and some far outside: every black pixel is counted, and covered exactly when it lies
-// in some disc; the uncovered picture is the picture with the others magenta. The same on the
-// calling thread and over several threads.
+// Random pictures, spots and discs, the discs in any order and some outside the picture: every
+// black pixel is counted, and covered exactly when it lies in some disc; the uncovered picture is
+// the picture with the others magenta. The same on the calling thread and over several threads.
 TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
     std::mt19937 random(2026);
     const auto uniform = [&](int low, int high) {
@@ -199,10 +198,14 @@ TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
     std::vector<std::unique_ptr<Workers>> workers;
     for (const int jobs : {1, 2, 3, 8}) workers.push_back(std::make_unique<Workers>(jobs));
     const int radii[] = {0, 1, 2, 3, 4, 5, 7, 12, 30, 63, 64, 65, 90};
-    for (int round = 0; round < 160; ++round) {
-        const int width = round % 7 == 0 ? 1 + round % 2 : uniform(1, 90);
-        const int height = round % 7 == 1 ? 1 + round % 2 : uniform(1, 90);
-        const int radius = radii[round % std::size(radii)];
+    for (int round = 0; round < 200; ++round) {
+        // strips one and two pixels across, and tall ones that several threads share by bands
+        const bool tall = round % 7 == 2;
+        const int width = round % 7 == 0 ? 1 + round % 2 : uniform(1, tall ? 20 : 90);
+        const int height =
+            round % 7 == 1 ? 1 + round % 2 : uniform(tall ? 200 : 1, tall ? 600 : 90);
+        const int radius =
+            radii[tall ? uniform(0, std::size(radii) - 1) : round % std::size(radii)];
         const int side = 2 * radius;
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", radius " +
                      std::to_string(radius) + ", round " + std::to_string(round));
@@ -212,7 +215,7 @@ TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
             pixel = colours[uniform(0, 4)] | static_cast<std::uint32_t>(uniform(0, 255)) << 24;
         NullCanvas canvas;
         DiscRecorder discs(canvas);
-        const int count = uniform(0, 40);
+        const int count = uniform(0, tall ? 10 : 40);  // few, to leave gaps between bands
         for (int d = 0; d < count; ++d) {
             const int left = uniform(-side - 3, width + 2);
             const int top = uniform(-side - 3, height + 2);

@@ -1,11 +1,12 @@
 // The four thinning passes at density 3 on the sampled board picture of benchboard.h at
-// Resolution 20 with the 400 um spot (2000 x 3200 grid points).
+// Resolution 20 with the 400 um spot (2000 x 3200 grid points), on 1, 2, 4 and 8 threads.
 
 #include <benchmark/benchmark.h>
 
 #include "benchboard.h"
 #include "sampling.h"
 #include "thinning.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -16,16 +17,26 @@ void BM_ThinSparkMap(benchmark::State& state) {
     const BoardGrid board;
     Grid sampled = board.emptyGrid();
     SampleSparkMap(board.picture, board.radius, sampled, board.outputs);
+    Workers workers(static_cast<int>(state.range(0)));
+    RunOutputs outputs = board.outputs;
+    outputs.workers = &workers;
     for (auto _ : state) {
         state.PauseTiming();
         Grid grid = sampled;
         state.ResumeTiming();
-        ThinSparkMap(grid, 3, board.outputs);
+        ThinSparkMap(grid, 3, outputs);
         benchmark::DoNotOptimize(grid.map.rowPoints(0));
     }
     state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points
 }
-BENCHMARK(BM_ThinSparkMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThinSparkMap)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace sparkburn

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "jobparameters.h"
+#include "workers.h"
 
 namespace sparkburn {
 
@@ -14,34 +16,23 @@ namespace {
 // Progress of thinning counts anchor columns over the four passes.
 constexpr std::int64_t kPasses = 4;
 
-// The map column by column, one bit per point. Every pass walks the anchors of one column after
-// another, which in the row-major map costs a cache miss per point; here a column's set points
-// are found 64 at a time. Kept in step with the map by every removal. Takes 1/8 of the map.
+// The map as bit words, each one column's 64 rows of a band, laid out band after band. Every
+// pass walks the anchors of one column after another, which in the row-major map costs a cache
+// miss per point; here a column's set points are found 64 at a time. Kept in step with the map
+// by every removal. Takes 1/8 of the map. A band's words are contiguous, so threads working on
+// different bands, or on distant columns of one band, do not share cache lines.
 class ColumnBits {
 public:
     explicit ColumnBits(const TSparkMap& map)
-        : m_wordsPerColumn((static_cast<std::int64_t>(map.height()) + 63) / 64),
-          m_bits(static_cast<std::size_t>(map.width() * m_wordsPerColumn), 0) {
-        // 64 rows at a time, so the rows being gathered stay in the first-level cache.
-        for (std::int64_t band = 0; band < m_wordsPerColumn; ++band) {
-            std::array<const std::uint8_t*, 64> rows{};
-            const std::size_t count =
-                static_cast<std::size_t>(std::min<std::int64_t>(64, map.height() - band * 64));
-            for (std::size_t t = 0; t < count && t < rows.size(); ++t)
-                rows[t] = map.rowPoints(band * 64 + static_cast<std::int64_t>(t));
-            const std::int64_t whole = map.width() / 8 * 8;
-            for (std::int64_t column = 0; column < whole; column += 8)
-                gatherEight(rows, count, column, band);
-            for (std::int64_t column = whole; column < map.width(); ++column) {
-                std::uint64_t word = 0;
-                for (std::size_t t = 0; t < count && t < rows.size(); ++t)
-                    word |= std::uint64_t{rows[t][column]} << t;
-                m_bits[index(column, band)] = word;
-            }
-        }
+        : m_width(map.width()),
+          m_bands((static_cast<std::int64_t>(map.height()) + 63) / 64),
+          m_bits(std::make_unique_for_overwrite<std::uint64_t[]>(
+              static_cast<std::size_t>(m_width * m_bands))) {
+        // Every word is written by its band's gathering.
+        for (std::int64_t band = 0; band < m_bands; ++band) gatherBand(map, band);
     }
 
-    std::int64_t bands() const { return m_wordsPerColumn; }
+    std::int64_t bands() const { return m_bands; }
     // Rows band * 64 .. band * 64 + 63 of the column, bit r for row band * 64 + r.
     std::uint64_t band(std::int64_t column, std::int64_t band) const { return word(column, band); }
     bool test(std::int64_t column, std::int64_t row) const {
@@ -49,6 +40,20 @@ public:
     }
     void clear(std::int64_t column, std::int64_t row) {
         m_bits[index(column, row >> 6)] &= ~(std::uint64_t{1} << (row & 63));
+    }
+    void clearAll(std::int64_t column, std::int64_t band, std::uint64_t bits) {
+        m_bits[index(column, band)] &= ~bits;
+    }
+    using Words = std::vector<std::uint64_t>;
+    Words words() const { return Words(m_bits.get(), m_bits.get() + m_width * m_bands); }
+    // Calls removed(column, row) for every point set in `before` (from words()) and clear now.
+    template <typename Removed>
+    void forEachCleared(const Words& before, const Removed& removed) const {
+        for (std::int64_t band = 0; band < m_bands; ++band)
+            for (std::int64_t column = 0; column < m_width; ++column)
+                for (std::uint64_t bits = before[index(column, band)] & ~word(column, band);
+                     bits != 0; bits &= bits - 1)
+                    removed(column, band * 64 + std::countr_zero(bits));
     }
     // The first set row in from..last of the column, or last + 1 when there is none.
     std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
@@ -64,6 +69,24 @@ public:
     }
 
 private:
+    // 64 rows at a time, so the rows being gathered stay in the first-level cache.
+    void gatherBand(const TSparkMap& map, std::int64_t band) {
+        std::array<const std::uint8_t*, 64> rows{};
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(64, map.height() - band * 64));
+        for (std::size_t t = 0; t < count && t < rows.size(); ++t)
+            rows[t] = map.rowPoints(band * 64 + static_cast<std::int64_t>(t));
+        const std::int64_t whole = m_width / 8 * 8;
+        for (std::int64_t column = 0; column < whole; column += 8)
+            gatherEight(rows, count, column, band);
+        for (std::int64_t column = whole; column < m_width; ++column) {
+            std::uint64_t word = 0;
+            for (std::size_t t = 0; t < count && t < rows.size(); ++t)
+                word |= std::uint64_t{rows[t][column]} << t;
+            m_bits[index(column, band)] = word;
+        }
+    }
+
     // The words of the band for columns column..column + 7: eight rows at a time, the 8 x 8
     // flags become one bit matrix, which is transposed so that each column's eight bits are
     // one byte.
@@ -101,14 +124,15 @@ private:
     }
 
     std::size_t index(std::int64_t column, std::int64_t band) const {
-        return static_cast<std::size_t>(column * m_wordsPerColumn + band);
+        return static_cast<std::size_t>(band * m_width + column);
     }
     std::uint64_t word(std::int64_t column, std::int64_t band) const {
         return m_bits[index(column, band)];
     }
 
-    std::int64_t m_wordsPerColumn;
-    std::vector<std::uint64_t> m_bits;
+    std::int64_t m_width;
+    std::int64_t m_bands;
+    std::unique_ptr<std::uint64_t[]> m_bits;
 };
 
 // One pass's view of the map: reads go to the column bits, removals to both copies and the
@@ -124,6 +148,16 @@ public:
           m_drawing(outputs.drawing()),
           m_pausing(outputs.pausing()) {}
 
+    // The view for the tasks of a pass spread over threads: no pauses (progress is reported
+    // between tasks) and no drawing (a canvas is not shared between threads; the calling thread
+    // paints the pass's removals afterwards).
+    PassMap quiet() const {
+        PassMap task = *this;
+        task.m_drawing = false;
+        task.m_pausing = false;
+        return task;
+    }
+
     std::int64_t width() const { return m_grid.columns(); }
     std::int64_t height() const { return m_grid.rows(); }
     bool at(std::int64_t column, std::int64_t row) const { return m_bits.test(column, row); }
@@ -138,12 +172,43 @@ public:
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {
         m_bits.clear(column, row);
         m_grid.map.set(column, row, false);
-        if (m_drawing)
-            m_outputs.preview.setPixel(m_grid.pixelOf[column], m_grid.pixelOf[row], kGreen);
+        if (m_drawing) paint(column, row);
         if (m_pausing) m_outputs.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
     }
 
+    // The points of `bits` in rows band * 64 .. band * 64 + 63 of the column, with no pauses.
+    void removeAll(std::int64_t column, std::int64_t band, std::uint64_t bits) const {
+        m_bits.clearAll(column, band, bits);
+        for (; bits != 0; bits &= bits - 1) {
+            const std::int64_t row = band * 64 + std::countr_zero(bits);
+            m_grid.map.set(column, row, false);
+            if (m_drawing) paint(column, row);
+        }
+    }
+
+    // What paintRemovedSince needs, empty when nothing is drawn.
+    ColumnBits::Words snapshot() const { return m_drawing ? m_bits.words() : ColumnBits::Words{}; }
+
+    // Paints every point removed since `before` was taken. Every removal paints the same colour,
+    // so the order of painting leaves the same preview.
+    void paintRemovedSince(const ColumnBits::Words& before) const {
+        if (m_drawing)
+            m_bits.forEachCleared(
+                before, [&](std::int64_t column, std::int64_t row) { paint(column, row); });
+    }
+
+    // Progress once `finished` of the pass's `parts` are done.
+    void report(std::int64_t finished, std::int64_t parts) const {
+        if (m_pausing)
+            m_outputs.pause(RunStage::Thinning, m_done + m_grid.columns() * finished / parts,
+                            m_total);
+    }
+
 private:
+    void paint(std::int64_t column, std::int64_t row) const {
+        m_outputs.preview.setPixel(m_grid.pixelOf[column], m_grid.pixelOf[row], kGreen);
+    }
+
     Grid& m_grid;
     const RunOutputs& m_outputs;
     ColumnBits& m_bits;
@@ -153,26 +218,36 @@ private:
     bool m_pausing;  // a pause after every removal, unless no pause does anything
 };
 
-// Each loop below visits anchor columns in increasing order and, within one, its set anchor
-// rows in increasing order, reading the map as the removals so far have left it.
+// Within a pass a removal's tests read only points of its own line (a row, a column, a
+// diagonal), so lines may be thinned in any order, or at once. Each loop below visits anchor
+// columns in increasing order and, within one, its set anchor rows in increasing order, reading
+// the map as the removals so far have left it; that is every line's own order, and with one
+// thread the order of all removals, which the window's pauses show.
 
 // Within one anchor column a removal at (k, j) never touches the points that later tests of
 // the same anchor read ((k', j) for k' > k, and other rows), so the removals of 64 anchor rows
-// are found at once from the map as the anchor found it, then made in the plain order.
+// are found at once from the map as the anchor found it, into removed[k - i - 1].
+std::uint64_t rowRemovals(const PassMap& map, std::int64_t density, std::int64_t i,
+                          std::int64_t band, std::uint64_t anchors,
+                          std::vector<std::uint64_t>& removed) {
+    std::uint64_t any = 0;
+    for (std::int64_t k = i + 1; k <= i + density - 1; ++k) {
+        const std::uint64_t bits = anchors & map.band(k, band) & map.band(k + 1, band);
+        removed[static_cast<std::size_t>(k - i - 1)] = bits;
+        any |= bits;
+    }
+    return any;
+}
+
+// The removals made in the plain order, rows in order, then along each row.
 void thinRows(const PassMap& map, std::int64_t density) {
-    if (density > map.width() - 1) return;                                      // no anchor column
     std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));  // by k - i - 1
     for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i)
         for (std::int64_t band = 0; band < map.bands(); ++band) {
             const std::uint64_t anchors = map.band(i, band);
             if (anchors == 0) continue;
-            std::uint64_t any = 0;
-            for (std::int64_t k = i + 1; k <= i + density - 1; ++k) {
-                const std::uint64_t bits = anchors & map.band(k, band) & map.band(k + 1, band);
-                removed[static_cast<std::size_t>(k - i - 1)] = bits;
-                any |= bits;
-            }
-            for (; any != 0; any &= any - 1) {  // rows in order, then along each row
+            for (std::uint64_t any = rowRemovals(map, density, i, band, anchors, removed); any != 0;
+                 any &= any - 1) {
                 const int bit = std::countr_zero(any);
                 for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
                     if (removed[static_cast<std::size_t>(k - i - 1)] >> bit & 1)
@@ -181,62 +256,126 @@ void thinRows(const PassMap& map, std::int64_t density) {
         }
 }
 
-void thinColumns(const PassMap& map, std::int64_t density) {
+// Lines: bands of 64 rows. Only where no pause shows the order, since an anchor's removals are
+// made a column at a time.
+void thinRowBands(const PassMap& map, std::int64_t density, Range bands) {
+    std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));
+    for (std::int64_t band = bands.first; band < bands.last; ++band)
+        for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i) {
+            const std::uint64_t anchors = map.band(i, band);
+            if (anchors == 0 || rowRemovals(map, density, i, band, anchors, removed) == 0) continue;
+            for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
+                map.removeAll(k, band, removed[static_cast<std::size_t>(k - i - 1)]);
+        }
+}
+
+// Lines: columns.
+void thinColumns(const PassMap& map, std::int64_t density, Range columns) {
     const std::int64_t lastAnchor = map.height() - 1 - density;
-    for (std::int64_t i = 0; i < map.width(); ++i)
+    for (std::int64_t i = columns.first; i < columns.last; ++i)
         for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
              j = map.nextSet(i, j + 1, lastAnchor))
             for (std::int64_t k = j + 1; k <= j + density - 1; ++k)
                 if (map.at(i, k) && map.at(i, k + 1)) map.remove(i, k, i);
 }
 
-void thinDiagonals(const PassMap& map, std::int64_t h) {
+// Lines: j - i + width - 1, 0 .. width + height - 2.
+void thinDiagonals(const PassMap& map, std::int64_t h, Range lines) {
     const std::int64_t lastAnchor = map.height() - 1 - h;
-    for (std::int64_t i = 0; i <= map.width() - 1 - h; ++i)
-        for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
-             j = map.nextSet(i, j + 1, lastAnchor))
+    for (std::int64_t i = 0; i <= map.width() - 1 - h; ++i) {
+        const std::int64_t last = std::min(lastAnchor, i + lines.last - map.width());
+        for (std::int64_t j =
+                 map.nextSet(i, std::max<std::int64_t>(0, i + lines.first - map.width() + 1), last);
+             j <= last; j = map.nextSet(i, j + 1, last))
             for (std::int64_t w = 1; w <= h - 1; ++w)
                 if (map.at(i + w, j + w) && map.at(i + w + 1, j + w + 1))
                     map.remove(i + w, j + w, i);
+    }
 }
 
-// Anchors go towards growing columns while removals go towards falling ones, so this pass
-// thins less than the diagonal one; that is the intended order.
-void thinAntiDiagonals(const PassMap& map, std::int64_t h) {
+// Lines: i + j, 0 .. width + height - 2. Anchors go towards growing columns while removals go
+// towards falling ones, so this pass thins less than the diagonal one; that is the intended
+// order.
+void thinAntiDiagonals(const PassMap& map, std::int64_t h, Range lines) {
     const std::int64_t lastAnchor = map.height() - 1 - h;
-    for (std::int64_t i = h; i <= map.width() - 1; ++i)
-        for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
-             j = map.nextSet(i, j + 1, lastAnchor))
+    for (std::int64_t i = h; i <= map.width() - 1; ++i) {
+        const std::int64_t last = std::min(lastAnchor, lines.last - 1 - i);
+        for (std::int64_t j = map.nextSet(i, std::max<std::int64_t>(0, lines.first - i), last);
+             j <= last; j = map.nextSet(i, j + 1, last))
             for (std::int64_t w = 1; w <= h - 1; ++w)
                 if (map.at(i - w, j + w) && map.at(i - w - 1, j + w + 1))
                     map.remove(i - w, j + w, i);
+    }
 }
 
-using Pass = void (*)(const PassMap&, std::int64_t);
+using Lines = void (*)(const PassMap&, std::int64_t, Range);
 
-void runPass(Grid& grid, const RunOutputs& outputs, Pass pass, std::int64_t index,
-             std::int64_t spacing) {
+// A pass's lines in blocks over the threads. With `neighbours` set, lines closer than 64 share
+// column words (the diagonals), so the blocks are at least 64 lines and the even ones run
+// before the odd ones: two blocks thinned at once are then never within 64 lines.
+void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines thin,
+            std::int64_t lines, bool neighbours) {
+    const std::int64_t rounds = neighbours ? 2 : 1;
+    const std::int64_t most = 4 * workers.jobs() * rounds;  // a few per thread, for balance
+    const std::int64_t blocks =
+        std::max<std::int64_t>(1, std::min(most, neighbours ? lines / 64 : lines));
+    const PassMap quiet = map.quiet();
+    const ColumnBits::Words before = map.snapshot();
+    std::int64_t finished = 0;
+    for (std::int64_t round = 0; round < rounds && round < blocks; ++round) {
+        const std::int64_t count = (blocks - round + rounds - 1) / rounds;
+        workers.forEach(
+            count,
+            [&](std::int64_t task) {
+                const std::int64_t block = round + task * rounds;
+                thin(quiet, spacing, PartOf(lines, blocks, block));
+            },
+            [&](std::int64_t done) { map.report(finished + done, blocks); });
+        finished += count;
+    }
+    map.paintRemovedSince(before);
+}
+
+enum class PassKind { Rows, Columns, Diagonals, AntiDiagonals };
+
+void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind kind,
+              std::int64_t spacing) {
+    const PassMap map(grid, outputs, bits, static_cast<std::int64_t>(kind));
+    if (kind == PassKind::Rows && spacing > map.width() - 1) return;  // no anchor column
+    const Lines thin[] = {thinRowBands, thinColumns, thinDiagonals, thinAntiDiagonals};
+    const std::int64_t lines[] = {map.bands(), map.width(), map.width() + map.height() - 1,
+                                  map.width() + map.height() - 1};
+    const auto k = static_cast<std::size_t>(kind);
+    if (Workers* workers = outputs.parallel())
+        spread(*workers, map, spacing, thin[k], lines[k], kind >= PassKind::Diagonals);
+    else if (kind == PassKind::Rows && outputs.pausing())
+        thinRows(map, spacing);  // the plain order of removals, which the pauses show
+    else
+        thin[k](map, spacing, {0, lines[k]});
+}
+
+void runPass(Grid& grid, const RunOutputs& outputs, PassKind kind, std::int64_t spacing) {
     if (spacing < 2) return;
     ColumnBits bits(grid.map);
-    pass(PassMap(grid, outputs, bits, index), spacing);
+    thinPass(grid, outputs, bits, kind, spacing);
 }
 
 }  // namespace
 
 void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
-    runPass(grid, outputs, thinRows, 0, density);
+    runPass(grid, outputs, PassKind::Rows, density);
 }
 
 void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
-    runPass(grid, outputs, thinColumns, 1, density);
+    runPass(grid, outputs, PassKind::Columns, density);
 }
 
 void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs) {
-    runPass(grid, outputs, thinDiagonals, 2, spacing);
+    runPass(grid, outputs, PassKind::Diagonals, spacing);
 }
 
 void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs) {
-    runPass(grid, outputs, thinAntiDiagonals, 3, spacing);
+    runPass(grid, outputs, PassKind::AntiDiagonals, spacing);
 }
 
 void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs) {
@@ -244,12 +383,12 @@ void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs) {
     if (density < 2 && spacing < 2) return;
     ColumnBits bits(grid.map);  // one copy for all four passes
     if (density >= 2) {
-        thinRows(PassMap(grid, outputs, bits, 0), density);
-        thinColumns(PassMap(grid, outputs, bits, 1), density);
+        thinPass(grid, outputs, bits, PassKind::Rows, density);
+        thinPass(grid, outputs, bits, PassKind::Columns, density);
     }
     if (spacing >= 2) {
-        thinDiagonals(PassMap(grid, outputs, bits, 2), spacing);
-        thinAntiDiagonals(PassMap(grid, outputs, bits, 3), spacing);
+        thinPass(grid, outputs, bits, PassKind::Diagonals, spacing);
+        thinPass(grid, outputs, bits, PassKind::AntiDiagonals, spacing);
     }
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fakeports.h"
 #include "jobparameters.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -166,8 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Passes, ThinningTest, testing::ValuesIn(kThinCases),
 // Each removal is reported to `removed`.
 template <typename Remove>
 void plainPasses(TSparkMap& m, std::int64_t density, Remove removed) {
-    const std::int64_t w = m.width(), h = m.height(), d = density;
-    const std::int64_t s = DiagonalSpacing(static_cast<std::int32_t>(density));
+    // Spacings below 2 remove nothing; taken as 1, they keep the anchor loops inside the map.
+    const std::int64_t w = m.width(), h = m.height(), d = std::max<std::int64_t>(density, 1);
+    const std::int64_t s =
+        std::max<std::int64_t>(DiagonalSpacing(static_cast<std::int32_t>(density)), 1);
     auto remove = [&](std::int64_t a, std::int64_t b) {
         m.set(a, b, false);
         removed(a, b);
@@ -261,6 +265,73 @@ TEST(ThinSparkMap, PausesOnlyWhereAPauseDoesSomething) {
         EXPECT_TRUE(grid.map == shown.map) << withProgress;
         EXPECT_EQ(idlePump.calls, withProgress ? windowPump.calls : 0) << withProgress;
         EXPECT_EQ(steps.calls, withProgress ? windowPump.calls : 0) << withProgress;
+    }
+}
+
+// Random maps, strips of one and two points among them, thinned on one thread and spread over
+// several: the same map and the same green pixels (in some order) as the plain passes, while
+// with one thread and a window the removals still come in the plain order. Progress with
+// several threads comes from the calling thread only, and never goes back.
+TEST(ThinSparkMap, SeveralJobsLeaveWhatOneLeaves) {
+    struct Steps final : RunProgress {
+        void progress(RunStage stage, std::int64_t done, std::int64_t total) override {
+            EXPECT_EQ(stage, RunStage::Thinning);
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_GE(done, last);
+            EXPECT_LE(done, total);
+            last = done;
+        }
+        std::thread::id caller = std::this_thread::get_id();
+        std::int64_t last = 0;
+    };
+    std::mt19937 random(2026);
+    const auto size = [&](int most) {
+        const int pick = static_cast<int>(random() % 6);
+        return pick == 0 ? 1 : pick == 1 ? 2 : 1 + static_cast<int>(random() % most);
+    };
+    const std::int64_t densities[] = {-1, 0, 1, 2, 2, 3, 3, 4, 5, 7, 12, 40, 150, 400};
+    Workers two(2), three(3), eight(8);
+    for (int round = 0; round < 60; ++round) {
+        const int width = size(300), height = size(300);
+        const std::int64_t density = densities[random() % std::size(densities)];
+        const unsigned percentSet = random() % 101;
+        Grid grid = MakeGrid(width, height, kResolution);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                grid.map.set(column, row, random() % 100 < percentSet);
+        const std::string name = std::to_string(width) + "x" + std::to_string(height) +
+                                 " density " + std::to_string(density) + " at " +
+                                 std::to_string(percentSet) + "%";
+
+        TSparkMap plain = grid.map;
+        fake::CallLog plainLog;
+        plainPasses(plain, density, [&](std::int64_t a, std::int64_t b) {
+            plainLog.push_back("pixel " + std::to_string(grid.pixelOf[a]) + " " +
+                               std::to_string(grid.pixelOf[b]) + " 008000");
+        });
+        const auto thinned = [&](Workers* workers, bool window, fake::CallLog& log) {
+            Grid copy = grid;
+            fake::Canvas canvas(1, 1, &log);
+            canvas.logPixels = true;
+            fake::Pane pane;
+            fake::Pump pump;
+            pump.alwaysIdle = !window;
+            Steps steps;
+            ThinSparkMap(copy, static_cast<std::int32_t>(density),
+                         RunOutputs{canvas, pane, pump, &steps, nullptr, workers});
+            return copy.map;
+        };
+        fake::CallLog windowLog;
+        EXPECT_TRUE(thinned(&eight, true, windowLog) == plain) << name;
+        EXPECT_EQ(windowLog, plainLog) << name;
+        std::sort(plainLog.begin(), plainLog.end());
+        for (Workers* workers : {static_cast<Workers*>(nullptr), &two, &three, &eight}) {
+            const int jobs = workers ? workers->jobs() : 1;
+            fake::CallLog log;
+            EXPECT_TRUE(thinned(workers, false, log) == plain) << name << ", " << jobs << " jobs";
+            std::sort(log.begin(), log.end());
+            EXPECT_EQ(log, plainLog) << name << ", " << jobs << " jobs";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,13 +24,18 @@ constexpr std::int64_t kPasses = 4;
 // different bands, or on distant columns of one band, do not share cache lines.
 class ColumnBits {
 public:
-    explicit ColumnBits(const TSparkMap& map)
+    // Bands are gathered on the workers, if any: each writes its own words only.
+    ColumnBits(const TSparkMap& map, Workers* workers)
         : m_width(map.width()),
           m_bands((static_cast<std::int64_t>(map.height()) + 63) / 64),
           m_bits(std::make_unique_for_overwrite<std::uint64_t[]>(
               static_cast<std::size_t>(m_width * m_bands))) {
         // Every word is written by its band's gathering.
-        for (std::int64_t band = 0; band < m_bands; ++band) gatherBand(map, band);
+        const auto gather = [&](std::int64_t band) { gatherBand(map, band); };
+        if (workers != nullptr)
+            workers->forEach(m_bands, gather);
+        else
+            for (std::int64_t band = 0; band < m_bands; ++band) gather(band);
     }
 
     std::int64_t bands() const { return m_bands; }
@@ -107,8 +113,11 @@ private:
     // Bit c is flag c of eight 0/1 flags. The multiplication moves the low bit of byte c to
     // bit 56 + c and nothing else there, with no carries (the classic bit-gathering product).
     static std::uint8_t flagsOfEight(const std::uint8_t* flags) {
-        std::uint64_t bytes = 0;
-        for (int c = 0; c < 8; ++c) bytes |= std::uint64_t{flags[c]} << (8 * c);
+        std::uint64_t bytes = 0;  // flag c in byte c
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&bytes, flags, sizeof bytes);  // one load instead of eight
+        else
+            for (int c = 0; c < 8; ++c) bytes |= std::uint64_t{flags[c]} << (8 * c);
         return static_cast<std::uint8_t>(bytes * 0x0102040810204080u >> 56);
     }
 
@@ -356,7 +365,7 @@ void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind 
 
 void runPass(Grid& grid, const RunOutputs& outputs, PassKind kind, std::int64_t spacing) {
     if (spacing < 2) return;
-    ColumnBits bits(grid.map);
+    ColumnBits bits(grid.map, outputs.parallel());
     thinPass(grid, outputs, bits, kind, spacing);
 }
 
@@ -381,7 +390,7 @@ void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outpu
 void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs) {
     const std::int64_t spacing = DiagonalSpacing(density);
     if (density < 2 && spacing < 2) return;
-    ColumnBits bits(grid.map);  // one copy for all four passes
+    ColumnBits bits(grid.map, outputs.parallel());  // one copy for all four passes
     if (density >= 2) {
         thinPass(grid, outputs, bits, PassKind::Rows, density);
         thinPass(grid, outputs, bits, PassKind::Columns, density);

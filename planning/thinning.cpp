@@ -319,15 +319,16 @@ void thinAntiDiagonals(const PassMap& map, std::int64_t h, Range lines) {
 
 using Lines = void (*)(const PassMap&, std::int64_t, Range);
 
-// A pass's lines in blocks over the threads. With `neighbours` set, lines closer than 64 share
-// column words (the diagonals), so the blocks are at least 64 lines and the even ones run
-// before the odd ones: two blocks thinned at once are then never within 64 lines.
+// A pass's lines in blocks over the threads, each block whole groups of `grain` lines (so that
+// blocks of columns do not share the map's cache lines). With `neighbours` set, lines closer
+// than 64 share column words (the diagonals): the grain is then 64 lines, and the even blocks
+// run before the odd ones, so two blocks thinned at once are never within 64 lines.
 void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines thin,
-            std::int64_t lines, bool neighbours) {
+            std::int64_t lines, std::int64_t grain, bool neighbours) {
     const std::int64_t rounds = neighbours ? 2 : 1;
+    const std::int64_t groups = (lines + grain - 1) / grain;
     const std::int64_t most = 4 * workers.jobs() * rounds;  // a few per thread, for balance
-    const std::int64_t blocks =
-        std::max<std::int64_t>(1, std::min(most, neighbours ? lines / 64 : lines));
+    const std::int64_t blocks = std::max<std::int64_t>(1, std::min(most, groups));
     const PassMap quiet = map.quiet();
     const ColumnBits::Words before = map.snapshot();
     std::int64_t finished = 0;
@@ -336,8 +337,8 @@ void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines th
         workers.forEach(
             count,
             [&](std::int64_t task) {
-                const std::int64_t block = round + task * rounds;
-                thin(quiet, spacing, PartOf(lines, blocks, block));
+                const Range part = PartOf(groups, blocks, round + task * rounds);
+                thin(quiet, spacing, {part.first * grain, std::min(lines, part.last * grain)});
             },
             [&](std::int64_t done) { map.report(finished + done, blocks); });
         finished += count;
@@ -356,7 +357,8 @@ void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind 
                                   map.width() + map.height() - 1};
     const auto k = static_cast<std::size_t>(kind);
     if (Workers* workers = outputs.parallel())
-        spread(*workers, map, spacing, thin[k], lines[k], kind >= PassKind::Diagonals);
+        spread(*workers, map, spacing, thin[k], lines[k], kind == PassKind::Rows ? 1 : 64,
+               kind >= PassKind::Diagonals);
     else if (kind == PassKind::Rows && outputs.pausing())
         thinRows(map, spacing);  // the plain order of removals, which the pauses show
     else

@@ -24,18 +24,20 @@ constexpr std::int64_t kPasses = 4;
 // different bands, or on distant columns of one band, do not share cache lines.
 class ColumnBits {
 public:
-    // Bands are gathered on the workers, if any: each writes its own words only.
-    ColumnBits(const TSparkMap& map, Workers* workers)
+    // The words are not read before gather() has written their band.
+    explicit ColumnBits(const TSparkMap& map)
         : m_width(map.width()),
           m_bands((static_cast<std::int64_t>(map.height()) + 63) / 64),
           m_bits(std::make_unique_for_overwrite<std::uint64_t[]>(
-              static_cast<std::size_t>(m_width * m_bands))) {
-        // Every word is written by its band's gathering.
-        const auto gather = [&](std::int64_t band) { gatherBand(map, band); };
+              static_cast<std::size_t>(m_width * m_bands))) {}
+
+    // Bands are gathered on the workers, if any: each writes its own words only.
+    void gather(const TSparkMap& map, Workers* workers) {
+        const auto band = [&](std::int64_t band) { gatherBand(map, band); };
         if (workers != nullptr)
-            workers->forEach(m_bands, gather);
+            workers->forEach(m_bands, band);
         else
-            for (std::int64_t band = 0; band < m_bands; ++band) gather(band);
+            for (std::int64_t b = 0; b < m_bands; ++b) band(b);
     }
 
     std::int64_t bands() const { return m_bands; }
@@ -74,8 +76,8 @@ public:
         return row <= last ? row : last + 1;
     }
 
-private:
-    // 64 rows at a time, so the rows being gathered stay in the first-level cache.
+    // Writes every word of the band from the map, 64 rows at a time, so that the rows being
+    // gathered stay in the first-level cache.
     void gatherBand(const TSparkMap& map, std::int64_t band) {
         std::array<const std::uint8_t*, 64> rows{};
         const std::size_t count =
@@ -93,6 +95,7 @@ private:
         }
     }
 
+private:
     // The words of the band for columns column..column + 7: eight rows at a time, the 8 x 8
     // flags become one bit matrix, which is transposed so that each column's eight bits are
     // one byte.
@@ -177,6 +180,7 @@ public:
     std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
         return m_bits.nextSet(column, from, last);
     }
+    void gather(std::int64_t band) const { m_bits.gatherBand(m_grid.map, band); }
 
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {
         m_bits.clear(column, row);
@@ -278,6 +282,14 @@ void thinRowBands(const PassMap& map, std::int64_t density, Range bands) {
         }
 }
 
+// Lines: bands of 64 rows, each gathered into the column bits first, while it is in the cache.
+void gatherAndThinRowBands(const PassMap& map, std::int64_t density, Range bands) {
+    for (std::int64_t band = bands.first; band < bands.last; ++band) {
+        map.gather(band);
+        thinRowBands(map, density, {band, band + 1});
+    }
+}
+
 // Lines: columns.
 void thinColumns(const PassMap& map, std::int64_t density, Range columns) {
     const std::int64_t lastAnchor = map.height() - 1 - density;
@@ -365,9 +377,31 @@ void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind 
         thin[k](map, spacing, {0, lines[k]});
 }
 
+// The row pass reads only its own band's words, so where no removal is shown on its own (no
+// drawing, and no pauses or several threads), each band is thinned along its rows as soon as
+// it is gathered. Otherwise the bits are gathered first.
+void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, ColumnBits& bits,
+                       std::int64_t density) {
+    Workers* workers = outputs.parallel();
+    const bool together = density >= 2 && density <= grid.columns() - 1 && !outputs.drawing() &&
+                          (workers != nullptr || !outputs.pausing());
+    if (!together) {
+        bits.gather(grid.map, workers);
+        if (density >= 2) thinPass(grid, outputs, bits, PassKind::Rows, density);
+        return;
+    }
+    const PassMap map(grid, outputs, bits, static_cast<std::int64_t>(PassKind::Rows));
+    if (workers != nullptr)
+        spread(*workers, map, density, gatherAndThinRowBands, map.bands(), 1, false);
+    else
+        gatherAndThinRowBands(map, density, {0, map.bands()});
+}
+
 void runPass(Grid& grid, const RunOutputs& outputs, PassKind kind, std::int64_t spacing) {
     if (spacing < 2) return;
-    ColumnBits bits(grid.map, outputs.parallel());
+    ColumnBits bits(grid.map);
+    if (kind == PassKind::Rows) return gatherAndThinRows(grid, outputs, bits, spacing);
+    bits.gather(grid.map, outputs.parallel());
     thinPass(grid, outputs, bits, kind, spacing);
 }
 
@@ -392,11 +426,9 @@ void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outpu
 void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs) {
     const std::int64_t spacing = DiagonalSpacing(density);
     if (density < 2 && spacing < 2) return;
-    ColumnBits bits(grid.map, outputs.parallel());  // one copy for all four passes
-    if (density >= 2) {
-        thinPass(grid, outputs, bits, PassKind::Rows, density);
-        thinPass(grid, outputs, bits, PassKind::Columns, density);
-    }
+    ColumnBits bits(grid.map);  // one copy for all four passes
+    gatherAndThinRows(grid, outputs, bits, density);
+    if (density >= 2) thinPass(grid, outputs, bits, PassKind::Columns, density);
     if (spacing >= 2) {
         thinPass(grid, outputs, bits, PassKind::Diagonals, spacing);
         thinPass(grid, outputs, bits, PassKind::AntiDiagonals, spacing);

@@ -309,28 +309,35 @@ TEST(ThinSparkMap, SeveralJobsLeaveWhatOneLeaves) {
             plainLog.push_back("pixel " + std::to_string(grid.pixelOf[a]) + " " +
                                std::to_string(grid.pixelOf[b]) + " 008000");
         });
+        // Without a window: drawn or not, with progress or not.
+        const bool drawn = random() % 2 == 0, reported = random() % 2 == 0;
         const auto thinned = [&](Workers* workers, bool window, fake::CallLog& log) {
             Grid copy = grid;
             fake::Canvas canvas(1, 1, &log);
             canvas.logPixels = true;
+            canvas.null = !window && !drawn;
             fake::Pane pane;
             fake::Pump pump;
             pump.alwaysIdle = !window;
             Steps steps;
             ThinSparkMap(copy, static_cast<std::int32_t>(density),
-                         RunOutputs{canvas, pane, pump, &steps, nullptr, workers});
+                         RunOutputs{canvas, pane, pump, window || reported ? &steps : nullptr,
+                                    nullptr, workers});
             return copy.map;
         };
         fake::CallLog windowLog;
         EXPECT_TRUE(thinned(&eight, true, windowLog) == plain) << name;
         EXPECT_EQ(windowLog, plainLog) << name;
-        std::sort(plainLog.begin(), plainLog.end());
+        fake::CallLog expectedMarks = drawn ? plainLog : fake::CallLog{};
+        std::sort(expectedMarks.begin(), expectedMarks.end());
         for (Workers* workers : {static_cast<Workers*>(nullptr), &two, &three, &eight}) {
-            const int jobs = workers ? workers->jobs() : 1;
-            fake::CallLog log;
-            EXPECT_TRUE(thinned(workers, false, log) == plain) << name << ", " << jobs << " jobs";
-            std::sort(log.begin(), log.end());
-            EXPECT_EQ(log, plainLog) << name << ", " << jobs << " jobs";
+            const std::string run = name + (drawn ? ", drawn" : "") +
+                                    (reported ? ", reported" : "") + ", " +
+                                    std::to_string(workers ? workers->jobs() : 1) + " jobs";
+            fake::CallLog marks;
+            EXPECT_TRUE(thinned(workers, false, marks) == plain) << run;
+            std::sort(marks.begin(), marks.end());
+            EXPECT_EQ(marks, expectedMarks) << run;
         }
     }
 }

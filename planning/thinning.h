@@ -12,7 +12,9 @@ namespace sparkburn {
 // Each pass works on the grid's map as the previous one left it and removes a point only while
 // the point beyond it in the pass's direction is set too. Each removal clears the point, paints
 // its preview pixel green (the background, wiping the red candidate mark) and pauses. Spacings
-// below 2 leave the map unchanged.
+// below 2 leave the map unchanged. Where the outputs have threads to spare (parallel()), a
+// pass's lines are thinned on all of them, leaving the same map and preview: the calling
+// thread paints the removals after the pass and reports progress between its tasks.
 void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs);       // along x
 void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs);    // along y
 void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs);  // x, y growing

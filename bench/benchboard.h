@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "blackplane.h"
 #include "grid.h"
 #include "jobparameters.h"
 #include "nullports.h"
@@ -13,30 +14,19 @@
 namespace sparkburn::bench {
 
 // Black on white: 2 mm black stripes every 5 mm, cut by 1 mm white gaps every 3 mm.
-class BoardPicture final : public SourcePicture {
-public:
-    BoardPicture() : m_pixels(static_cast<std::size_t>(kWidth) * kHeight, kWhite) {
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (x % 118 < 47 && y % 71 > 23)
-                    m_pixels[static_cast<std::size_t>(y) * kWidth + x] = kBlack;
-    }
-    int width() const override { return kWidth; }
-    int height() const override { return kHeight; }
-    const std::uint32_t* row(int y) const override {
-        return m_pixels.data() + static_cast<std::size_t>(y) * kWidth;
-    }
-
-private:
-    static constexpr int kWidth = 2362, kHeight = 3780;
-    std::vector<std::uint32_t> m_pixels;
-};
+inline BlackPlane BoardPicture() {
+    BlackPlane plane(2362, 3780);
+    for (int y = 0; y < plane.height(); ++y)
+        for (int x = 0; x < plane.width(); ++x)
+            if (x % 118 < 47 && y % 71 > 23) plane.row(y)[x / 64] |= std::uint64_t{1} << (x % 64);
+    return plane;
+}
 
 // The board picture laid out as a run lays it out at Resolution 20 with the 400 um spot
 // (2000 x 3200 grid points), with outputs that keep nothing.
 struct BoardGrid {
     static constexpr std::int32_t kResolution = 20;
-    const BoardPicture picture;
+    const BlackPlane picture = BoardPicture();
     const std::int32_t columns = static_cast<std::int32_t>(GridWidth(picture.width(), kResolution));
     const std::int32_t rows = static_cast<std::int32_t>(GridHeight(picture.height(), kResolution));
     const std::int32_t radius = static_cast<std::int32_t>(SpotRadiusPx(400));

@@ -24,8 +24,13 @@ namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
+const Picture& boardPicture() {
+    static const Picture picture = LoadPictureFile(kBoard);
+    return picture;
+}
+
 const PictureSource& board() {
-    static const PictureSource source(LoadPictureFile(kBoard));
+    static const PictureSource source(boardPicture());
     return source;
 }
 
@@ -70,7 +75,7 @@ void BM_CoverageUncovered(benchmark::State& state) {
     Workers workers(static_cast<int>(state.range(1)));
     Coverage coverage;
     for (auto _ : state) {
-        QImage uncovered;
+        QImage uncovered = boardPicture().image;  // copied when first written
         coverage = MeasureCoverage(board(), discs, &uncovered, &workers);
         benchmark::DoNotOptimize(uncovered.constBits());
     }

@@ -192,10 +192,13 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (picture.kind != PictureKind::Bitmap) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }
-    const PictureSource source(std::move(picture));
+    const PictureSource source(picture);
     warnOfResolution(err, options.picture, source);
     const bool wantUncovered = !options.uncovered.empty();
     if (wantUncovered) checkNotEmpty(options.uncovered, source);
+    // The picture's colours, which the uncovered black is then painted over.
+    QImage uncovered = wantUncovered ? std::move(picture.image) : QImage();
+    picture = Picture();
     const bool wantPreview = !options.preview.empty();
     QImage raster = wantPreview ? previewRaster(options, source) : QImage();
     std::unique_ptr<PreviewCanvas> canvas;
@@ -223,7 +226,6 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const RunSummary summary = RunProcessing(ports, AvailableMemoryBytes());
     progress.reset();
     const MachineTimeEstimate time = clock.estimate();
-    QImage uncovered;
     const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr,
                                               ports.outputs.parallel());
 

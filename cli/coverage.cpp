@@ -95,38 +95,12 @@ private:
 };
 
 using Word = std::uint64_t;  // 64 pixels of a row, pixel x in bit x % 64 of word x / 64
-static_assert(std::endian::native == std::endian::little, "BlackBits packs bytes little-endian");
 constexpr int kWordBits = 64;
 constexpr Word kAllBits = ~Word{0};
 
 std::size_t WordsOf(std::int64_t width) {
     return (static_cast<std::size_t>(width) + kWordBits - 1) / kWordBits;
 }
-
-// The black pixels of picture row y as bits (none past the row's end); `scratch` has room for
-// a row's words. The one place that reads the picture for the count.
-const Word* BlackBits(const SourcePicture& source, int y, Word* scratch) {
-    const std::uint32_t* row = source.row(y);
-    const int width = source.width();
-    for (int x0 = 0, w = 0; x0 < width; x0 += kWordBits, ++w) {
-        const int n = std::min(kWordBits, width - x0);
-        // a byte a pixel first, in a loop that vectorises, then eight bytes to a byte of bits
-        std::uint8_t black[kWordBits] = {};
-        for (int j = 0; j < n; ++j) black[j] = ColourOf(row[x0 + j]) == kBlack;
-        Word bits = 0;
-        for (int b = 0; b < kWordBits / 8; ++b) {
-            Word eight;
-            std::memcpy(&eight, black + 8 * b, sizeof eight);
-            // the low bit of byte i (little-endian) lands in bit 56 + i; no two products meet
-            bits |= ((eight * 0x0102040810204080u) >> 56) << (8 * b);
-        }
-        scratch[w] = bits;
-    }
-    return scratch;
-}
-
-// The colours of picture row y, which the --uncovered picture keeps wherever it marks no pixel.
-const std::uint32_t* Colours(const SourcePicture& source, int y) { return source.row(y); }
 
 // The covered pixels of a few consecutive picture rows, as bits. Each row also keeps how far
 // from its left end it is known to be covered without a gap: the discs come in increasing
@@ -218,10 +192,9 @@ constexpr int kRowsAtOnce = 64;
 
 // Counts one row: its black pixels and those under a disc; writes its line of the --uncovered
 // picture when there is one.
-void countRow(const Counting& counting, int y, const Word* covered, Word* scratch,
-              Coverage& coverage) {
+void countRow(const Counting& counting, int y, const Word* covered, Coverage& coverage) {
     const int width = counting.source.width();
-    const Word* black = BlackBits(counting.source, y, scratch);
+    const Word* black = counting.source.blackRow(y);
     const std::size_t words = WordsOf(width);
     const Word lastWord = width % kWordBits == 0 ? kAllBits : ~(kAllBits << (width % kWordBits));
     std::int64_t blackCount = 0;
@@ -235,8 +208,6 @@ void countRow(const Counting& counting, int y, const Word* covered, Word* scratc
     coverage.covered += coveredCount;
     if (!counting.uncovered) return;
     std::uint32_t* out = counting.uncovered + counting.stride * y;
-    const std::uint32_t* colours = Colours(counting.source, y);
-    for (int x = 0; x < width; ++x) out[x] = Rgb32(ColourOf(colours[x]));
     for (std::size_t w = 0; w < words; ++w) {
         Word left = (w + 1 == words ? black[w] & lastWord : black[w]) & ~covered[w];
         for (; left != 0; left &= left - 1)
@@ -256,7 +227,6 @@ void measureByColumns(const Counting& counting, const DiscColumns& columns, cons
     for (std::size_t i = 0; i < used.size(); ++i)
         next[i] = columns.firstReaching(used[i], first, boxHeight);
     CoveredRows covered(counting.source.width(), kRowsAtOnce);
-    std::vector<Word> scratch(WordsOf(counting.source.width()));
     for (std::int64_t top = first; top < last; top += kRowsAtOnce) {
         const std::int64_t bottom = std::min<std::int64_t>(top + kRowsAtOnce, last);
         covered.clear(static_cast<int>(bottom - top));
@@ -280,7 +250,7 @@ void measureByColumns(const Counting& counting, const DiscColumns& columns, cons
         }
         for (std::int64_t y = top; y < bottom; ++y)
             countRow(counting, static_cast<int>(y), covered.row(static_cast<int>(y - top)),
-                     scratch.data(), coverage);
+                     coverage);
     }
 }
 
@@ -420,7 +390,6 @@ void measureByMarks(const Counting& counting, const DiscMarks& marks,
     const std::size_t words = marks.words();
     std::vector<Word> grown(words);
     std::vector<Word> covered(WordsOf(width));
-    std::vector<Word> scratch(WordsOf(width));
     for (std::int64_t y = first; y < last; ++y) {
         std::fill(grown.begin(), grown.end(), 0);
         bool any = false;
@@ -446,7 +415,7 @@ void measureByMarks(const Counting& counting, const DiscMarks& marks,
                     covered[w] |= grown[w + whole + 1] << (kWordBits - part);
             }
         }
-        countRow(counting, static_cast<int>(y), covered.data(), scratch.data(), coverage);
+        countRow(counting, static_cast<int>(y), covered.data(), coverage);
     }
 }
 
@@ -469,8 +438,6 @@ Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs,
     std::uint32_t* lines = nullptr;
     std::ptrdiff_t stride = 0;
     if (uncovered) {
-        *uncovered = QImage(width, height, QImage::Format_RGB32);
-        if (uncovered->isNull() && width > 0 && height > 0) throw OutOfMemoryError();
         // once here: scanLine() from the threads would race on the image's detach count
         lines = reinterpret_cast<std::uint32_t*>(uncovered->bits());
         stride = uncovered->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));

@@ -58,8 +58,8 @@ struct Coverage {
 };
 
 // A pixel is covered when the preview paints it as part of a disc (its centre inside or on the
-// disc's ellipse). When `uncovered` is given it becomes a Format_RGB32 copy of the picture with
-// every black pixel that no disc covers in kUncovered. Bands of rows are spread over `workers`
+// disc's ellipse). When `uncovered` is given it holds the picture (Format_RGB32, the source's
+// size) and gets every black pixel that no disc covers in kUncovered. Bands of rows are spread over `workers`
 // when given; null, or one job, keeps it all on the calling thread.
 Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs, QImage* uncovered,
                          Workers* workers);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "blackplane.h"
 #include "formatfixed.h"
 
 namespace sparkburn {
@@ -16,7 +17,7 @@ constexpr int kViewStep = 10;  // pixels of the view between two positions
 // A pixel beyond the picture is never black; one inside is black only as RGB(0,0,0).
 bool blackAt(const SourcePicture& source, int x, int y) {
     if (x >= source.width() || y >= source.height()) return false;
-    return ColourOf(source.row(y)[x]) == kBlack;
+    return IsBlackAt(source.blackRow(y), x);
 }
 
 // "X<c / 5 + 30>" or "Y<r / 5 + 30>": millimetres, 0.2 mm per step from 30 mm, one decimal.

@@ -24,16 +24,18 @@ public:
     virtual void setText(ParameterField field, const std::string& text) = 0;
 };
 
-// The source picture (the picture of Image1). A picture that is not a bitmap (an icon or a
+// The source picture (the picture of Image1), as the run reads it: which pixels are black
+// (RGB(0,0,0), whatever else the picture holds). A picture that is not a bitmap (an icon or a
 // metafile) has a size but throws on the first pixel read.
 class SourcePicture {
 public:
     virtual ~SourcePicture() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
-    // Row y, 0 <= y < height(), as width() pixels with the colour 0xRRGGBB in the low 24 bits;
-    // the high byte is unspecified. Valid while the picture lives.
-    virtual const std::uint32_t* row(int y) const = 0;
+    // Row y, 0 <= y < height(), as (width() + 63) / 64 words: bit x % 64 of word x / 64 is set
+    // where pixel x is black, and the bits past the width are 0. Valid while the picture lives;
+    // safe to call from several threads at once.
+    virtual const std::uint64_t* blackRow(int y) const = 0;
 };
 
 // The preview canvas (the raster of Image2). Everything is clipped to the raster.

@@ -6,13 +6,12 @@
 #include <numbers>
 #include <vector>
 
+#include "blackplane.h"
 #include "jobparameters.h"
 
 namespace sparkburn {
 
 namespace {
-
-inline bool isBlack(std::uint32_t pixel) { return ColourOf(pixel) == kBlack; }
 
 // Picture rows as black flags, 1 where the pixel is RGB(0,0,0). Sampling walks down the
 // picture and every row serves up to five grid rows (as centre, radius or diagonal row), so the
@@ -33,8 +32,8 @@ public:
         const std::size_t slot = static_cast<std::size_t>(y) % m_rowOfSlot.size();
         std::uint8_t* flags = m_flags.data() + slot * m_width;
         if (m_rowOfSlot[slot] != y) {
-            const std::uint32_t* pixels = m_source.row(y);
-            for (std::size_t x = 0; x < m_width; ++x) flags[x] = isBlack(pixels[x]) ? 1 : 0;
+            const std::uint64_t* bits = m_source.blackRow(y);
+            for (std::size_t x = 0; x < m_width; ++x) flags[x] = IsBlackAt(bits, x) ? 1 : 0;
             m_rowOfSlot[slot] = y;
         }
         return flags;
@@ -111,7 +110,7 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
     const std::int64_t w = source.width(), h = source.height();
     const std::int64_t r = radius, d = DiagonalProbe(radius);
     auto black = [&](std::int64_t px, std::int64_t py) {
-        return isBlack(source.row(static_cast<int>(py))[px]);
+        return IsBlackAt(source.blackRow(static_cast<int>(py)), px);
     };
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
     if (!black(x, y)) return false;

@@ -16,6 +16,7 @@
 #include "clirun.h"
 #include "coreapplication.h"
 #include "nullports.h"
+#include "picturesource.h"
 #include "workers.h"
 
 namespace sparkburn {
@@ -158,25 +159,6 @@ TEST_F(CoverageTest, UncoveredIsWhereThePreviewLeftNoDisc) {
     }
 }
 
-// A picture of 0xRRGGBB colours with a high byte that must be ignored.
-class ColourPicture final : public SourcePicture {
-public:
-    ColourPicture(int width, int height)
-        : pixels(static_cast<std::size_t>(width) * height), m_width(width), m_height(height) {}
-    int width() const override { return m_width; }
-    int height() const override { return m_height; }
-    const std::uint32_t* row(int y) const override {
-        return pixels.data() + static_cast<std::size_t>(y) * m_width;
-    }
-    std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * m_width + x]; }
-
-    std::vector<std::uint32_t> pixels;
-
-private:
-    int m_width;
-    int m_height;
-};
-
 // Whether pixel (x, y) has its centre inside or on the ellipse inscribed in the box
 // [left, left + side) x [top, top + side), worked out straight from the ellipse's equation.
 bool insideDisc(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t top,
@@ -209,10 +191,16 @@ TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
         const int side = 2 * radius;
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", radius " +
                      std::to_string(radius) + ", round " + std::to_string(round));
-        ColourPicture picture(width, height);
+        // colours with a high byte that must be ignored
+        QImage image(width, height, QImage::Format_RGB32);
         const std::uint32_t colours[] = {kBlack, kBlack, kWhite, kRed, kGreen};
-        for (std::uint32_t& pixel : picture.pixels)
-            pixel = colours[uniform(0, 4)] | static_cast<std::uint32_t>(uniform(0, 255)) << 24;
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = colours[uniform(0, 4)] | static_cast<std::uint32_t>(uniform(0, 255))
+                                                       << 24;
+        }
+        const PictureSource picture(Picture{PictureKind::Bitmap, image});
         NullCanvas canvas;
         DiscRecorder discs(canvas);
         const int count = uniform(0, tall ? 10 : 40);  // few, to leave gaps between bands
@@ -226,7 +214,7 @@ TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
         QImage expectedPicture(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const std::uint32_t colour = picture.at(x, y) & 0xFFFFFF;
+                const std::uint32_t colour = image.pixel(x, y) & 0xFFFFFF;
                 bool covered = false;
                 for (const auto& corner : discs.corners())
                     covered = covered || insideDisc(x, y, corner.left, corner.top, side);
@@ -240,7 +228,7 @@ TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
         for (Workers* threads : {static_cast<Workers*>(nullptr), workers[0].get(), workers[1].get(),
                                  workers[2].get(), workers[3].get()}) {
             SCOPED_TRACE(threads ? threads->jobs() : 0);
-            QImage uncovered;
+            QImage uncovered = image;
             const Coverage coverage = MeasureCoverage(picture, discs, &uncovered, threads);
             EXPECT_EQ(coverage.black, expected.black);
             EXPECT_EQ(coverage.covered, expected.covered);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,8 +62,9 @@ public:
 };
 
 // A picture over a row-major vector of 0xRRGGBB colours, white unless painted. With
-// notBitmap set, row() throws the toolkit's message, as an icon or a metafile does.
-// rowReads counts the calls of row().
+// notBitmap set, blackRow() throws the toolkit's message, as an icon or a metafile does.
+// rowReads counts the calls of blackRow(). A row is read from the pixels at every call, so a
+// test may paint between reads; rows handed out stay valid while the picture lives.
 class Picture final : public SourcePicture {
 public:
     Picture(int width, int height, Rgb fill = kWhite)
@@ -71,11 +74,17 @@ public:
 
     int width() const override { return m_width; }
     int height() const override { return m_height; }
-    const std::uint32_t* row(int y) const override {
+    const std::uint64_t* blackRow(int y) const override {
+        const std::lock_guard<std::mutex> lock(m_rows.mutex);
         ++rowReads;
         if (notBitmap) throw std::runtime_error("Can only modify an image if it contains a bitmap");
         if (y < 0 || y >= m_height) throw std::out_of_range("row outside the picture");
-        return pixels.data() + static_cast<std::size_t>(y) * m_width;
+        std::vector<std::uint64_t> bits((static_cast<std::size_t>(m_width) + 63) / 64, 0);
+        for (int x = 0; x < m_width; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * m_width + x] & 0xFFFFFFu) == 0)
+                bits[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
+        m_rows.read.push_back(std::move(bits));
+        return m_rows.read.back().data();
     }
 
     Rgb& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * m_width + x]; }
@@ -90,8 +99,18 @@ public:
     mutable int rowReads = 0;
 
 private:
+    // The rows handed out so far; a copy of the picture starts with none.
+    struct ReadRows {
+        ReadRows() = default;
+        ReadRows(const ReadRows&) {}
+        ReadRows& operator=(const ReadRows&) { return *this; }
+        std::mutex mutex;
+        std::deque<std::vector<std::uint64_t>> read;
+    };
+
     int m_width;
     int m_height;
+    mutable ReadRows m_rows;
 };
 
 // A canvas over a real raster (white at first) that clips like the preview does. Logs

@@ -256,8 +256,9 @@ TEST_F(PictureFileTest, BitmapLoadsWhateverTheCaseOfItsExtension) {
         const PictureSource source(picture);
         ASSERT_EQ(source.width(), 2) << name;
         ASSERT_EQ(source.height(), 1) << name;
-        EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, kBlack) << name;
-        EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kRed) << name;
+        EXPECT_EQ(picture.image.pixel(0, 0) & 0xFFFFFF, kBlack) << name;
+        EXPECT_EQ(picture.image.pixel(1, 0) & 0xFFFFFF, kRed) << name;
+        EXPECT_EQ(source.blackRow(0)[0], 1u) << name;
     }
 }
 
@@ -279,7 +280,7 @@ TEST_F(PictureFileTest, IconLoadsForShowingButIsNoBitmap) {
         const PictureSource source(picture);
         EXPECT_EQ(source.width(), 32) << name;
         try {
-            source.row(0);
+            source.blackRow(0);
             ADD_FAILURE() << name << ": an icon's pixels were read";
         } catch (const NotABitmapError& e) {
             EXPECT_STREQ(e.what(), "Can only modify an image if it contains a bitmap");
@@ -328,7 +329,7 @@ TEST_F(PictureFileTest, MetafilesLoadAsPlaceholdersOfTheirSize) {
         }
         const PictureSource source(picture);
         if (source.height() > 0) {
-            EXPECT_THROW(source.row(0), NotABitmapError) << c.name;
+            EXPECT_THROW(source.blackRow(0), NotABitmapError) << c.name;
         }
         EXPECT_THROW(PaintSquare(picture, 1, 1), NotABitmapError) << c.name;
     }

@@ -1,4 +1,5 @@
-// The run's view of the source picture: its rows, its own copy, and pictures without pixels.
+// The run's view of the source picture: its black pixels, its own copy, and pictures without
+// pixels.
 
 #include "picturesource.h"
 
@@ -16,37 +17,40 @@ namespace {
 
 using test::WhiteRaster;
 
-TEST(PictureSourceTest, RowsAreTheBitmapsPixels) {
-    QImage image(3, 2, QImage::Format_RGB32);
+// Only RGB(0,0,0) is black, whatever the high byte; the bits past the width are 0.
+TEST(PictureSourceTest, RowsAreTheBitmapsBlackPixels) {
+    QImage image(70, 2, QImage::Format_RGB32);
     image.fill(0xFFFFFFFFu);
     image.setPixel(1, 0, 0xFF000000u);
-    image.setPixel(2, 1, 0xFF123456u);
+    image.setPixel(2, 0, 0xFF000001u);
+    image.setPixel(65, 0, 0x00000000u);
+    image.setPixel(69, 1, 0xFF000000u);
+    image.setPixel(3, 1, 0xFF123456u);
     const PictureSource source(Picture{PictureKind::Bitmap, image});
-    ASSERT_EQ(source.width(), 3);
+    ASSERT_EQ(source.width(), 70);
     ASSERT_EQ(source.height(), 2);
-    EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, kWhite);
-    EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kBlack);
-    EXPECT_EQ(source.row(1)[2] & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(source.blackRow(0)[0], std::uint64_t{1} << 1);
+    EXPECT_EQ(source.blackRow(0)[1], std::uint64_t{1} << 1);
+    EXPECT_EQ(source.blackRow(1)[0], 0u);
+    EXPECT_EQ(source.blackRow(1)[1], std::uint64_t{1} << 5);
 }
 
-TEST(PictureSourceTest, OtherFormatsAreReadAsRgb) {
+TEST(PictureSourceTest, OtherFormatsAreReadByTheirColours) {
     QImage image(2, 1, QImage::Format_Indexed8);
     image.setColorTable({0xFF000000u, 0xFFABCDEFu});
     image.setPixel(0, 0, 1);
     image.setPixel(1, 0, 0);
     const PictureSource source(Picture{PictureKind::Bitmap, image});
-    EXPECT_EQ(source.row(0)[0] & 0xFFFFFF, 0xABCDEFu);
-    EXPECT_EQ(source.row(0)[1] & 0xFFFFFF, kBlack);
+    EXPECT_EQ(source.blackRow(0)[0], 0b10u);
 }
 
 TEST(PictureSourceTest, PaintingTheWindowsPictureDoesNotReachARun) {
     Picture picture = WhitePicture(20, 20);
     const PictureSource source(picture);
-    const std::uint32_t* row = source.row(10);
     PaintSquare(picture, 10, 10);
     EXPECT_EQ(picture.image.pixel(10, 10) & 0xFFFFFF, kBlack);
-    EXPECT_EQ(source.row(10), row);
-    EXPECT_EQ(row[10] & 0xFFFFFF, kWhite);
+    EXPECT_EQ(source.blackRow(10)[0], 0u);
+    EXPECT_NE(PictureSource(picture).blackRow(10)[0] & (std::uint64_t{1} << 10), 0u);
 }
 
 TEST(PictureSourceTest, EmptyBitmapHasNoSize) {
@@ -60,7 +64,7 @@ TEST(PictureSourceTest, IconsAndMetafilesHaveASizeButNoPixels) {
         const PictureSource source(Picture{kind, WhiteRaster(5, 4)});
         EXPECT_EQ(source.width(), 5);
         EXPECT_EQ(source.height(), 4);
-        EXPECT_THROW(source.row(0), NotABitmapError);
+        EXPECT_THROW(source.blackRow(0), NotABitmapError);
     }
 }
 

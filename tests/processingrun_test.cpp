@@ -33,7 +33,9 @@ public:
     SizeOnlyPicture(int width, int height) : m_width(width), m_height(height) {}
     int width() const override { return m_width; }
     int height() const override { return m_height; }
-    const std::uint32_t* row(int) const override { throw std::logic_error("no pixel is read"); }
+    const std::uint64_t* blackRow(int) const override {
+        throw std::logic_error("no pixel is read");
+    }
 
 private:
     int m_width, m_height;

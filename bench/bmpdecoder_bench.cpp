@@ -1,6 +1,7 @@
 // Decoding a board-size bitmap (2362 x 3780, 100 x 160 mm at 600 dpi) in 1, 8 and 24 bpp, against
 // a baseline that does the least any decoder must: copy the file's bytes once and write each
 // RGB32 pixel of a freshly allocated picture once. The decoder may take at most twice as long.
+// Decoded as black bits alone, a 1 bpp board skips the 32-bit picture.
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,18 @@ void BM_Baseline(benchmark::State& state) {
     setCounters(state, file);
 }
 
+// What the command line decodes when it needs no colours: the black pixels alone.
+void BM_DecodeBoardBlack(benchmark::State& state) {
+    const Bytes& file = board(int(state.range(0)));
+    for (auto _ : state) {
+        const BlackPlane plane = DecodeBitmapBlack(file.data(), file.size());
+        benchmark::DoNotOptimize(plane.blackRow(0));
+    }
+    setCounters(state, file);
+}
+
 BENCHMARK(BM_DecodeBoard)->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeBoardBlack)->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline)->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace

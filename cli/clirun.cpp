@@ -184,21 +184,28 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
     files.commit();
 }
 
+// The picture as the run reads it: its black pixels. With `colours`, the picture's own pixels
+// too, which only the uncovered picture needs.
+PictureSource loadSource(const std::string& name, QImage* colours) {
+    if (!colours) return LoadPictureSourceNamed(name);
+    Picture picture = LoadPictureNamed(name);
+    PictureSource source(picture);
+    if (source.isBitmap()) *colours = std::move(picture.image);
+    return source;
+}
+
 static_assert(kMaxJobs == 1024, "the help names the largest --jobs");
 
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     Workers workers(options.jobs > 0 ? options.jobs : UsableCores());
-    Picture picture = LoadPictureNamed(options.picture);
-    if (picture.kind != PictureKind::Bitmap) {
+    const bool wantUncovered = !options.uncovered.empty();
+    QImage uncovered;  // the picture's colours, which the uncovered black is painted over
+    const PictureSource source = loadSource(options.picture, wantUncovered ? &uncovered : nullptr);
+    if (!source.isBitmap()) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }
-    const PictureSource source(picture);
     warnOfResolution(err, options.picture, source);
-    const bool wantUncovered = !options.uncovered.empty();
     if (wantUncovered) checkNotEmpty(options.uncovered, source);
-    // The picture's colours, which the uncovered black is then painted over.
-    QImage uncovered = wantUncovered ? std::move(picture.image) : QImage();
-    picture = Picture();
     const bool wantPreview = !options.preview.empty();
     QImage raster = wantPreview ? previewRaster(options, source) : QImage();
     std::unique_ptr<PreviewCanvas> canvas;

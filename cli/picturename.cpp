@@ -53,11 +53,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-}  // namespace
-
-Picture LoadPictureNamed(const std::string& name) {
-    if (spelledByQt(name))
-        return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(name)));
+// Loads `name` with `load`, which takes a file name as Qt spells it.
+template <typename Load>
+auto loadNamed(const std::string& name, Load load) {
+    if (spelledByQt(name)) return load(QFile::decodeName(QByteArray::fromStdString(name)));
     // Qt 6 reads every file name as UTF-8 and turns other bytes into U+FFFD, so such a name
     // is reached through a link whose name Qt can spell.
     const std::string last = name.substr(name.rfind('/') + 1);
@@ -70,13 +69,20 @@ Picture LoadPictureNamed(const std::string& name) {
     std::unique_ptr<char, decltype(&std::free)> here(getcwd(nullptr, 0), &std::free);
     const std::string target = name.front() == '/' || !here ? name : here.get() + ("/" + name);
     const PictureLink link(target, extension);
-    if (link.name().empty())
-        return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    if (link.name().empty()) return load(QFile::decodeName(QByteArray::fromStdString(name)));
     try {
-        return LoadPictureFile(QFile::decodeName(QByteArray::fromStdString(link.name())));
+        return load(QFile::decodeName(QByteArray::fromStdString(link.name())));
     } catch (const PictureFileError& e) {
         throw PictureFileError(replaced(e.what(), link.name(), AbsoluteName(name)));
     }
+}
+
+}  // namespace
+
+Picture LoadPictureNamed(const std::string& name) { return loadNamed(name, LoadPictureFile); }
+
+PictureSource LoadPictureSourceNamed(const std::string& name) {
+    return loadNamed(name, LoadPictureSourceFile);
 }
 
 }  // namespace sparkburn

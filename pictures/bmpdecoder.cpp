@@ -39,11 +39,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "availablememory.h"
 #include "errors.h"
 #include "hugepages.h"
 #include "picture.h"
+#include "picturesource.h"
 #include "rgb32.h"
 
 namespace sparkburn {
@@ -463,6 +465,62 @@ private:
     std::int64_t m_y = 0;  // rows from the bottom
 };
 
+// --- 1 bpp straight into black bits ---
+
+// Eight file bytes of pixels, the first pixel in the top bit of the first, as 64 plane bits,
+// the first pixel in bit 0: each byte's bits reversed in place.
+std::uint64_t planeBits(std::uint64_t bytes) {
+    bytes = (bytes >> 4 & 0x0F0F0F0F0F0F0F0Full) | (bytes & 0x0F0F0F0F0F0F0F0Full) << 4;
+    bytes = (bytes >> 2 & 0x3333333333333333ull) | (bytes & 0x3333333333333333ull) << 2;
+    return (bytes >> 1 & 0x5555555555555555ull) | (bytes & 0x5555555555555555ull) << 1;
+}
+
+// Only the palette's black is black: index 1's bits as they are, index 0's inverted, both or
+// neither as all or nothing.
+class MonoBlackRows {
+public:
+    MonoBlackRows(const std::array<std::uint32_t, 256>& palette, std::int64_t width)
+        : m_zeroBlack(ColourOf(palette[0]) == kBlack),
+          m_oneBlack(ColourOf(palette[1]) == kBlack),
+          m_words(BlackPlane::wordsPerRow(int(width))),
+          m_lastMask(width % 64 ? (std::uint64_t{1} << (width % 64)) - 1 : ~std::uint64_t{0}) {}
+
+    void row(const std::uint8_t* src, std::uint64_t stride, std::uint64_t* dst) const {
+        for (std::size_t i = 0; i < m_words; ++i) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, src + 8 * i, std::min<std::uint64_t>(8, stride - 8 * i));
+            dst[i] = black(planeBits(bytes));
+        }
+        dst[m_words - 1] &= m_lastMask;
+    }
+
+private:
+    std::uint64_t black(std::uint64_t ones) const {
+        if (m_zeroBlack) return m_oneBlack ? ~std::uint64_t{0} : ~ones;
+        return m_oneBlack ? ones : 0;
+    }
+    bool m_zeroBlack;
+    bool m_oneBlack;
+    std::size_t m_words;
+    std::uint64_t m_lastMask;
+};
+
+BlackPlane decodeMonoBlack(const std::uint8_t* data, const Layout& layout) {
+    CheckMemoryFor(BlackPlane::byteSize(layout.width, layout.height));
+    BlackPlane plane;
+    try {
+        plane = BlackPlane(int(layout.width), int(layout.height));
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryError();
+    }
+    const MonoBlackRows mono(layout.palette, layout.width);
+    const int height = int(layout.height);
+    for (int r = 0; r < height; ++r)
+        mono.row(data + layout.dataOffset + std::size_t(r) * layout.stride, layout.stride,
+                 plane.row(layout.topDown ? r : height - 1 - r));
+    return plane;
+}
+
 // The pixel data's end as the headers place it; throws on headers that are not valid.
 std::uint64_t bytesOfLayout(const ByteReader& in) {
     const RawHeader h = readRawHeader(in);
@@ -519,6 +577,20 @@ QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
         decodeUncompressed(data, layout, image);
     }
     return image;
+}
+
+}  // namespace sparkburn
+
+namespace sparkburn {
+
+BlackPlane DecodeBitmapBlack(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return BlackPlane();
+    if (size < kFileHeaderSize) throw PictureFileError("Stream read error");
+    if (data[0] != 'B' || data[1] != 'M') notValid();
+    const Layout layout = readLayout(data, size);
+    if (layout.bitCount == 1 && layout.compression == Compression::None)
+        return decodeMonoBlack(data, layout);
+    return BlackPixelsOf(DecodeBitmap(data, size));
 }
 
 }  // namespace sparkburn

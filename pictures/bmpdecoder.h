@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "blackplane.h"
+
 namespace sparkburn {
 
 // The bytes of a whole .bmp file. Returns a QImage::Format_RGB32 image (null for a 0-byte
@@ -13,6 +15,11 @@ namespace sparkburn {
 // valid" for anything damaged, cut short or impossible for its size; OutOfMemoryError for a
 // whole picture too large to hold, before anything is allocated.
 QImage DecodeBitmap(const std::uint8_t* data, std::size_t size);
+
+// The same file as its black pixels alone, with the same checks and messages: a 1 bpp picture
+// is decoded straight into the plane, any other through the 32-bit picture. The empty plane for
+// a 0-byte file.
+BlackPlane DecodeBitmapBlack(const std::uint8_t* data, std::size_t size);
 
 // How many bytes of a .bmp file DecodeBitmap can use, from the file's first `size` bytes
 // (kPictureHeadBytes of picturefile.h, or all when it is shorter): the headers, the palette and

@@ -103,15 +103,21 @@ QByteArray readPicture(const QString& path, BytesNeeded needed) {
     return bytes;
 }
 
-}  // namespace
-
-Picture LoadPictureFile(const QString& path) {
+// "bmp", "ico", "emf" or "wmf", whatever the case of the extension; throws for any other.
+QString kindOf(const QString& path) {
     const QString extension = extensionOf(path);
     const QString kind = extension.toLower();
     if (kind != u"bmp" && kind != u"ico" && kind != u"emf" && kind != u"wmf") {
         throw PictureFileError(
             QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
     }
+    return kind;
+}
+
+}  // namespace
+
+Picture LoadPictureFile(const QString& path) {
+    const QString kind = kindOf(path);
     if (kind == u"bmp") {
         const QByteArray bytes = readPicture(path, BitmapBytesNeeded);
         return Picture{PictureKind::Bitmap,
@@ -124,6 +130,12 @@ Picture LoadPictureFile(const QString& path) {
     const QByteArray bytes = readPicture(path, MetafileBytesNeeded);
     return Picture{PictureKind::Metafile,
                    DecodeMetafile(bytesOf(bytes), std::size_t(bytes.size()))};
+}
+
+PictureSource LoadPictureSourceFile(const QString& path) {
+    if (kindOf(path) != u"bmp") return PictureSource(LoadPictureFile(path));
+    const QByteArray bytes = readPicture(path, BitmapBytesNeeded);
+    return PictureSource(DecodeBitmapBlack(bytesOf(bytes), std::size_t(bytes.size())));
 }
 
 }  // namespace sparkburn

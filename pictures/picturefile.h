@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "picture.h"
+#include "picturesource.h"
 
 namespace sparkburn {
 
@@ -12,6 +13,10 @@ namespace sparkburn {
 // to hold); nothing else changes on failure. Reads the file only as far as its headers say its
 // picture needs, after the first kPictureHeadBytes.
 Picture LoadPictureFile(const QString& path);
+
+// The same file as a run's source, where no colour of the picture is wanted: a bitmap is kept as
+// its black pixels alone, with the same failures.
+PictureSource LoadPictureSourceFile(const QString& path);
 
 inline constexpr std::uint64_t kPictureHeadBytes = 4096;
 

@@ -22,6 +22,7 @@ public:
     explicit PictureSource(const Picture& picture);
     // A bitmap already read as its black pixels.
     explicit PictureSource(BlackPlane plane);
+    bool isBitmap() const { return m_bitmap; }
     int width() const override;
     int height() const override;
     const std::uint64_t* blackRow(int y) const override;

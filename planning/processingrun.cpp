@@ -11,6 +11,7 @@
 #include "sampling.h"
 #include "sparkmap.h"
 #include "thinning.h"
+#include "workers.h"
 
 namespace sparkburn {
 
@@ -56,19 +57,19 @@ GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
 // pixel table are held to the end; each stage's own buffers only while it runs.
 struct StageBytes {
     std::uint64_t grid = 0;      // the map, a byte a point, and PixelOf of every index
-    std::uint64_t sampling = 0;  // black flags of at most 64 picture rows, and the fit row
+    std::uint64_t sampling = 0;  // each job's fitting row
     std::uint64_t thinning = 0;  // the map again, a bit a point, column by column
     std::uint64_t emission = 0;  // the text of every column's X word, 25 bytes each
 };
 
-StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density) {
+StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density, int jobs) {
     StageBytes bytes;
     bytes.grid = TSparkMap::byteSize(size.columns, size.rows);
     if (size.columns == 0 || size.rows == 0) return bytes;  // no points: nothing else is made
     const auto columns = static_cast<std::uint64_t>(size.columns);
     const auto rows = static_cast<std::uint64_t>(size.rows);
     bytes.grid += 4 * std::max(columns, rows);
-    bytes.sampling = 65 * static_cast<std::uint64_t>(width) + 64 * 4;  // and each slot's row
+    bytes.sampling = SamplingBytes(width, jobs);
     if (density >= 2 || DiagonalSpacing(density) >= 2)
         bytes.thinning = columns * ((rows + 63) / 64) * 8;
     bytes.emission = 25 * columns;
@@ -125,7 +126,9 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit) try {
     const GridSize size = gridFor(ports.source, parameters, radius);
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
-    const StageBytes bytes = stageBytes(size, ports.source.width(), parameters.Density);
+    const Workers* workers = outputs.parallel();
+    const StageBytes bytes =
+        stageBytes(size, ports.source.width(), parameters.Density, workers ? workers->jobs() : 1);
     // Owns the map and the pixel table; released on return and on every exception below.
     Grid grid = makeGrid(size, parameters.Resolution, bytes, memoryLimit);
     preparePreview(outputs.preview, ports.source);

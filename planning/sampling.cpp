@@ -3,74 +3,76 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "blackplane.h"
 #include "jobparameters.h"
+#include "workers.h"
 
 namespace sparkburn {
 
 namespace {
 
-// Picture rows as black flags, 1 where the pixel is RGB(0,0,0). Sampling walks down the
-// picture and every row serves up to five grid rows (as centre, radius or diagonal row), so the
-// rows within the probes' reach are kept and each is read from the source once; with a reach
-// beyond the slots a row may be read again, which costs time only.
-class BlackRows {
-public:
-    BlackRows(const SourcePicture& source, std::int32_t reach)
-        : m_source(source),
-          m_width(static_cast<std::size_t>(source.width())),
-          m_rowOfSlot(static_cast<std::size_t>(
-                          std::clamp<std::int64_t>(2 * std::int64_t{reach} + 2, 1, kMaxSlots)),
-                      -1),
-          m_flags(m_rowOfSlot.size() * m_width) {}
+using Word = std::uint64_t;
 
-    // Valid until the next call.
-    const std::uint8_t* row(std::int32_t y) {
-        const std::size_t slot = static_cast<std::size_t>(y) % m_rowOfSlot.size();
-        std::uint8_t* flags = m_flags.data() + slot * m_width;
-        if (m_rowOfSlot[slot] != y) {
-            const std::uint64_t* bits = m_source.blackRow(y);
-            for (std::size_t x = 0; x < m_width; ++x) flags[x] = IsBlackAt(bits, x) ? 1 : 0;
-            m_rowOfSlot[slot] = y;
-        }
-        return flags;
+// The n lowest bits, 0 <= n <= 64.
+Word lowBits(std::int64_t n) { return n >= 64 ? ~Word{0} : (Word{1} << n) - 1; }
+
+// Word i of a plane row shifted towards higher x by `shift` pixels: bit x holds pixel x - shift.
+Word shiftedUp(const Word* row, std::int64_t words, std::int64_t i, std::int64_t shift) {
+    const std::int64_t from = i - shift / 64, bit = shift % 64;
+    const Word high = from >= 0 && from < words ? row[from] << bit : 0;
+    const Word low = bit && from >= 1 && from - 1 < words ? row[from - 1] >> (64 - bit) : 0;
+    return high | low;
+}
+
+// ...towards lower x: bit x holds pixel x + shift (0 past the row).
+Word shiftedDown(const Word* row, std::int64_t words, std::int64_t i, std::int64_t shift) {
+    const std::int64_t from = i + shift / 64, bit = shift % 64;
+    const Word low = from < words ? row[from] >> bit : 0;
+    const Word high = bit && from + 1 < words ? row[from + 1] << (64 - bit) : 0;
+    return high | low;
+}
+
+// fit[x] &= probe[x - shift] where x > shift (the left probe's strict guard), and
+// fit[x] &= probe[x + shift] where x < width - shift (the right probe's); other bits stay.
+void andLeftAndRight(Word* fit, const Word* probe, std::int64_t shift, std::int64_t width,
+                     std::int64_t words) {
+    for (std::int64_t i = shift / 64; i < words; ++i) {
+        Word left = shiftedUp(probe, words, i, shift);
+        if (i == shift / 64) left |= lowBits(shift % 64 + 1);  // x <= shift: not tested
+        fit[i] &= left;
     }
-
-private:
-    static constexpr std::int64_t kMaxSlots = 64;
-    const SourcePicture& m_source;
-    std::size_t m_width;
-    std::vector<std::int32_t> m_rowOfSlot;  // the picture row each slot holds, -1 for none
-    std::vector<std::uint8_t> m_flags;      // slot after slot, m_width flags each
-};
-
-// fit[x] &= flags[x - shift] where x > shift (the left probe's guard), and
-// fit[x] &= flags[x + shift] where x < width - shift (the right probe's).
-void andLeftAndRight(std::uint8_t* fit, const std::uint8_t* flags, std::int64_t shift,
-                     std::int64_t width) {
-    for (std::int64_t x = shift + 1; x < width; ++x) fit[x] &= flags[x - shift];
-    for (std::int64_t x = 0; x < width - shift; ++x) fit[x] &= flags[x + shift];
+    const std::int64_t tested = width - shift;  // x < tested
+    for (std::int64_t i = 0; i < words && 64 * i < tested; ++i) {
+        Word right = shiftedDown(probe, words, i, shift);
+        if (tested < 64 * i + 64) right |= ~lowBits(tested - 64 * i);
+        fit[i] &= right;
+    }
 }
 
-void andWith(std::uint8_t* fit, const std::uint8_t* flags, std::int64_t width) {
-    for (std::int64_t x = 0; x < width; ++x) fit[x] &= flags[x];
+void andWith(Word* fit, const Word* probe, std::int64_t words) {
+    for (std::int64_t i = 0; i < words; ++i) fit[i] &= probe[i];
 }
 
-// SpotFits for every pixel of picture row y at once, a probe at a time over the whole row:
-// fit[x] is 1 where the spot centred on (x, y) lies on black. Every guard is strict, as there.
-void fitRow(BlackRows& rows, std::int32_t y, std::int32_t height, std::int32_t radius,
-            std::int32_t diagonal, std::vector<std::uint8_t>& fit) {
-    const auto width = static_cast<std::int64_t>(fit.size());
-    const std::uint8_t* centre = rows.row(y);  // first, as the probe by probe test does
+// SpotFits for every pixel of picture row y at once, a probe at a time over whole words of the
+// row: bit x of fit is set where the spot centred on (x, y) lies on black. Every guard is
+// strict, as there.
+void fitRow(const SourcePicture& source, std::int32_t y, std::int32_t radius, std::int32_t diagonal,
+            std::vector<Word>& fit) {
+    const std::int64_t width = source.width(), height = source.height();
+    const auto words = static_cast<std::int64_t>(fit.size());
+    const Word* centre = source.blackRow(y);  // first, as the probe by probe test does
     std::copy_n(centre, fit.size(), fit.begin());
-    andLeftAndRight(fit.data(), centre, radius, width);
-    if (y > radius) andWith(fit.data(), rows.row(y - radius), width);
-    if (y < height - radius) andWith(fit.data(), rows.row(y + radius), width);
-    if (y > diagonal) andLeftAndRight(fit.data(), rows.row(y - diagonal), diagonal, width);
-    if (y < height - diagonal) andLeftAndRight(fit.data(), rows.row(y + diagonal), diagonal, width);
+    andLeftAndRight(fit.data(), centre, radius, width, words);
+    if (y > radius) andWith(fit.data(), source.blackRow(y - radius), words);
+    if (y < height - radius) andWith(fit.data(), source.blackRow(y + radius), words);
+    if (y > diagonal)
+        andLeftAndRight(fit.data(), source.blackRow(y - diagonal), diagonal, width, words);
+    if (y < height - diagonal)
+        andLeftAndRight(fit.data(), source.blackRow(y + diagonal), diagonal, width, words);
 }
 
 // Paints the fitting centres of a sampled row red, left to right; stretches with none are
@@ -132,28 +134,119 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
     return true;
 }
 
+namespace {
+
+// What every grid row of one sampling needs.
+struct SamplingPlan {
+    const SourcePicture& source;
+    std::int32_t radius;
+    std::int32_t diagonal;
+    std::int32_t inside;  // grid columns whose centres lie inside the picture
+    Grid& grid;
+};
+
+// The eight flags (0 or 1 bytes) of every byte of a row's bits, lowest bit first.
+struct ByteFlags {
+    std::uint64_t of[256];
+    constexpr ByteFlags() : of() {
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned bit = 0; bit < 8; ++bit)
+                of[byte] |= std::uint64_t{(byte >> bit) & 1} << (8 * bit);
+    }
+};
+constexpr ByteFlags kByteFlags;
+
+// A sampled row's scratch: its fitting bits, and the same as one flag per pixel for looking up.
+struct FitRow {
+    explicit FitRow(std::size_t words) : bits(words), flags(8 * sizeof(Word) * words) {}
+    std::vector<Word> bits;
+    std::vector<std::uint8_t> flags;
+};
+
+void spreadToFlags(FitRow& fit) {
+    std::uint8_t* flags = fit.flags.data();
+    for (const Word word : fit.bits)
+        for (int byte = 0; byte < 8; ++byte, flags += 8) {
+            const std::uint64_t eight = kByteFlags.of[(word >> (8 * byte)) & 0xFF];
+            std::memcpy(flags, &eight, sizeof eight);
+        }
+}
+
+// points[i] = flags[pixels[i]] for i < count, eight points to a store.
+void lookUp(const std::uint8_t* flags, const std::int32_t* pixels, std::int32_t count,
+            std::uint8_t* points) {
+    std::int32_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        std::uint64_t eight = 0;
+        for (int k = 0; k < 8; ++k) eight |= std::uint64_t{flags[pixels[i + k]]} << (8 * k);
+        std::memcpy(points + i, &eight, sizeof eight);
+    }
+    for (; i < count; ++i) points[i] = flags[pixels[i]];
+}
+
+// Samples grid row `row` into the map.
+void sampleRow(const SamplingPlan& plan, std::int32_t row, FitRow& fit) {
+    const PixelTable& pixelOf = plan.grid.pixelOf;
+    if (plan.inside == 0 || pixelOf[row] >= plan.source.height()) return;
+    fitRow(plan.source, pixelOf[row], plan.radius, plan.diagonal, fit.bits);
+    spreadToFlags(fit);
+    lookUp(fit.flags.data(), pixelOf.data(), plan.inside, plan.grid.map.rowPoints(row));
+}
+
+// Draws the sampled row's fitting centres, when the row lies on the picture.
+void markRow(const SamplingPlan& plan, std::int32_t row, PreviewCanvas& preview) {
+    const PixelTable& pixelOf = plan.grid.pixelOf;
+    if (plan.inside == 0 || pixelOf[row] >= plan.source.height()) return;
+    markFitting(plan.grid.map.rowPoints(row), plan.inside, pixelOf, pixelOf[row], preview);
+}
+
+// Bands of grid rows, a few per thread so that uneven bands even out.
+constexpr std::int64_t kBandsPerJob = 4;
+
+void sampleInBands(const SamplingPlan& plan, const RunOutputs& outputs, Workers& workers) {
+    const std::int32_t rows = plan.grid.rows();
+    const std::int64_t bands = std::min<std::int64_t>(rows, workers.jobs() * kBandsPerJob);
+    const std::size_t words = BlackPlane::wordsPerRow(plan.source.width());
+    workers.forEach(
+        bands,
+        [&](std::int64_t band) {
+            FitRow fit(plan.inside > 0 ? words : 0);
+            const Range range = PartOf(rows, bands, band);
+            for (std::int64_t row = range.first; row < range.last; ++row)
+                sampleRow(plan, static_cast<std::int32_t>(row), fit);
+        },
+        [&](std::int64_t done) {
+            outputs.pause(RunStage::Sampling, PartOf(rows, bands, done - 1).last, rows);
+        });
+    // The marks go on in the order of one thread's run, row by row.
+    if (outputs.drawing())
+        for (std::int32_t row = 0; row < rows; ++row) markRow(plan, row, outputs.preview);
+}
+
+}  // namespace
+
+std::uint64_t SamplingBytes(std::int64_t width, int jobs) {
+    const auto words = static_cast<std::uint64_t>((width + 63) / 64);
+    return static_cast<std::uint64_t>(jobs) * words * (sizeof(Word) + 8 * sizeof(Word));
+}
+
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
                     const RunOutputs& outputs) {
-    TSparkMap& map = grid.map;
-    const PixelTable& pixelOf = grid.pixelOf;
-    const std::int32_t height = source.height();
-    const std::int32_t diagonal = DiagonalProbe(radius);
-    const std::int32_t rows = map.height();
+    const std::int32_t rows = grid.rows();
     // A grid without columns or without rows has no points, and its pixel table is empty.
-    const bool points = map.width() > 0 && map.height() > 0;
-    const std::int32_t inside = points ? columnsInside(pixelOf, map.width(), source.width()) : 0;
-    BlackRows blackRows(source, inside > 0 ? radius : 0);
-    std::vector<std::uint8_t> fit(inside > 0 ? static_cast<std::size_t>(source.width()) : 0);
+    const bool points = grid.columns() > 0 && rows > 0;
+    const SamplingPlan plan{
+        source, radius, DiagonalProbe(radius),
+        points ? columnsInside(grid.pixelOf, grid.columns(), source.width()) : 0, grid};
+    if (Workers* workers = outputs.parallel(); workers && rows > 1) {
+        sampleInBands(plan, outputs, *workers);
+        return;
+    }
+    FitRow fit(plan.inside > 0 ? BlackPlane::wordsPerRow(source.width()) : 0);
     const bool drawing = outputs.drawing();
     for (std::int32_t row = 0; row < rows; ++row) {
-        if (inside > 0 && pixelOf[row] < height) {
-            const std::int32_t y = pixelOf[row];
-            fitRow(blackRows, y, height, radius, diagonal, fit);
-            std::uint8_t* points = map.rowPoints(row);
-            for (std::int32_t column = 0; column < inside; ++column)
-                points[column] = fit[static_cast<std::size_t>(pixelOf[column])];
-            if (drawing) markFitting(points, inside, pixelOf, y, outputs.preview);
-        }
+        sampleRow(plan, row, fit);
+        if (drawing) markRow(plan, row, outputs.preview);
         outputs.pause(RunStage::Sampling, row + 1, rows);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "fakeports.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -211,7 +212,7 @@ TEST(RunProcessing, ANullCanvasLosesOnlyTheDrawing) {
     EXPECT_GT(nullSummary.sparks, 0);
 }
 
-enum class Source { BlackBoard, Icon, Wide };
+enum class Source { BlackBoard, Icon, Wide, LongBoard };
 
 struct FailureCase {
     const char* name;
@@ -236,7 +237,8 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
     icon.notBitmap = true;
     const fake::Picture board60(60, 20, kBlack);
     const SizeOnlyPicture wide(2147483000, 100);
-    const SourcePicture* pictures[] = {&board60, &icon, &wide};
+    const fake::Picture board6400(6400, 20, kBlack);
+    const SourcePicture* pictures[] = {&board60, &icon, &wide, &board6400};
     const SourcePicture& picture = *pictures[static_cast<int>(c.source)];
     std::optional<std::string> caught;
     try {
@@ -252,7 +254,9 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
 
 const FailureCase kFailureCases[] = {
     {"MapLargerThanMemory", Source::BlackBoard, "1", "1", 2, "Out of memory", false},
-    {"SamplingBuffersLargerThanMemory", Source::BlackBoard, "1", "1", 4170, "Out of memory", false},
+    // 271 x 1 points (1355 bytes with the pixel table), then 100 words of fitting bits and their
+    // 6400 flags: 8555 bytes.
+    {"SamplingBuffersLargerThanMemory", Source::LongBoard, "1", "1", 8554, "Out of memory", false},
     {"ResolutionTooLarge", Source::BlackBoard, "2000000000", "600", UINT64_MAX,
      "Resolution 2000000000 is too large for this picture", false},
     {"SpotTooLarge", Source::Wide, "1", "2147483647", UINT64_MAX,
@@ -263,6 +267,23 @@ const FailureCase kFailureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Failures, RunFailureTest, testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every job samples into buffers of its own, and all of them must fit.
+TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
+    const fake::Picture picture(6400, 20, kBlack);
+    for (const int jobs : {1, 8}) {
+        LoggedRun board("1", "1", "3");
+        board.pump.alwaysIdle = true;
+        Workers workers(jobs);
+        RunPorts ports = board.ports(picture);
+        ports.outputs.workers = &workers;
+        if (jobs == 1) {
+            EXPECT_NO_THROW(RunProcessing(ports, 8555));
+        } else {
+            EXPECT_THROW(RunProcessing(ports, 8555), OutOfMemoryError);
+        }
+    }
+}
 
 TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
     LoggedRun board("1", "1", "3");

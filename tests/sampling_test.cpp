@@ -8,6 +8,7 @@
 
 #include "fakeports.h"
 #include "jobparameters.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -118,9 +119,10 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
     const struct {
         int width, height;
         std::int32_t resolution, radius;
-    } cases[] = {{120, 90, 10, 7},  {61, 77, 7, 5},  {40, 40, 20, 1},  {30, 20, 100, 0},
-                 {9, 7, 200, 3},    {50, 50, 1, 12}, {80, 60, 13, 30}, {3, 3, 100, 0},
-                 {150, 140, 10, 32}};  // rows 64 apart: more than the kept rows reach
+    } cases[] = {{120, 90, 10, 7}, {61, 77, 7, 5}, {40, 40, 20, 1},
+                 {30, 20, 100, 0}, {9, 7, 200, 3}, {50, 50, 1, 12},
+                 {80, 60, 13, 30}, {3, 3, 100, 0}, {150, 140, 10, 32},  // rows 64 apart
+                 {200, 150, 4, 70}};  // probes more than a word of pixels away
     for (const auto& c : cases) {
         fake::Picture picture(c.width, c.height, kBlack);
         for (Rgb& pixel : picture.pixels)
@@ -144,6 +146,50 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
                 ASSERT_EQ(got.canvas.at(x, y), fitting.count({x, y}) ? kRed : kWhite)
                     << "preview pixel " << x << "," << y;
         EXPECT_EQ(got.pump.calls, got.grid.map.height());
+    }
+}
+
+// Random boards, strips one and two pixels wide or high among them, sampled on one thread and in
+// bands over 2, 3 and 8: the same map, and the same red marks drawn in the same order.
+TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
+    std::mt19937 random(7031);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int strip = trial % 4;  // 0 and 1: a strip of 1 or 2 pixels across
+        const int side = 1 + static_cast<int>(random() % 180);
+        const int width = strip == 0 ? 1 + trial % 2 : side;
+        const int height = strip == 1 ? 1 + trial % 2 : 1 + static_cast<int>(random() % 180);
+        fake::Picture picture(width, height, kBlack);
+        for (Rgb& pixel : picture.pixels)
+            if (random() % 19 == 0) pixel = kWhite;
+        const int across = static_cast<int>(random() % 40);
+        picture.paint(across, 0, across + 3, height, kWhite);
+        const auto resolution = static_cast<std::int32_t>(1 + random() % 60);
+        const auto radius =
+            static_cast<std::int32_t>(random() % 3 == 0 ? random() % 90 : random() % 8);
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " +
+                     std::to_string(resolution) + ", radius " + std::to_string(radius));
+
+        const auto run = [&](Workers* workers) {
+            const auto columns = static_cast<std::int32_t>(GridWidth(width, resolution));
+            const auto rows = static_cast<std::int32_t>(GridHeight(height, resolution));
+            fake::CallLog log;
+            fake::Canvas canvas(width, height, &log);
+            canvas.logPixels = true;
+            fake::Pane pane;
+            fake::Pump pump;
+            pump.alwaysIdle = true;
+            Grid grid = MakeGrid(columns, rows, resolution);
+            SampleSparkMap(picture, radius, grid,
+                           RunOutputs{canvas, pane, pump, nullptr, nullptr, workers});
+            return std::make_pair(std::move(grid.map), std::move(log));
+        };
+        const auto one = run(nullptr);
+        for (const int jobs : {2, 3, 8}) {
+            Workers workers(jobs);
+            const auto several = run(&workers);
+            EXPECT_TRUE(several.first == one.first) << jobs << " jobs";
+            EXPECT_EQ(several.second, one.second) << jobs << " jobs";
+        }
     }
 }
 

@@ -14,20 +14,23 @@ namespace {
 
 using namespace bench;
 
-// Argument: the jobs, 1 for the calling thread alone.
+// Arguments: the jobs (1 for the calling thread alone), and 1 for a map made unset, as the run
+// makes it for sampling to fill, or 0 for one made all false first.
 void BM_SampleSparkMap(benchmark::State& state) {
     const BoardGrid board;
     Workers workers(static_cast<int>(state.range(0)));
+    const bool unset = state.range(1) != 0;
     RunOutputs outputs = board.outputs;
     outputs.workers = &workers;
     for (auto _ : state) {
-        Grid grid = board.emptyGrid();
+        Grid grid = unset ? Grid{TSparkMap::Unset(board.columns, board.rows), board.pixelOf}
+                          : board.emptyGrid();
         SampleSparkMap(board.picture, board.radius, grid, outputs);
         benchmark::DoNotOptimize(grid.map.rowPoints(0));
     }
     state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points
 }
-BENCHMARK(BM_SampleSparkMap)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleSparkMap)->ArgsProduct({{1, 2, 4, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sparkburn

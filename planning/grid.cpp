@@ -6,8 +6,10 @@
 
 namespace sparkburn {
 
-Grid MakeGrid(std::int32_t columns, std::int32_t rows, std::int32_t resolution) {
-    Grid grid{TSparkMap(columns, rows), {}};
+Grid MakeGrid(std::int32_t columns, std::int32_t rows, std::int32_t resolution, NewPoints points) {
+    Grid grid{
+        points == NewPoints::Unset ? TSparkMap::Unset(columns, rows) : TSparkMap(columns, rows),
+        {}};
     const std::int32_t indices = columns > 0 && rows > 0 ? std::max(columns, rows) : 0;
     grid.pixelOf.resize(static_cast<std::size_t>(indices));
     for (std::int32_t i = 0; i < indices; ++i)

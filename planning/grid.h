@@ -22,8 +22,13 @@ struct Grid {
     std::int32_t rows() const { return map.height(); }    // GridHeight
 };
 
-// The map of `columns` x `rows` points, all false, and PixelOf of its max(columns, rows)
-// indices. The caller has checked that every coordinate fits 32 bits. Throws std::bad_alloc.
-Grid MakeGrid(std::int32_t columns, std::int32_t rows, std::int32_t resolution);
+// What a new map's points hold: false, or anything, for a map that sampling fills whole.
+enum class NewPoints { False, Unset };
+
+// The map of `columns` x `rows` points, all false (or unset), and PixelOf of its
+// max(columns, rows) indices. The caller has checked that every coordinate fits 32 bits. Throws
+// std::bad_alloc.
+Grid MakeGrid(std::int32_t columns, std::int32_t rows, std::int32_t resolution,
+              NewPoints points = NewPoints::False);
 
 }  // namespace sparkburn

@@ -76,14 +76,14 @@ StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density, i
     return bytes;
 }
 
-// The map, all false, and the pixel coordinate of every grid index. What the run will hold
-// until emission is checked against what it may have before any of it is allocated, so a too
+// The map, for sampling to fill, and the pixel coordinate of every grid index. What the run will
+// hold until emission is checked against what it may have before any of it is allocated, so a too
 // fine resolution stops with "Out of memory" before sampling instead of exhausting the machine.
 Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
               std::uint64_t memoryLimit) {
     if (bytes.grid + std::max({bytes.sampling, bytes.thinning, bytes.emission}) > memoryLimit)
         throw OutOfMemoryError();
-    return MakeGrid(size.columns, size.rows, resolution);
+    return MakeGrid(size.columns, size.rows, resolution, NewPoints::Unset);  // sampling fills it
 }
 
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold

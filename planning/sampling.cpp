@@ -187,10 +187,17 @@ void lookUp(const std::uint8_t* flags, const std::int32_t* pixels, std::int32_t 
 // Samples grid row `row` into the map.
 void sampleRow(const SamplingPlan& plan, std::int32_t row, FitRow& fit) {
     const PixelTable& pixelOf = plan.grid.pixelOf;
-    if (plan.inside == 0 || pixelOf[row] >= plan.source.height()) return;
-    fitRow(plan.source, pixelOf[row], plan.radius, plan.diagonal, fit.bits);
-    spreadToFlags(fit);
-    lookUp(fit.flags.data(), pixelOf.data(), plan.inside, plan.grid.map.rowPoints(row));
+    TSparkMap& map = plan.grid.map;
+    std::uint8_t* points = map.rowPoints(row);
+    std::int32_t written = 0;
+    if (plan.inside > 0 && pixelOf[row] < plan.source.height()) {
+        fitRow(plan.source, pixelOf[row], plan.radius, plan.diagonal, fit.bits);
+        spreadToFlags(fit);
+        lookUp(fit.flags.data(), pixelOf.data(), plan.inside, points);
+        written = plan.inside;
+    }
+    // centres beyond the picture never fit
+    std::fill(points + written, points + map.width(), std::uint8_t{0});
 }
 
 // Draws the sampled row's fitting centres, when the row lies on the picture.

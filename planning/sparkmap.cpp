@@ -1,12 +1,37 @@
 #include "sparkmap.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace sparkburn {
 
-TSparkMap::TSparkMap(std::int32_t width, std::int32_t height)
-    : m_width(width), m_height(height), m_points(byteSize(width, height), 0) {
+TSparkMap::TSparkMap(std::int32_t width, std::int32_t height) : TSparkMap(Unset(width, height)) {
+    std::fill_n(m_points.get(), byteSize(m_width, m_height), 0);
+}
+
+TSparkMap TSparkMap::Unset(std::int32_t width, std::int32_t height) {
     assert(width >= 0 && height >= 0);
+    TSparkMap map;
+    map.m_points = std::make_unique_for_overwrite<std::uint8_t[]>(byteSize(width, height));
+    map.m_width = width;
+    map.m_height = height;
+    return map;
+}
+
+TSparkMap::TSparkMap(const TSparkMap& other) : TSparkMap(Unset(other.m_width, other.m_height)) {
+    if (other.m_points)
+        std::copy_n(other.m_points.get(), byteSize(m_width, m_height), m_points.get());
+}
+
+TSparkMap& TSparkMap::operator=(const TSparkMap& other) {
+    if (this != &other) *this = TSparkMap(other);
+    return *this;
+}
+
+bool TSparkMap::operator==(const TSparkMap& other) const {
+    if (m_width != other.m_width || m_height != other.m_height) return false;
+    const std::uint64_t bytes = byteSize(m_width, m_height);
+    return bytes == 0 || std::equal(m_points.get(), m_points.get() + bytes, other.m_points.get());
 }
 
 }  // namespace sparkburn

@@ -150,7 +150,8 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
 }
 
 // Random boards, strips one and two pixels wide or high among them, sampled on one thread and in
-// bands over 2, 3 and 8: the same map, and the same red marks drawn in the same order.
+// bands over 2, 3 and 8: the same map, and the same red marks drawn in the same order. Every
+// point is written, whatever the map held.
 TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
     std::mt19937 random(7031);
     for (int trial = 0; trial < 40; ++trial) {
@@ -169,7 +170,7 @@ TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " +
                      std::to_string(resolution) + ", radius " + std::to_string(radius));
 
-        const auto run = [&](Workers* workers) {
+        const auto run = [&](Workers* workers, std::uint8_t held) {
             const auto columns = static_cast<std::int32_t>(GridWidth(width, resolution));
             const auto rows = static_cast<std::int32_t>(GridHeight(height, resolution));
             fake::CallLog log;
@@ -179,14 +180,15 @@ TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
             fake::Pump pump;
             pump.alwaysIdle = true;
             Grid grid = MakeGrid(columns, rows, resolution);
+            std::fill_n(grid.map.rowPoints(0), std::int64_t{columns} * rows, held);
             SampleSparkMap(picture, radius, grid,
                            RunOutputs{canvas, pane, pump, nullptr, nullptr, workers});
             return std::make_pair(std::move(grid.map), std::move(log));
         };
-        const auto one = run(nullptr);
-        for (const int jobs : {2, 3, 8}) {
+        const auto one = run(nullptr, 0);
+        for (const int jobs : {1, 2, 3, 8}) {
             Workers workers(jobs);
-            const auto several = run(&workers);
+            const auto several = run(&workers, 1);
             EXPECT_TRUE(several.first == one.first) << jobs << " jobs";
             EXPECT_EQ(several.second, one.second) << jobs << " jobs";
         }

@@ -9,14 +9,26 @@ namespace sparkburn {
 
 namespace {
 
+// Eight pixels' black flags as a byte, the first pixel lowest.
+inline std::uint64_t blackOfEight(const QRgb* pixels) {
+    std::uint64_t byte = 0;
+    for (int i = 0; i < 8; ++i) byte |= std::uint64_t{(pixels[i] & 0xFFFFFFu) == 0} << i;
+    return byte;
+}
+
 void blackOfRow(const QRgb* pixels, int width, std::uint64_t* bits) {
-    for (int first = 0; first < width; first += 64) {
-        const int end = std::min(width, first + 64);
+    const int whole = width / 64;
+    for (int w = 0; w < whole; ++w) {
         std::uint64_t word = 0;
-        for (int x = first; x < end; ++x)
-            word |= std::uint64_t{ColourOf(pixels[x]) == kBlack} << (x - first);
-        bits[first / 64] = word;
+        for (int eight = 0; eight < 8; ++eight)
+            word |= blackOfEight(pixels + 64 * w + 8 * eight) << (8 * eight);
+        bits[w] = word;
     }
+    if (width % 64 == 0) return;
+    std::uint64_t word = 0;
+    for (int x = 64 * whole; x < width; ++x)
+        word |= std::uint64_t{ColourOf(pixels[x]) == kBlack} << (x - 64 * whole);
+    bits[whole] = word;
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
 #include "programbuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sparkburn {
+
+namespace {
+
+// The first block, and the first after a block given whole, holds a few lines (the header, the
+// closing line), so that it costs no large block of its own.
+constexpr std::size_t kFewLinesBytes = 64 << 10;
+
+}  // namespace
 
 ProgramBuffer::ProgramBuffer(std::string_view lineEnd, std::size_t blockBytes)
     : m_lineEnd(lineEnd), m_blockBytes(blockBytes) {}
@@ -11,8 +20,10 @@ void ProgramBuffer::clear() { m_blocks.clear(); }
 
 void ProgramBuffer::appendLine(std::string_view line) {
     const std::size_t size = line.size() + m_lineEnd.size();
-    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < size) {
-        startBlock(std::max(m_blockBytes, size));
+    if (m_blocks.empty() || !m_blocks.back().own ||
+        m_blocks.back().capacity - m_blocks.back().used < size) {
+        const bool few = m_blocks.empty() || !m_blocks.back().own;
+        startBlock(std::max(few ? std::min(kFewLinesBytes, m_blockBytes) : m_blockBytes, size));
     }
     Block& block = m_blocks.back();
     char* end = block.text.get() + block.used;
@@ -21,8 +32,13 @@ void ProgramBuffer::appendLine(std::string_view line) {
     block.used += size;
 }
 
+void ProgramBuffer::appendLines(LineBlock block) {
+    if (block.size == 0) return;
+    m_blocks.push_back({std::move(block.text), block.size, block.size, false});
+}
+
 void ProgramBuffer::startBlock(std::size_t bytes) {
-    m_blocks.push_back({std::make_unique_for_overwrite<char[]>(bytes), bytes});
+    m_blocks.push_back({std::make_unique_for_overwrite<char[]>(bytes), bytes, 0, true});
 }
 
 std::vector<std::string_view> ProgramBuffer::pieces() const {

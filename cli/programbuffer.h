@@ -1,6 +1,6 @@
 #pragma once
 // The output pane of a command-line run: collects the program in memory, in blocks of whole
-// lines.
+// lines, its own or ones given to it whole.
 
 #include <cstddef>
 #include <deque>
@@ -23,13 +23,20 @@ public:
 
     void clear() override;
     void appendLine(std::string_view line) override;
+    std::string_view lineEnd() const override { return m_lineEnd; }
+    bool keepsBlocks() const override { return true; }
+    // Keeps the block as it is, after what came before.
+    void appendLines(LineBlock block) override;
     // The text and its line ends in blocks, with room at the end of the last. Each block may
     // take 2 MiB more of address space: sparkburn-cli aligns large allocations to huge pages,
-    // which glibc does by reserving the alignment on top (an address-space limit counts it).
-    std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters) const override {
+    // which glibc does by reserving the alignment on top (an address-space limit counts it); a
+    // block given whole may also have been rounded up to huge pages.
+    std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters,
+                              std::uint64_t blocks) const override {
+        constexpr std::uint64_t kHugePage = std::uint64_t(2) << 20;
         const std::uint64_t text = characters + lines * m_lineEnd.size();
-        const std::uint64_t blocks = text / m_blockBytes + 1;
-        return text + m_blockBytes + blocks * (std::uint64_t(2) << 20);
+        const std::uint64_t own = text / m_blockBytes + 2;
+        return text + m_blockBytes + own * kHugePage + blocks * 2 * kHugePage;
     }
 
     // The program in order, valid until the buffer changes.
@@ -42,6 +49,7 @@ private:
         std::unique_ptr<char[]> text;
         std::size_t capacity = 0;
         std::size_t used = 0;
+        bool own = true;  // lines may be added to it
     };
     void startBlock(std::size_t bytes);
 

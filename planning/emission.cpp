@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "formatfixed.h"
+#include "workers.h"
 
 namespace sparkburn {
 
@@ -96,38 +99,296 @@ std::uint64_t coordinateLength(long double largest, int decimals) {
     return FormatFixed(text, largest, 5, decimals);
 }
 
-}  // namespace
-
-ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
-                           std::int32_t resolution) {
-    const auto count = static_cast<std::uint64_t>(sparks);
+// The characters of one spark's three lines at most, line ends left out.
+std::uint64_t sparkCharacters(std::int32_t columns, std::int32_t rows, std::int32_t resolution) {
     const std::uint64_t x = coordinateLength(static_cast<long double>(columns) / resolution, 2);
     const std::uint64_t y = coordinateLength(static_cast<long double>(rows) / resolution, 2);
     const std::uint64_t move = 4 + x + 2 + y + 6;    // "G1 X.. Y.. F4800"
     const std::uint64_t z = 4 + kCoordinateMax + 5;  // "G1 Z.. F100"
-    const std::uint64_t closing = 11 + 20;           // ";Искр: " in UTF-8 and a count
-    return {3 * count + 1, count * (move + 2 * z) + closing};
+    return move + 2 * z;
 }
 
-void WriteHeader(OutputPane& pane) {
-    for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, "G1 Z11"sv})
-        pane.appendLine(line);
+// A band's block holds this much more than its lines: its last line is written with whole-slot
+// copies and FormatFixed's full buffer, and each line end as eight bytes.
+constexpr std::size_t kBandSlack = ColumnPrefixes::kSlot + kRowSuffixSlot + kFormatFixedMax + 8;
+constexpr std::size_t kLineEndMax = 8;
+// Without threads, a band is cut off once its block would pass this.
+constexpr std::uint64_t kSerialBandBytes = std::uint64_t(4) << 20;
+
+// Whether emission writes bands of rows into blocks of lines rather than line by line.
+bool writesBands(const RunOutputs& outputs) {
+    if (outputs.pane.lineEnd().size() > kLineEndMax) return false;
+    return outputs.parallel() != nullptr || (outputs.pane.keepsBlocks() && outputs.events.idle());
 }
 
-void ClockHeader(MachineClock& clock) {
-    clock.setPosition(0, 0, kHeaderZLevel);
-    clock.moveZTo(11);
+// How many bands the rows are split into: a few per thread, so that uneven rows even out;
+// without threads, as many as keep each block near kSerialBandBytes.
+std::int64_t bandCount(std::int64_t sparks, std::int32_t rows, std::uint64_t sparkBytes,
+                       const RunOutputs& outputs) {
+    if (rows <= 0) return 0;
+    std::int64_t count = 1;
+    if (const Workers* workers = outputs.parallel())
+        count = 4 * std::int64_t{workers->jobs()};
+    else
+        count = static_cast<std::int64_t>(static_cast<std::uint64_t>(sparks) * sparkBytes /
+                                          kSerialBandBytes) +
+                1;
+    return std::min<std::int64_t>(count, rows);
 }
 
-void PlungeWriter::write(OutputPane& pane, MachineClock* clock) {
-    char text[4 + kFormatFixedMax + 5];
-    m_level = static_cast<double>(static_cast<long double>(m_level) - m_step);
-    pane.appendLine(zLine(text, m_level, clock));
-    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L, clock));
+// No clock: the clock calls of the band writer compile away.
+struct NoClock {
+    void setFeed(double) {}
+    void moveXYTo(double, double) {}
+    void moveZTo(double) {}
+};
+template <class Clock>
+constexpr bool kClocked = !std::is_same_v<Clock, NoClock>;
+
+// A run of grid rows, the sparks before and in it, and the Z level it starts from.
+struct Band {
+    std::int32_t firstRow = 0;
+    std::int32_t lastRow = 0;  // past the last
+    std::int64_t sparks = 0;
+    double level = kHeaderZLevel;
+};
+
+// The sparks of every row, counted on the threads if given.
+std::vector<std::int64_t> rowSparks(const TSparkMap& map, Workers* workers) {
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(map.height()));
+    const auto countRows = [&](Range range) {
+        for (std::int64_t j = range.first; j < range.last; ++j) {
+            const std::uint8_t* points = map.rowPoints(static_cast<std::int32_t>(j));
+            counts[static_cast<std::size_t>(j)] =
+                std::count(points, points + map.width(), std::uint8_t{1});
+        }
+    };
+    if (!workers) {
+        countRows({0, map.height()});
+        return counts;
+    }
+    const std::int64_t parts = std::min<std::int64_t>(map.height(), 4 * workers->jobs());
+    workers->forEach(parts,
+                     [&](std::int64_t part) { countRows(PartOf(map.height(), parts, part)); });
+    return counts;
 }
 
-void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
-                const RunOutputs& outputs) {
+// `count` bands of consecutive rows with about as many sparks each, none without rows; each
+// starts at the level the sparks before it leave, the chain of levels followed spark by spark.
+std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_t count,
+                            std::int32_t burn) {
+    std::int64_t total = 0;
+    for (const std::int64_t c : counts) total += c;
+    const long double step = static_cast<long double>(burn) / 1000000;
+    const auto rows = static_cast<std::int32_t>(counts.size());
+    std::vector<Band> bands;
+    bands.reserve(static_cast<std::size_t>(count));
+    std::int32_t row = 0;
+    std::int64_t before = 0;
+    double level = kHeaderZLevel;
+    for (std::int64_t b = 0; b < count && row < rows; ++b) {
+        const std::int64_t until = b + 1 == count ? total : PartOf(total, count, b).last;
+        Band band{row, row, 0, level};
+        while (row < rows && (b + 1 == count || before + band.sparks < until))
+            band.sparks += counts[static_cast<std::size_t>(row++)];
+        band.lastRow = row;
+        if (band.lastRow == band.firstRow) continue;
+        before += band.sparks;
+        if (step != 0)
+            for (std::int64_t i = 0; i < band.sparks; ++i)
+                level = static_cast<double>(static_cast<long double>(level) - step);
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+// The three lines of every spark of a band of rows, each followed by the pane's line end,
+// written into one block, the moves taken on a clock as they are written.
+class BandWriter {
+public:
+    BandWriter(const Grid& grid, std::int32_t resolution, std::int32_t burn,
+               std::string_view lineEnd, bool clocked)
+        : m_map(grid.map),
+          m_prefixes(grid.map.height() > 0 ? grid.map.width() : 0, resolution, clocked),
+          m_resolution(resolution),
+          m_step(static_cast<long double>(burn) / 1000000),
+          m_lineEndLength(lineEnd.size()),
+          m_sparkBytes(sparkCharacters(grid.map.width(), grid.map.height(), resolution) +
+                       3 * lineEnd.size()) {
+        std::copy(lineEnd.begin(), lineEnd.end(), m_lineEnd);
+    }
+
+    // The block of a band of `sparks` sparks: room for them at their longest.
+    LineBlock block(std::int64_t sparks) const {
+        const std::size_t bytes = static_cast<std::size_t>(sparks) * m_sparkBytes + kBandSlack;
+        return {std::make_unique_for_overwrite<char[]>(bytes), 0};
+    }
+
+    // Writes the band's lines into `block`; `level` goes on from the band's start.
+    template <class Clock>
+    void write(const Band& band, LineBlock& block, Clock& clock) const {
+        double level = band.level;
+        char* out = block.text.get();
+        for (std::int32_t j = band.firstRow; j < band.lastRow; ++j)
+            out = writeRow(out, j, level, clock);
+        block.size = static_cast<std::size_t>(out - block.text.get());
+    }
+
+private:
+    template <class Clock>
+    char* writeRow(char* out, std::int32_t j, double& level, Clock& clock) const {
+        const std::int32_t columns = m_map.width();
+        const std::uint8_t* points = m_map.rowPoints(j);
+        std::int32_t k = nextSet(points, 0, columns);
+        if (k >= columns) return out;
+        char suffix[kRowSuffixSlot];
+        const std::size_t suffixLength = writeRowSuffix(suffix, j, m_map.height(), m_resolution);
+        double y = 0;
+        if constexpr (kClocked<Clock>) y = WordValue(suffix + 1, suffixLength - 1 - 6);
+        for (; k < columns; k = nextSet(points, k + 1, columns)) {
+            // Whole slots are copied: fixed-size copies compile to a few moves.
+            const std::size_t prefixLength = m_prefixes.lengths[k];
+            std::memcpy(out, m_prefixes.text(k), ColumnPrefixes::kSlot);
+            std::memcpy(out + prefixLength, suffix, kRowSuffixSlot);
+            out = endLine(out + prefixLength + suffixLength);
+            if constexpr (kClocked<Clock>) {
+                clock.setFeed(4800);
+                clock.moveXYTo(m_prefixes.values[k], y);
+            }
+            // As PlungeWriter::write: the level kept as a double, the lift not kept.
+            level = static_cast<double>(static_cast<long double>(level) - m_step);
+            out = writeZ(out, level, clock);
+            out = writeZ(out, static_cast<long double>(level) + 0.5L, clock);
+        }
+        return out;
+    }
+
+    template <class Clock>
+    char* writeZ(char* out, long double level, Clock& clock) const {
+        std::memcpy(out, "G1 Z", 4);
+        const std::size_t zLength = FormatFixed(out + 4, level, 5, 3);
+        if constexpr (kClocked<Clock>) {
+            clock.setFeed(100);
+            clock.moveZTo(WordValue(out + 4, zLength));
+        }
+        std::memcpy(out + 4 + zLength, " F100", 5);
+        return endLine(out + 4 + zLength + 5);
+    }
+
+    char* endLine(char* out) const {
+        std::memcpy(out, m_lineEnd, kLineEndMax);
+        return out + m_lineEndLength;
+    }
+
+    const TSparkMap& m_map;
+    const ColumnPrefixes m_prefixes;
+    std::int32_t m_resolution;
+    long double m_step;
+    char m_lineEnd[kLineEndMax] = {};
+    std::size_t m_lineEndLength;
+    std::size_t m_sparkBytes;
+};
+
+// The discs of the sparks of rows [first, last), in the order of their lines.
+void drawDiscs(const Grid& grid, std::int32_t first, std::int32_t last, std::int32_t radius,
+               PreviewCanvas& preview) {
+    const TSparkMap& map = grid.map;
+    const PixelTable& pixelOf = grid.pixelOf;
+    const std::int32_t columns = map.width();
+    for (std::int32_t j = first; j < last; ++j) {
+        const std::uint8_t* points = map.rowPoints(j);
+        const std::int32_t ypx = pixelOf[j];
+        for (std::int32_t k = nextSet(points, 0, columns); k < columns;
+             k = nextSet(points, k + 1, columns)) {
+            const std::int32_t xpx = pixelOf[k];
+            preview.ellipse(xpx - radius, ypx - radius, xpx + radius, ypx + radius);
+        }
+    }
+}
+
+// The bands written one after another on the calling thread, each given on as it is done.
+void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, const Grid& grid,
+                     std::int32_t radius, const RunOutputs& outputs) {
+    const bool drawing = outputs.preview.takesDiscs();
+    const bool pausing = outputs.pausing();
+    const auto total = static_cast<std::int64_t>(bands.size());
+    for (std::int64_t b = 0; b < total; ++b) {
+        const Band& band = bands[static_cast<std::size_t>(b)];
+        if (band.sparks > 0) {
+            LineBlock block = writer.block(band.sparks);
+            NoClock none;
+            if (outputs.clock)
+                writer.write(band, block, *outputs.clock);
+            else
+                writer.write(band, block, none);
+            outputs.pane.appendLines(std::move(block));
+            if (drawing) drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
+        }
+        if (pausing) outputs.pause(RunStage::Emission, b + 1, total);
+    }
+}
+
+// The bands written on all threads, then their blocks, their moves and the discs given on in
+// order on the calling thread.
+void emitBandsAtOnce(const BandWriter& writer, const std::vector<Band>& bands, const Grid& grid,
+                     std::int32_t radius, const RunOutputs& outputs, Workers& workers) {
+    const auto total = static_cast<std::int64_t>(bands.size());
+    std::vector<LineBlock> blocks(bands.size());
+    std::vector<MoveRecorder> moves(outputs.clock ? bands.size() : 0);
+    const bool pausing = outputs.pausing();
+    workers.forEach(
+        total,
+        [&](std::int64_t b) {
+            const Band& band = bands[static_cast<std::size_t>(b)];
+            if (band.sparks == 0) return;
+            LineBlock& block = blocks[static_cast<std::size_t>(b)];
+            block = writer.block(band.sparks);
+            if (outputs.clock) {
+                MoveRecorder& recorder = moves[static_cast<std::size_t>(b)];
+                recorder.reserve(3 * static_cast<std::size_t>(band.sparks));
+                writer.write(band, block, recorder);
+            } else {
+                NoClock none;
+                writer.write(band, block, none);
+            }
+        },
+        [&](std::int64_t done) {
+            if (pausing) outputs.pause(RunStage::Emission, done, total);
+        });
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        if (outputs.clock) {
+            outputs.clock->replay(moves[b]);
+            moves[b] = MoveRecorder();
+        }
+        if (blocks[b].size > 0) outputs.pane.appendLines(std::move(blocks[b]));
+    }
+    if (outputs.preview.takesDiscs())
+        drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
+    if (pausing) outputs.pause(RunStage::Emission, total, total);
+}
+
+void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
+                 const RunOutputs& outputs) {
+    Workers* const workers = outputs.parallel();
+    const BandWriter writer(grid, resolution, burn, outputs.pane.lineEnd(),
+                            outputs.clock != nullptr);
+    const std::vector<std::int64_t> counts = rowSparks(grid.map, workers);
+    std::int64_t sparks = 0;
+    for (const std::int64_t c : counts) sparks += c;
+    const std::uint64_t sparkBytes =
+        sparkCharacters(grid.map.width(), grid.map.height(), resolution) +
+        3 * outputs.pane.lineEnd().size();
+    const std::vector<Band> bands =
+        formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs), burn);
+    if (workers)
+        emitBandsAtOnce(writer, bands, grid, radius, outputs, *workers);
+    else
+        emitBandsInTurn(writer, bands, grid, radius, outputs);
+}
+
+// One line at a time to the pane, a pause after every row: the window's run.
+void emitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn,
+                    std::int32_t radius, const RunOutputs& outputs) {
     const TSparkMap& map = grid.map;
     const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t columns = map.width(), rows = map.height();
@@ -152,7 +413,7 @@ void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, st
                 outputs.pane.appendLine({move, prefixLength + suffixLength});
                 if (clock) {
                     clock->setFeed(4800);
-                    clock->moveTo(prefixes.values[k], y, clock->z());
+                    clock->moveXYTo(prefixes.values[k], y);
                 }
                 plunges.write(outputs.pane, clock);
                 const std::int32_t xpx = pixelOf[k];
@@ -162,6 +423,54 @@ void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, st
         }
         outputs.pause(RunStage::Emission, j + 1, rows);
     }
+}
+
+}  // namespace
+
+ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
+                           std::int32_t resolution, const RunOutputs& outputs) {
+    const auto count = static_cast<std::uint64_t>(sparks);
+    const std::uint64_t closing = 11 + 20;  // ";Искр: " in UTF-8 and a count
+    ProgramSize size{3 * count + 1, count * sparkCharacters(columns, rows, resolution) + closing};
+    if (!writesBands(outputs)) return size;
+    const std::uint64_t lineEnd = outputs.pane.lineEnd().size();
+    const std::uint64_t sparkBytes = sparkCharacters(columns, rows, resolution) + 3 * lineEnd;
+    size.blocks = static_cast<std::uint64_t>(bandCount(sparks, rows, sparkBytes, outputs));
+    size.characters += size.blocks * kBandSlack;
+    // The sparks of every row and the bands; with threads, each move's time until the clock
+    // takes them, and every block until the pane does (all of them, for a pane that copies).
+    size.workBytes = 8 * static_cast<std::uint64_t>(rows) +
+                     size.blocks * (sizeof(Band) + sizeof(LineBlock) + sizeof(MoveRecorder));
+    if (outputs.parallel()) {
+        if (outputs.clock) size.workBytes += 3 * sizeof(double) * count;
+        if (!outputs.pane.keepsBlocks()) size.workBytes += size.characters + size.lines * lineEnd;
+    }
+    return size;
+}
+
+void WriteHeader(OutputPane& pane) {
+    for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, "G1 Z11"sv})
+        pane.appendLine(line);
+}
+
+void ClockHeader(MachineClock& clock) {
+    clock.setPosition(0, 0, kHeaderZLevel);
+    clock.moveZTo(11);
+}
+
+void PlungeWriter::write(OutputPane& pane, MachineClock* clock) {
+    char text[4 + kFormatFixedMax + 5];
+    m_level = static_cast<double>(static_cast<long double>(m_level) - m_step);
+    pane.appendLine(zLine(text, m_level, clock));
+    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L, clock));
+}
+
+void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
+                const RunOutputs& outputs) {
+    if (writesBands(outputs))
+        emitInBands(grid, resolution, burn, radius, outputs);
+    else
+        emitLineByLine(grid, resolution, burn, radius, outputs);
 }
 
 std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {

@@ -41,18 +41,26 @@ private:
 // For every set point of the grid, row by row from the top and left to right within a row: a
 // move to it at feed 4800 with the X and Y words at `resolution`, a plunge and a lift
 // (PlungeWriter at `burn`), and a disc of `radius` pixels on the preview (in the brush the run
-// set). Pauses after every grid row. The outputs' clock, if any, takes every move.
+// set). The outputs' clock, if any, takes every move. Where the outputs have threads
+// (RunOutputs::parallel), bands of rows are written on all of them, each into a block of lines
+// of its own, and the blocks, the moves and the discs are then given on in the order above; a
+// pane that keeps blocks gets them too when nothing waits for events. Otherwise the lines go
+// to the pane one by one, with a pause after every grid row.
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                 const RunOutputs& outputs);
 
 // What EmitSparks and MarkSparks will write for `sparks` sparks on a grid of `columns` x `rows`
-// at `resolution`: the lines, and at most this many characters in all, line ends left out.
+// at `resolution` into these outputs: the lines, and at most this many characters in all (line
+// ends left out); how many of them come as blocks of lines; and the bytes emission holds of
+// its own meanwhile, beyond the text of every column's X word.
 struct ProgramSize {
     std::uint64_t lines = 0;
     std::uint64_t characters = 0;
+    std::uint64_t blocks = 0;
+    std::uint64_t workBytes = 0;
 };
 ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
-                           std::int32_t resolution);
+                           std::int32_t resolution, const RunOutputs& outputs);
 
 // Paints every set point's centre pixel red, appends ";Искр: <count>" and returns the count.
 std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs);

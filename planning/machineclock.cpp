@@ -7,11 +7,9 @@
 namespace sparkburn {
 
 void MachineClock::moveTo(double x, double y, double z) {
-    const double dx = x - m_position.x;
-    const double dy = y - m_position.y;
-    const double dz = z - m_position.z;
-    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);  // mm
-    m_position = {x, y, z};
+    const MachineAxes to{x, y, z};
+    const double distance = MoveDistance(m_position, to);  // mm
+    m_position = to;
     if (distance == 0) {
         return;
     }
@@ -20,6 +18,54 @@ void MachineClock::moveTo(double x, double y, double z) {
         return;
     }
     m_estimate.seconds += distance / m_feed * 60;
+}
+
+void MachineClock::replay(const MoveRecorder& moves) {
+    for (const MoveRecorder::Opening& opening : moves.m_openings) {
+        setFeed(opening.feed);
+        moveTo(opening.givesXY ? opening.to.x : m_position.x,
+               opening.givesXY ? opening.to.y : m_position.y,
+               opening.givesZ ? opening.to.z : m_position.z);
+    }
+    double seconds = m_estimate.seconds;
+    for (const double term : moves.m_seconds) seconds += term;
+    m_estimate.seconds = seconds;
+    m_estimate.movesWithoutFeed += moves.m_withoutFeed;
+    if (moves.m_knowsXY && moves.m_knowsZ) m_position = moves.m_position;
+    if (moves.m_feedGiven) m_feed = moves.m_feed;
+}
+
+void MoveRecorder::moveXYTo(double x, double y) {
+    if (!(m_knowsXY && m_knowsZ)) {
+        m_openings.push_back({m_feed, {x, y, 0}, true, false});
+        m_position.x = x;
+        m_position.y = y;
+        m_knowsXY = true;
+        return;
+    }
+    move({x, y, m_position.z});
+}
+
+void MoveRecorder::moveZTo(double z) {
+    if (!(m_knowsXY && m_knowsZ)) {
+        m_openings.push_back({m_feed, {0, 0, z}, false, true});
+        m_position.z = z;
+        m_knowsZ = true;
+        return;
+    }
+    move({m_position.x, m_position.y, z});
+}
+
+// As MachineClock::moveTo, the time kept for the replay instead of summed.
+void MoveRecorder::move(const MachineAxes& to) {
+    const double distance = MoveDistance(m_position, to);
+    m_position = to;
+    if (distance == 0) return;
+    if (m_feed <= 0) {
+        ++m_withoutFeed;
+        return;
+    }
+    m_seconds.push_back(distance / m_feed * 60);
 }
 
 double WordValue(const char* text, std::size_t length) {

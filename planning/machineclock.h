@@ -7,8 +7,10 @@
 // header's "G1 Z11") is left out and counted in movesWithoutFeed; G92 sets the position without
 // moving. Units are millimetres, as the program's G21 says.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace sparkburn {
 
@@ -16,6 +18,22 @@ struct MachineTimeEstimate {
     double seconds = 0;
     std::int64_t movesWithoutFeed = 0;
 };
+
+struct MachineAxes {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+// The straight distance (mm) between two positions; every clock forms it this one way.
+inline double MoveDistance(const MachineAxes& from, const MachineAxes& to) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double dz = to.z - from.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+class MoveRecorder;
 
 class MachineClock {
 public:
@@ -26,18 +44,53 @@ public:
     // A G1 move to (x, y, z) at the current feed.
     void moveTo(double x, double y, double z);
     void moveZTo(double z) { moveTo(m_position.x, m_position.y, z); }
+    void moveXYTo(double x, double y) { moveTo(x, y, m_position.z); }
     double z() const { return m_position.z; }
     MachineTimeEstimate estimate() const { return m_estimate; }
 
+    // The moves `moves` took, as if they had been made here after the ones before: the same
+    // sum, term by term in the same order.
+    void replay(const MoveRecorder& moves);
+
 private:
-    struct Axes {
-        double x = 0;
-        double y = 0;
-        double z = 0;
-    };
-    Axes m_position;
+    MachineAxes m_position;
     double m_feed = 0;  // mm/min; 0 until the first F word
     MachineTimeEstimate m_estimate;
+};
+
+// Takes the moves of a stretch of the program where the position at its start is not yet known
+// (a band of rows written on another thread): the moves until every axis has been given keep
+// their targets, each later one its time, for MachineClock::replay.
+class MoveRecorder {
+public:
+    // Room for `moves` moves without growing.
+    void reserve(std::size_t moves) { m_seconds.reserve(moves); }
+    void setFeed(double feed) {
+        m_feed = feed;
+        m_feedGiven = true;
+    }
+    void moveXYTo(double x, double y);
+    void moveZTo(double z);
+
+private:
+    friend class MachineClock;
+    // A move made while some axis was still unknown: the axes it gives, at its feed.
+    struct Opening {
+        double feed;
+        MachineAxes to;
+        bool givesXY;
+        bool givesZ;
+    };
+    void move(const MachineAxes& to);
+
+    std::vector<Opening> m_openings;
+    std::vector<double> m_seconds;  // each later move's time, in order; none for a zero move
+    std::int64_t m_withoutFeed = 0;
+    MachineAxes m_position;
+    bool m_knowsXY = false;
+    bool m_knowsZ = false;
+    bool m_feedGiven = false;
+    double m_feed = 0;
 };
 
 // The value a machine reads from the number of a word the program writes (what FormatFixed

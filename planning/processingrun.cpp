@@ -91,15 +91,18 @@ Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
 // the run stops before emitting.
 void checkProgramMemory(const TSparkMap& map, std::int32_t resolution, const StageBytes& bytes,
                         const RunOutputs& outputs, std::uint64_t memoryLimit) {
-    if (outputs.pane.bytesToHold(1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0)
+    if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0)
         return;  // nothing whose cost is checked
     std::int64_t sparks = 0;
     for (std::int32_t row = 0; row < map.height(); ++row)
         sparks += std::count(map.rowPoints(row), map.rowPoints(row) + map.width(), 1);
-    const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(), resolution);
-    const std::uint64_t kept = outputs.pane.bytesToHold(program.lines, program.characters) +
-                               outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
-    if (bytes.grid + bytes.emission + kept > memoryLimit) throw OutOfMemoryError();
+    const ProgramSize program =
+        ProgramSizeFor(sparks, map.width(), map.height(), resolution, outputs);
+    const std::uint64_t kept =
+        outputs.pane.bytesToHold(program.lines, program.characters, program.blocks) +
+        outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
+    if (bytes.grid + bytes.emission + program.workBytes + kept > memoryLimit)
+        throw OutOfMemoryError();
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush

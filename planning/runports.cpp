@@ -16,6 +16,17 @@ const char* RunStageName(RunStage stage) {
     return "";
 }
 
+void OutputPane::appendLines(LineBlock block) {
+    const std::string_view text(block.text.get(), block.size);
+    const std::string_view end = lineEnd();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t found = text.find(end, at);
+        const std::size_t stop = found == std::string_view::npos ? text.size() : found;
+        appendLine(text.substr(at, stop - at));
+        at = stop + end.size();
+    }
+}
+
 Workers* RunOutputs::parallel() const {
     return workers != nullptr && workers->jobs() > 1 && events.idle() ? workers : nullptr;
 }

@@ -5,7 +5,9 @@
 // through these small interfaces; every stage sits above them. Standard types only: the core
 // builds without the toolkit.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,18 +65,33 @@ public:
     }
 };
 
+// Whole lines, each followed by the line end of the pane it is for (OutputPane::lineEnd).
+struct LineBlock {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;  // the bytes of text used, from the start
+};
+
 // The output pane (the lines of Memo1). A line carries no line end.
 class OutputPane {
 public:
     virtual ~OutputPane() = default;
     virtual void clear() = 0;
     virtual void appendLine(std::string_view line) = 0;
+    // The line end after each line of a block given to appendLines.
+    virtual std::string_view lineEnd() const { return "\n"; }
+    // True for a pane that keeps a block of lines as it is given, without copying it.
+    virtual bool keepsBlocks() const { return false; }
+    // Appends the lines of `block` in order; by default each through appendLine.
+    virtual void appendLines(LineBlock block);
     // The bytes the pane will need to take `lines` more lines of `characters` in all (line ends
-    // not counted), which a run checks against its memory before it writes them; 0 for a pane
-    // that keeps nothing or whose cost is not to be checked.
-    virtual std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters) const {
+    // not counted), `blocks` of them given as blocks of lines and the rest line by line, which a
+    // run checks against its memory before it writes them; 0 for a pane that keeps nothing or
+    // whose cost is not to be checked.
+    virtual std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters,
+                                      std::uint64_t blocks) const {
         (void)lines;
         (void)characters;
+        (void)blocks;
         return 0;
     }
 };

@@ -760,5 +760,30 @@ TEST(ProgramBuffer, BlocksJoinToTheProgram) {
     }
 }
 
+// Blocks given whole stay in place among the lines, with the buffer's line end.
+TEST(ProgramBuffer, BlocksGivenWholeKeepTheirPlace) {
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+        SCOPED_TRACE(lineEnd.size());
+        ProgramBuffer buffer(lineEnd, 16);
+        EXPECT_EQ(buffer.lineEnd(), lineEnd);
+        const auto block = [&](const std::string& text) {
+            LineBlock lines{std::make_unique<char[]>(text.size() + 1), text.size()};
+            std::copy(text.begin(), text.end(), lines.text.get());
+            buffer.appendLines(std::move(lines));
+        };
+        buffer.appendLine("G21");
+        block("G1 X0.30 Y0.50 F4800" + lineEnd + "G1 Z10.000 F100" + lineEnd);
+        block("");
+        buffer.appendLine("G1 Z10.500 F100");
+        block("G1 X0.40 Y0.50 F4800" + lineEnd);
+        buffer.appendLine(";Искр: 2");
+        std::string joined;
+        for (const std::string_view piece : buffer.pieces()) joined += piece;
+        EXPECT_EQ(joined, "G21" + lineEnd + "G1 X0.30 Y0.50 F4800" + lineEnd + "G1 Z10.000 F100" +
+                              lineEnd + "G1 Z10.500 F100" + lineEnd + "G1 X0.40 Y0.50 F4800" +
+                              lineEnd + ";Искр: 2" + lineEnd);
+    }
+}
+
 }  // namespace
 }  // namespace sparkburn

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "jobparameters.h"
 #include "nullports.h"
 #include "plainmachinetime.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -254,6 +256,121 @@ TEST(MachineClock, AgreesWithTheProgramItClocked) {
         const MachineTimeEstimate expected = test::PlainMachineTime(program);
         EXPECT_EQ(clock.estimate().seconds, expected.seconds);
         EXPECT_EQ(clock.estimate().movesWithoutFeed, expected.movesWithoutFeed);
+    }
+}
+
+}  // namespace
+}  // namespace sparkburn
+
+namespace sparkburn {
+namespace {
+
+// A pane that keeps the blocks it is given, as the command line's does, joined into one text.
+class BlockPane final : public OutputPane {
+public:
+    void clear() override { text.clear(); }
+    void appendLine(std::string_view line) override {
+        text += line;
+        text += "\r\n";
+    }
+    std::string_view lineEnd() const override { return "\r\n"; }
+    bool keepsBlocks() const override { return keeps; }
+    void appendLines(LineBlock block) override {
+        ++blocks;
+        text.append(block.text.get(), block.size);
+    }
+
+    std::string text;
+    int blocks = 0;
+    bool keeps = true;
+};
+
+struct Emitted {
+    std::string text;
+    std::uint64_t seconds = 0;  // the estimate's bits
+    std::int64_t withoutFeed = 0;
+    std::vector<fake::Canvas::Box> discs;
+};
+
+// Header, sparks and closing through `pane`, on `jobs` threads, with a clock and a canvas.
+template <class Pane>
+Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, Pane& pane,
+                 int jobs) {
+    Workers workers(jobs);
+    fake::Canvas canvas(8, 8);
+    NoEvents events;
+    MachineClock clock;
+    const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers};
+    WriteHeader(pane);
+    ClockHeader(clock);
+    EmitSparks(grid, resolution, burn, 2, outputs);
+    MarkSparks(grid, outputs);
+    Emitted emitted;
+    emitted.seconds = std::bit_cast<std::uint64_t>(clock.estimate().seconds);
+    emitted.withoutFeed = clock.estimate().movesWithoutFeed;
+    emitted.discs = canvas.ellipses;
+    return emitted;
+}
+
+std::string joined(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// Bands on several threads, or blocks on one, give the program, the estimate and the discs of
+// the line-by-line run, to the byte and the bit: random maps from point strips to strips long
+// enough for scientific X and Y words, levels that rise into the scientific form, resolutions
+// that round every coordinate to zero.
+TEST(Emission, BandsOnAnyThreadsWriteTheLineByLineProgram) {
+    std::mt19937 random(20261223);
+    const std::int32_t burns[] = {300, 0, -300, 1000000, -2000000000, 2000000000, 7, -1};
+    const std::int32_t resolutions[] = {1, 3, 7, 10, 20, 100000, 2147483647};
+    struct Shape {
+        int width, height;
+    };
+    const Shape shapes[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {100004, 1}, {2, 100003}};
+    for (int round = 0; round < 60; ++round) {
+        const Shape shape =
+            round < static_cast<int>(std::size(shapes))
+                ? shapes[round]
+                : Shape{1 + static_cast<int>(random() % 70), 1 + static_cast<int>(random() % 50)};
+        // The long strips at resolution 1 reach 100000 mm, where the words turn scientific.
+        const std::int32_t resolution =
+            shape.width * shape.height > 10000 ? 1 : resolutions[random() % std::size(resolutions)];
+        const std::int32_t burn = burns[random() % std::size(burns)];
+        const bool strip = shape.width * shape.height > 10000;
+        const unsigned sparse = strip ? 3000 : 1 + random() % 4;
+        Grid grid = MakeGrid(shape.width, shape.height, resolution);
+        for (int j = 0; j < shape.height; ++j)
+            for (int k = 0; k < shape.width; ++k) {
+                // Half set where a long strip's words pass 99999.5 mm: its last columns, or
+                // its top rows.
+                const bool far =
+                    strip && (shape.width > shape.height ? k + 6 >= shape.width : j < 6);
+                grid.map.set(k, j, random() % (far ? 2 : sparse) == 0);
+            }
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << ": " << shape.width << " x " << shape.height
+                     << ", resolution " << resolution << ", burn " << burn);
+        fake::Pane lineByLine;
+        const Emitted expected = emitWith(grid, resolution, burn, lineByLine, 1);
+        const std::string program = joined(lineByLine.lines);
+        for (const int jobs : {1, 2, 3, 8}) {
+            SCOPED_TRACE(jobs);
+            BlockPane blocks;
+            const Emitted emitted = emitWith(grid, resolution, burn, blocks, jobs);
+            EXPECT_EQ(blocks.text, program);
+            EXPECT_EQ(emitted.seconds, expected.seconds);
+            EXPECT_EQ(emitted.withoutFeed, expected.withoutFeed);
+            EXPECT_EQ(emitted.discs, expected.discs);
+            if (jobs == 1) continue;
+            fake::Pane lines;  // takes the bands' lines one by one
+            const Emitted split = emitWith(grid, resolution, burn, lines, jobs);
+            EXPECT_EQ(lines.lines, lineByLine.lines);
+            EXPECT_EQ(split.seconds, expected.seconds);
+            EXPECT_EQ(split.discs, expected.discs);
+        }
     }
 }
 

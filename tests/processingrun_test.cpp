@@ -315,7 +315,7 @@ class CostlyPane final : public OutputPane {
 public:
     void clear() override { lines.clear(); }
     void appendLine(std::string_view line) override { lines.emplace_back(line); }
-    std::uint64_t bytesToHold(std::uint64_t count, std::uint64_t) const override {
+    std::uint64_t bytesToHold(std::uint64_t count, std::uint64_t, std::uint64_t) const override {
         return 1000 * count;
     }
     Lines lines;

@@ -173,10 +173,11 @@ std::vector<std::int64_t> rowSparks(const TSparkMap& map, Workers* workers) {
     return counts;
 }
 
-// `count` bands of consecutive rows with about as many sparks each, none without rows; each
-// starts at the level the sparks before it leave, the chain of levels followed spark by spark.
+// `count` bands of consecutive rows with about as many sparks each, none without rows; with
+// levels, each starts at the level the sparks before it leave, the chain of levels followed
+// spark by spark (the only order that gives the program's levels).
 std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_t count,
-                            std::int32_t burn) {
+                            std::int32_t burn, bool withLevels) {
     std::int64_t total = 0;
     for (const std::int64_t c : counts) total += c;
     const long double step = static_cast<long double>(burn) / 1000000;
@@ -194,7 +195,7 @@ std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_
         band.lastRow = row;
         if (band.lastRow == band.firstRow) continue;
         before += band.sparks;
-        if (step != 0)
+        if (withLevels && step != 0)
             for (std::int64_t i = 0; i < band.sparks; ++i)
                 level = static_cast<double>(static_cast<long double>(level) - step);
         bands.push_back(band);
@@ -224,10 +225,9 @@ public:
         return {std::make_unique_for_overwrite<char[]>(bytes), 0};
     }
 
-    // Writes the band's lines into `block`; `level` goes on from the band's start.
+    // Writes the band's lines into `block`, the level going on from `level`.
     template <class Clock>
-    void write(const Band& band, LineBlock& block, Clock& clock) const {
-        double level = band.level;
+    void write(const Band& band, LineBlock& block, double& level, Clock& clock) const {
         char* out = block.text.get();
         for (std::int32_t j = band.firstRow; j < band.lastRow; ++j)
             out = writeRow(out, j, level, clock);
@@ -312,15 +312,16 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
     const bool drawing = outputs.preview.takesDiscs();
     const bool pausing = outputs.pausing();
     const auto total = static_cast<std::int64_t>(bands.size());
+    double level = kHeaderZLevel;  // each band goes on from where the one before ended
     for (std::int64_t b = 0; b < total; ++b) {
         const Band& band = bands[static_cast<std::size_t>(b)];
         if (band.sparks > 0) {
             LineBlock block = writer.block(band.sparks);
             NoClock none;
             if (outputs.clock)
-                writer.write(band, block, *outputs.clock);
+                writer.write(band, block, level, *outputs.clock);
             else
-                writer.write(band, block, none);
+                writer.write(band, block, level, none);
             outputs.pane.appendLines(std::move(block));
             if (drawing) drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
         }
@@ -328,14 +329,21 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
     }
 }
 
-// The bands written on all threads, then their blocks, their moves and the discs given on in
-// order on the calling thread.
+// The bands written on all threads; meanwhile the calling thread, between its own bands, draws
+// the discs band by band in order. Then the blocks, their moves and the discs left are given on
+// in order on the calling thread.
 void emitBandsAtOnce(const BandWriter& writer, const std::vector<Band>& bands, const Grid& grid,
                      std::int32_t radius, const RunOutputs& outputs, Workers& workers) {
     const auto total = static_cast<std::int64_t>(bands.size());
     std::vector<LineBlock> blocks(bands.size());
     std::vector<MoveRecorder> moves(outputs.clock ? bands.size() : 0);
     const bool pausing = outputs.pausing();
+    const bool drawing = outputs.preview.takesDiscs();
+    std::size_t drawn = 0;  // the bands whose discs are drawn
+    const auto drawBand = [&] {
+        const Band& band = bands[drawn++];
+        drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
+    };
     workers.forEach(
         total,
         [&](std::int64_t b) {
@@ -343,16 +351,18 @@ void emitBandsAtOnce(const BandWriter& writer, const std::vector<Band>& bands, c
             if (band.sparks == 0) return;
             LineBlock& block = blocks[static_cast<std::size_t>(b)];
             block = writer.block(band.sparks);
+            double level = band.level;
             if (outputs.clock) {
                 MoveRecorder& recorder = moves[static_cast<std::size_t>(b)];
                 recorder.reserve(3 * static_cast<std::size_t>(band.sparks));
-                writer.write(band, block, recorder);
+                writer.write(band, block, level, recorder);
             } else {
                 NoClock none;
-                writer.write(band, block, none);
+                writer.write(band, block, level, none);
             }
         },
         [&](std::int64_t done) {
+            if (drawing && drawn < bands.size()) drawBand();
             if (pausing) outputs.pause(RunStage::Emission, done, total);
         });
     for (std::size_t b = 0; b < bands.size(); ++b) {
@@ -362,8 +372,7 @@ void emitBandsAtOnce(const BandWriter& writer, const std::vector<Band>& bands, c
         }
         if (blocks[b].size > 0) outputs.pane.appendLines(std::move(blocks[b]));
     }
-    if (outputs.preview.takesDiscs())
-        drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
+    while (drawing && drawn < bands.size()) drawBand();
     if (pausing) outputs.pause(RunStage::Emission, total, total);
 }
 
@@ -379,7 +388,8 @@ void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, s
         sparkCharacters(grid.map.width(), grid.map.height(), resolution) +
         3 * outputs.pane.lineEnd().size();
     const std::vector<Band> bands =
-        formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs), burn);
+        formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs), burn,
+                  workers != nullptr);
     if (workers)
         emitBandsAtOnce(writer, bands, grid, radius, outputs, *workers);
     else

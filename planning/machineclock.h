@@ -25,11 +25,18 @@ struct MachineAxes {
     double z = 0;
 };
 
-// The straight distance (mm) between two positions; every clock forms it this one way.
+// The straight distance (mm) between two positions; every clock forms it this one way. A move
+// along one axis (most are) is |d|: in binary floating point, the square root of the rounded
+// square of d is |d| again, as long as the square neither overflows nor underflows.
 inline double MoveDistance(const MachineAxes& from, const MachineAxes& to) {
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
     const double dz = to.z - from.z;
+    const int moving = (dx != 0) + (dy != 0) + (dz != 0);
+    if (moving == 1) {
+        const double d = std::fabs(dx + dy + dz);  // the two others are +0
+        if (d > 0x1p-500 && d < 0x1p500) return d;
+    }
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 

@@ -1,10 +1,12 @@
 #include "emission.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -173,34 +175,41 @@ std::vector<std::int64_t> rowSparks(const TSparkMap& map, Workers* workers) {
     return counts;
 }
 
-// `count` bands of consecutive rows with about as many sparks each, none without rows; with
-// levels, each starts at the level the sparks before it leave, the chain of levels followed
-// spark by spark (the only order that gives the program's levels).
-std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_t count,
-                            std::int32_t burn, bool withLevels) {
+// `count` bands of consecutive rows with about as many sparks each, none without rows.
+std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_t count) {
     std::int64_t total = 0;
     for (const std::int64_t c : counts) total += c;
-    const long double step = static_cast<long double>(burn) / 1000000;
     const auto rows = static_cast<std::int32_t>(counts.size());
     std::vector<Band> bands;
     bands.reserve(static_cast<std::size_t>(count));
     std::int32_t row = 0;
     std::int64_t before = 0;
-    double level = kHeaderZLevel;
     for (std::int64_t b = 0; b < count && row < rows; ++b) {
         const std::int64_t until = b + 1 == count ? total : PartOf(total, count, b).last;
-        Band band{row, row, 0, level};
+        Band band{row, row, 0, kHeaderZLevel};
         while (row < rows && (b + 1 == count || before + band.sparks < until))
             band.sparks += counts[static_cast<std::size_t>(row++)];
         band.lastRow = row;
         if (band.lastRow == band.firstRow) continue;
         before += band.sparks;
-        if (withLevels && step != 0)
-            for (std::int64_t i = 0; i < band.sparks; ++i)
-                level = static_cast<double>(static_cast<long double>(level) - step);
         bands.push_back(band);
     }
     return bands;
+}
+
+// Sets the level each band starts from, band after band: the chain of levels followed spark by
+// spark, the only order that gives the program's levels. `ready` counts the bands whose level
+// is set, for the threads that wait for them.
+void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready) {
+    const long double step = static_cast<long double>(burn) / 1000000;
+    double level = kHeaderZLevel;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        bands[b].level = level;
+        ready.store(b + 1, std::memory_order_release);
+        if (step != 0)
+            for (std::int64_t i = 0; i < bands[b].sparks; ++i)
+                level = static_cast<double>(static_cast<long double>(level) - step);
+    }
 }
 
 // The three lines of every spark of a band of rows, each followed by the pane's line end,
@@ -329,42 +338,50 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
     }
 }
 
-// The bands written on all threads; meanwhile the calling thread, between its own bands, draws
-// the discs band by band in order. Then the blocks, their moves and the discs left are given on
-// in order on the calling thread.
-void emitBandsAtOnce(const BandWriter& writer, const std::vector<Band>& bands, const Grid& grid,
-                     std::int32_t radius, const RunOutputs& outputs, Workers& workers) {
+// The bands written on all threads. The first task follows the chain of levels, which each band
+// waits for up to its own start; the calling thread, at its first task, draws every disc in
+// order. Then the blocks and their moves are given on in order on the calling thread.
+void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::int32_t burn,
+                     const Grid& grid, std::int32_t radius, const RunOutputs& outputs,
+                     Workers& workers) {
     const auto total = static_cast<std::int64_t>(bands.size());
     std::vector<LineBlock> blocks(bands.size());
     std::vector<MoveRecorder> moves(outputs.clock ? bands.size() : 0);
+    std::atomic<std::size_t> ready{0};
     const bool pausing = outputs.pausing();
-    const bool drawing = outputs.preview.takesDiscs();
-    std::size_t drawn = 0;  // the bands whose discs are drawn
-    const auto drawBand = [&] {
-        const Band& band = bands[drawn++];
-        drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
+    const std::thread::id caller = std::this_thread::get_id();
+    bool discsDrawn = !outputs.preview.takesDiscs();  // only the calling thread looks
+    const auto writeBand = [&](std::size_t b) {
+        const Band& band = bands[b];
+        while (ready.load(std::memory_order_acquire) <= b) std::this_thread::yield();
+        if (band.sparks == 0) return;
+        LineBlock& block = blocks[b];
+        block = writer.block(band.sparks);
+        double level = band.level;
+        if (outputs.clock) {
+            MoveRecorder& recorder = moves[b];
+            recorder.reserve(3 * static_cast<std::size_t>(band.sparks));
+            writer.write(band, block, level, recorder);
+        } else {
+            NoClock none;
+            writer.write(band, block, level, none);
+        }
     };
+    // Task 0 is always handed out first, so no band waits for a chain nobody follows.
     workers.forEach(
-        total,
-        [&](std::int64_t b) {
-            const Band& band = bands[static_cast<std::size_t>(b)];
-            if (band.sparks == 0) return;
-            LineBlock& block = blocks[static_cast<std::size_t>(b)];
-            block = writer.block(band.sparks);
-            double level = band.level;
-            if (outputs.clock) {
-                MoveRecorder& recorder = moves[static_cast<std::size_t>(b)];
-                recorder.reserve(3 * static_cast<std::size_t>(band.sparks));
-                writer.write(band, block, level, recorder);
-            } else {
-                NoClock none;
-                writer.write(band, block, level, none);
+        total + 1,
+        [&](std::int64_t task) {
+            if (task == 0) followLevels(bands, burn, ready);
+            if (std::this_thread::get_id() == caller && !discsDrawn) {
+                discsDrawn = true;
+                drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
             }
+            if (task > 0) writeBand(static_cast<std::size_t>(task - 1));
         },
         [&](std::int64_t done) {
-            if (drawing && drawn < bands.size()) drawBand();
-            if (pausing) outputs.pause(RunStage::Emission, done, total);
+            if (pausing) outputs.pause(RunStage::Emission, done, total + 1);
         });
+    if (!discsDrawn) drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
     for (std::size_t b = 0; b < bands.size(); ++b) {
         if (outputs.clock) {
             outputs.clock->replay(moves[b]);
@@ -372,8 +389,7 @@ void emitBandsAtOnce(const BandWriter& writer, const std::vector<Band>& bands, c
         }
         if (blocks[b].size > 0) outputs.pane.appendLines(std::move(blocks[b]));
     }
-    while (drawing && drawn < bands.size()) drawBand();
-    if (pausing) outputs.pause(RunStage::Emission, total, total);
+    if (pausing) outputs.pause(RunStage::Emission, total + 1, total + 1);
 }
 
 void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
@@ -387,11 +403,10 @@ void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, s
     const std::uint64_t sparkBytes =
         sparkCharacters(grid.map.width(), grid.map.height(), resolution) +
         3 * outputs.pane.lineEnd().size();
-    const std::vector<Band> bands =
-        formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs), burn,
-                  workers != nullptr);
+    std::vector<Band> bands =
+        formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs));
     if (workers)
-        emitBandsAtOnce(writer, bands, grid, radius, outputs, *workers);
+        emitBandsAtOnce(writer, bands, burn, grid, radius, outputs, *workers);
     else
         emitBandsInTurn(writer, bands, grid, radius, outputs);
 }

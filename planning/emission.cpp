@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -212,6 +213,63 @@ void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::
     }
 }
 
+// The number of a Z word with three decimals, as FormatFixed writes it, and the value a machine
+// reads from it. Below 99 in magnitude FormatFixed rounds a level to a step of 0.001, half away
+// from zero, after rounding it to 18 significant digits (which moves it by less than 1e-15): so
+// a level inside the step of the last word written, more than 1e-12 from either edge, gives that
+// word again, and takes it without formatting. Levels change by less than a step per spark.
+class ZWord {
+public:
+    std::size_t write(char* out, long double level, double& value) {
+        if (m_reusable && std::fabs(level - m_centre) < kInside) {
+            std::memcpy(out, m_text, kTextMax);
+            value = m_value;
+            return m_length;
+        }
+        const std::size_t length = FormatFixed(out, level, 5, 3);
+        remember(out, length);
+        value = m_value;
+        return length;
+    }
+
+private:
+    static constexpr std::size_t kTextMax = 16;
+    static constexpr long double kInside = 0.0005L - 1e-12L;
+
+    // The word's value in thousandths, if it is a fixed form below 99.
+    void remember(const char* text, std::size_t length) {
+        m_value = WordValue(text, length);
+        m_length = length;
+        m_reusable = false;
+        if (length > kTextMax) return;
+        std::memcpy(m_text, text, length);
+        const char* at = text;
+        const char* const end = text + length;
+        const bool negative = at != end && *at == '-';
+        at += negative ? 1 : 0;
+        std::int64_t thousandths = 0;
+        int decimals = -1;  // before the point
+        for (; at != end; ++at) {
+            if (*at == '.' && decimals < 0) {
+                decimals = 0;
+                continue;
+            }
+            if (*at < '0' || *at > '9') return;  // the scientific form
+            thousandths = thousandths * 10 + (*at - '0');
+            if (decimals >= 0) ++decimals;
+        }
+        if (decimals != 3 || thousandths >= 99000) return;
+        m_centre = static_cast<long double>(negative ? -thousandths : thousandths) / 1000;
+        m_reusable = true;
+    }
+
+    char m_text[kTextMax] = {};
+    std::size_t m_length = 0;
+    double m_value = 0;
+    long double m_centre = 0;
+    bool m_reusable = false;
+};
+
 // The three lines of every spark of a band of rows, each followed by the pane's line end,
 // written into one block, the moves taken on a clock as they are written.
 class BandWriter {
@@ -238,14 +296,20 @@ public:
     template <class Clock>
     void write(const Band& band, LineBlock& block, double& level, Clock& clock) const {
         char* out = block.text.get();
+        ZWords words;
         for (std::int32_t j = band.firstRow; j < band.lastRow; ++j)
-            out = writeRow(out, j, level, clock);
+            out = writeRow(out, j, level, words, clock);
         block.size = static_cast<std::size_t>(out - block.text.get());
     }
 
 private:
+    struct ZWords {
+        ZWord plunge;
+        ZWord lift;
+    };
+
     template <class Clock>
-    char* writeRow(char* out, std::int32_t j, double& level, Clock& clock) const {
+    char* writeRow(char* out, std::int32_t j, double& level, ZWords& words, Clock& clock) const {
         const std::int32_t columns = m_map.width();
         const std::uint8_t* points = m_map.rowPoints(j);
         std::int32_t k = nextSet(points, 0, columns);
@@ -266,19 +330,20 @@ private:
             }
             // As PlungeWriter::write: the level kept as a double, the lift not kept.
             level = static_cast<double>(static_cast<long double>(level) - m_step);
-            out = writeZ(out, level, clock);
-            out = writeZ(out, static_cast<long double>(level) + 0.5L, clock);
+            out = writeZ(out, level, words.plunge, clock);
+            out = writeZ(out, static_cast<long double>(level) + 0.5L, words.lift, clock);
         }
         return out;
     }
 
     template <class Clock>
-    char* writeZ(char* out, long double level, Clock& clock) const {
+    char* writeZ(char* out, long double level, ZWord& word, Clock& clock) const {
         std::memcpy(out, "G1 Z", 4);
-        const std::size_t zLength = FormatFixed(out + 4, level, 5, 3);
+        double value = 0;
+        const std::size_t zLength = word.write(out + 4, level, value);
         if constexpr (kClocked<Clock>) {
             clock.setFeed(100);
-            clock.moveZTo(WordValue(out + 4, zLength));
+            clock.moveZTo(value);
         }
         std::memcpy(out + 4 + zLength, " F100", 5);
         return endLine(out + 4 + zLength + 5);

@@ -324,7 +324,10 @@ std::string joined(const Lines& lines) {
 // that round every coordinate to zero.
 TEST(Emission, BandsOnAnyThreadsWriteTheLineByLineProgram) {
     std::mt19937 random(20261223);
-    const std::int32_t burns[] = {300, 0, -300, 1000000, -2000000000, 2000000000, 7, -1};
+    // Levels that step onto the edges of a word's rounding (500, -4999), cross zero (250000,
+    // 333333) or turn scientific (the largest).
+    const std::int32_t burns[] = {300, 0,  -300, 1000000, -2000000000, 2000000000,
+                                  7,   -1, 500,  -4999,   250000,      333333};
     const std::int32_t resolutions[] = {1, 3, 7, 10, 20, 100000, 2147483647};
     struct Shape {
         int width, height;

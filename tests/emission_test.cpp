@@ -322,7 +322,7 @@ std::string joined(const Lines& lines) {
 // the line-by-line run, to the byte and the bit: random maps from point strips to strips long
 // enough for scientific X and Y words, levels that rise into the scientific form, resolutions
 // that round every coordinate to zero.
-TEST(Emission, BandsOnAnyThreadsWriteTheLineByLineProgram) {
+TEST(Emission, BandsOnAnyJobsWriteTheLineByLineProgram) {
     std::mt19937 random(20261223);
     // Levels that step onto the edges of a word's rounding (500, -4999), cross zero (250000,
     // 333333) or turn scientific (the largest).
@@ -332,7 +332,8 @@ TEST(Emission, BandsOnAnyThreadsWriteTheLineByLineProgram) {
     struct Shape {
         int width, height;
     };
-    const Shape shapes[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {100004, 1}, {2, 100003}};
+    const Shape shapes[] = {{1, 1}, {1, 2}, {2, 1},      {2, 2},
+                            {0, 3}, {3, 0}, {100004, 1}, {2, 100003}};
     for (int round = 0; round < 60; ++round) {
         const Shape shape =
             round < static_cast<int>(std::size(shapes))

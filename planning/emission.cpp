@@ -549,6 +549,12 @@ void emitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
 
 }  // namespace
 
+std::int64_t CountSparks(const TSparkMap& map, Workers* workers) {
+    std::int64_t count = 0;
+    for (const std::int64_t sparks : rowSparks(map, workers)) count += sparks;
+    return count;
+}
+
 ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
                            std::int32_t resolution, const RunOutputs& outputs) {
     const auto count = static_cast<std::uint64_t>(sparks);
@@ -601,12 +607,13 @@ std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
     std::int64_t count = 0;
     const std::int32_t columns = map.width();
     const bool drawing = outputs.drawing();
+    if (!drawing) {
+        count = CountSparks(map, outputs.parallel());
+        outputs.pane.appendLine(";Искр: " + std::to_string(count));
+        return count;
+    }
     for (std::int32_t j = 0; j < map.height(); ++j) {
         const std::uint8_t* points = map.rowPoints(j);
-        if (!drawing) {
-            count += std::count(points, points + columns, std::uint8_t{1});
-            continue;
-        }
         for (std::int32_t k = nextSet(points, 0, columns); k < columns;
              k = nextSet(points, k + 1, columns)) {
             outputs.preview.setPixel(pixelOf[k], pixelOf[j], kRed);

@@ -62,6 +62,9 @@ struct ProgramSize {
 ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
                            std::int32_t resolution, const RunOutputs& outputs);
 
+// The set points of the map, counted on the threads if given.
+std::int64_t CountSparks(const TSparkMap& map, Workers* workers);
+
 // Paints every set point's centre pixel red, appends ";Искр: <count>" and returns the count.
 std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs);
 

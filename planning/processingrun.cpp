@@ -93,9 +93,7 @@ void checkProgramMemory(const TSparkMap& map, std::int32_t resolution, const Sta
                         const RunOutputs& outputs, std::uint64_t memoryLimit) {
     if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0)
         return;  // nothing whose cost is checked
-    std::int64_t sparks = 0;
-    for (std::int32_t row = 0; row < map.height(); ++row)
-        sparks += std::count(map.rowPoints(row), map.rowPoints(row) + map.width(), 1);
+    const std::int64_t sparks = CountSparks(map, outputs.parallel());
     const ProgramSize program =
         ProgramSizeFor(sparks, map.width(), map.height(), resolution, outputs);
     const std::uint64_t kept =

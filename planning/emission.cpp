@@ -102,12 +102,23 @@ std::uint64_t coordinateLength(long double largest, int decimals) {
     return FormatFixed(text, largest, 5, decimals);
 }
 
-// The characters of one spark's three lines at most, line ends left out.
-std::uint64_t sparkCharacters(std::int32_t columns, std::int32_t rows, std::int32_t resolution) {
+// The length of the longest Z number of `sparks` sparks at `burn`: every level lies within
+// |burn| millionths a spark of the first, but for the rounding of each step (below 2^-52 of the
+// level), and a lift 0.5 above it; a sign in front.
+std::uint64_t zNumberLength(std::int64_t sparks, std::int32_t burn) {
+    const auto count = static_cast<long double>(sparks);
+    const long double step = std::fabs(static_cast<long double>(burn)) / 1000000;
+    const long double reach = (kHeaderZLevel + 0.5L + count * step) * (1 + count * 0x1p-50L);
+    return std::min<std::uint64_t>(kCoordinateMax, 1 + coordinateLength(reach + 0.001L, 3));
+}
+
+// The characters of one spark's three lines at most, line ends left out, of `sparks` sparks.
+std::uint64_t sparkCharacters(std::int32_t columns, std::int32_t rows, std::int32_t resolution,
+                              std::int64_t sparks, std::int32_t burn) {
     const std::uint64_t x = coordinateLength(static_cast<long double>(columns) / resolution, 2);
     const std::uint64_t y = coordinateLength(static_cast<long double>(rows) / resolution, 2);
-    const std::uint64_t move = 4 + x + 2 + y + 6;    // "G1 X.. Y.. F4800"
-    const std::uint64_t z = 4 + kCoordinateMax + 5;  // "G1 Z.. F100"
+    const std::uint64_t move = 4 + x + 2 + y + 6;                 // "G1 X.. Y.. F4800"
+    const std::uint64_t z = 4 + zNumberLength(sparks, burn) + 5;  // "G1 Z.. F100"
     return move + 2 * z;
 }
 
@@ -115,8 +126,9 @@ std::uint64_t sparkCharacters(std::int32_t columns, std::int32_t rows, std::int3
 // copies and FormatFixed's full buffer, and each line end as eight bytes.
 constexpr std::size_t kBandSlack = ColumnPrefixes::kSlot + kRowSuffixSlot + kFormatFixedMax + 8;
 constexpr std::size_t kLineEndMax = 8;
-// Without threads, a band is cut off once its block would pass this.
-constexpr std::uint64_t kSerialBandBytes = std::uint64_t(4) << 20;
+// Without threads, a band is cut off once its block would pass this: large blocks, so that the
+// room a block keeps for its lines at their longest leaves few pages touched in vain.
+constexpr std::uint64_t kSerialBandBytes = std::uint64_t(64) << 20;
 
 // Whether emission writes bands of rows into blocks of lines rather than line by line.
 bool writesBands(const RunOutputs& outputs) {
@@ -305,16 +317,22 @@ private:
 // written into one block, the moves taken on a clock as they are written.
 class BandWriter {
 public:
-    BandWriter(const Grid& grid, std::int32_t resolution, std::int32_t burn,
+    BandWriter(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int64_t sparks,
                std::string_view lineEnd, bool clocked)
         : m_map(grid.map),
           m_prefixes(grid.map.height() > 0 ? grid.map.width() : 0, resolution, clocked),
           m_resolution(resolution),
           m_step(static_cast<long double>(burn) / 1000000),
           m_lineEndLength(lineEnd.size()),
-          m_sparkBytes(sparkCharacters(grid.map.width(), grid.map.height(), resolution) +
-                       3 * lineEnd.size()) {
+          m_sparkBytes(sparkBytes(grid, resolution, sparks, burn, lineEnd)) {
         std::copy(lineEnd.begin(), lineEnd.end(), m_lineEnd);
+    }
+
+    // What a spark's lines take at most, their line ends included.
+    static std::size_t sparkBytes(const Grid& grid, std::int32_t resolution, std::int64_t sparks,
+                                  std::int32_t burn, std::string_view lineEnd) {
+        return sparkCharacters(grid.map.width(), grid.map.height(), resolution, sparks, burn) +
+               3 * lineEnd.size();
     }
 
     // The block of a band of `sparks` sparks: room for them at their longest.
@@ -331,6 +349,7 @@ public:
         for (std::int32_t j = band.firstRow; j < band.lastRow; ++j)
             out = writeRow(out, j, level, words, clock);
         block.size = static_cast<std::size_t>(out - block.text.get());
+        assert(block.size <= static_cast<std::size_t>(band.sparks) * m_sparkBytes);
     }
 
 private:
@@ -437,31 +456,46 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
 
 // The bands written on all threads. The first task follows the chain of levels, which each band
 // waits for up to its own start; the calling thread, at its first task, draws every disc in
-// order. Then the blocks and their moves are given on in order on the calling thread.
+// order, and between its tasks gives the blocks and the moves of the bands done so far on in
+// order, so that their moves' times are let go early; the rest follow at the end.
 void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::int32_t burn,
                      const Grid& grid, std::int32_t radius, const RunOutputs& outputs,
                      Workers& workers) {
     const auto total = static_cast<std::int64_t>(bands.size());
     std::vector<LineBlock> blocks(bands.size());
     std::vector<MoveRecorder> moves(outputs.clock ? bands.size() : 0);
+    std::vector<std::atomic<bool>> written(bands.size());
     std::atomic<std::size_t> ready{0};
     const bool pausing = outputs.pausing();
     const std::thread::id caller = std::this_thread::get_id();
     bool discsDrawn = !outputs.preview.takesDiscs();  // only the calling thread looks
+    std::size_t given = 0;                            // the bands given on, in order
     const auto writeBand = [&](std::size_t b) {
         const Band& band = bands[b];
         while (ready.load(std::memory_order_acquire) <= b) std::this_thread::yield();
-        if (band.sparks == 0) return;
-        LineBlock& block = blocks[b];
-        block = writer.block(band.sparks);
-        double level = band.level;
-        if (outputs.clock) {
-            MoveRecorder& recorder = moves[b];
-            recorder.reserve(3 * static_cast<std::size_t>(band.sparks));
-            writer.write(band, block, level, recorder);
-        } else {
-            NoClock none;
-            writer.write(band, block, level, none);
+        if (band.sparks > 0) {
+            LineBlock& block = blocks[b];
+            block = writer.block(band.sparks);
+            double level = band.level;
+            if (outputs.clock) {
+                MoveRecorder& recorder = moves[b];
+                recorder.reserve(3 * static_cast<std::size_t>(band.sparks));
+                writer.write(band, block, level, recorder);
+            } else {
+                NoClock none;
+                writer.write(band, block, level, none);
+            }
+        }
+        written[b].store(true, std::memory_order_release);
+    };
+    const auto giveOn = [&](bool waited) {
+        for (; given < bands.size() && (waited || written[given].load(std::memory_order_acquire));
+             ++given) {
+            if (outputs.clock) {
+                outputs.clock->replay(moves[given]);
+                moves[given] = MoveRecorder();
+            }
+            if (blocks[given].size > 0) outputs.pane.appendLines(std::move(blocks[given]));
         }
     };
     // Task 0 is always handed out first, so no band waits for a chain nobody follows.
@@ -476,30 +510,24 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
             if (task > 0) writeBand(static_cast<std::size_t>(task - 1));
         },
         [&](std::int64_t done) {
+            giveOn(false);
             if (pausing) outputs.pause(RunStage::Emission, done, total + 1);
         });
     if (!discsDrawn) drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-        if (outputs.clock) {
-            outputs.clock->replay(moves[b]);
-            moves[b] = MoveRecorder();
-        }
-        if (blocks[b].size > 0) outputs.pane.appendLines(std::move(blocks[b]));
-    }
+    giveOn(true);  // every band is written once the threads are back
     if (pausing) outputs.pause(RunStage::Emission, total + 1, total + 1);
 }
 
 void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                  const RunOutputs& outputs) {
     Workers* const workers = outputs.parallel();
-    const BandWriter writer(grid, resolution, burn, outputs.pane.lineEnd(),
-                            outputs.clock != nullptr);
     const std::vector<std::int64_t> counts = rowSparks(grid.map, workers);
     std::int64_t sparks = 0;
     for (const std::int64_t c : counts) sparks += c;
+    const BandWriter writer(grid, resolution, burn, sparks, outputs.pane.lineEnd(),
+                            outputs.clock != nullptr);
     const std::uint64_t sparkBytes =
-        sparkCharacters(grid.map.width(), grid.map.height(), resolution) +
-        3 * outputs.pane.lineEnd().size();
+        BandWriter::sparkBytes(grid, resolution, sparks, burn, outputs.pane.lineEnd());
     std::vector<Band> bands =
         formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs));
     if (workers)
@@ -556,13 +584,14 @@ std::int64_t CountSparks(const TSparkMap& map, Workers* workers) {
 }
 
 ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
-                           std::int32_t resolution, const RunOutputs& outputs) {
+                           std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs) {
     const auto count = static_cast<std::uint64_t>(sparks);
     const std::uint64_t closing = 11 + 20;  // ";Искр: " in UTF-8 and a count
-    ProgramSize size{3 * count + 1, count * sparkCharacters(columns, rows, resolution) + closing};
+    const std::uint64_t characters = sparkCharacters(columns, rows, resolution, sparks, burn);
+    ProgramSize size{3 * count + 1, count * characters + closing};
     if (!writesBands(outputs)) return size;
     const std::uint64_t lineEnd = outputs.pane.lineEnd().size();
-    const std::uint64_t sparkBytes = sparkCharacters(columns, rows, resolution) + 3 * lineEnd;
+    const std::uint64_t sparkBytes = characters + 3 * lineEnd;
     size.blocks = static_cast<std::uint64_t>(bandCount(sparks, rows, sparkBytes, outputs));
     size.characters += size.blocks * kBandSlack;
     // The sparks of every row and the bands; with threads, each move's time until the clock

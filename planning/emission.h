@@ -50,8 +50,8 @@ void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, st
                 const RunOutputs& outputs);
 
 // What EmitSparks and MarkSparks will write for `sparks` sparks on a grid of `columns` x `rows`
-// at `resolution` into these outputs: the lines, and at most this many characters in all (line
-// ends left out); how many of them come as blocks of lines; and the bytes emission holds of
+// at `resolution` and `burn` into these outputs: the lines, and at most this many characters in all
+// (line ends left out); how many of them come as blocks of lines; and the bytes emission holds of
 // its own meanwhile, beyond the text of every column's X word.
 struct ProgramSize {
     std::uint64_t lines = 0;
@@ -60,7 +60,7 @@ struct ProgramSize {
     std::uint64_t workBytes = 0;
 };
 ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
-                           std::int32_t resolution, const RunOutputs& outputs);
+                           std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs);
 
 // The set points of the map, counted on the threads if given.
 std::int64_t CountSparks(const TSparkMap& map, Workers* workers);

@@ -1,5 +1,6 @@
 #include "machineclock.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +29,13 @@ void MachineClock::replay(const MoveRecorder& moves) {
                opening.givesZ ? opening.to.z : m_position.z);
     }
     double seconds = m_estimate.seconds;
-    for (const double term : moves.m_seconds) seconds += term;
+    double recent[MoveRecorder::kRepeat] = {};
+    const double* literal = moves.m_seconds.data();
+    for (std::size_t i = 0; i < moves.m_times; ++i) {
+        double& slot = recent[i % MoveRecorder::kRepeat];
+        if (((moves.m_repeats[i / 64] >> (i % 64)) & 1) == 0) slot = *literal++;
+        seconds += slot;
+    }
     m_estimate.seconds = seconds;
     m_estimate.movesWithoutFeed += moves.m_withoutFeed;
     if (moves.m_knowsXY && moves.m_knowsZ) m_position = moves.m_position;
@@ -65,7 +72,15 @@ void MoveRecorder::move(const MachineAxes& to) {
         ++m_withoutFeed;
         return;
     }
-    m_seconds.push_back(distance / m_feed * 60);
+    const double time = distance / m_feed * 60;
+    double& slot = m_recent[m_times % kRepeat];
+    const bool repeat = m_times >= kRepeat &&
+                        std::bit_cast<std::uint64_t>(time) == std::bit_cast<std::uint64_t>(slot);
+    if (m_times % 64 == 0) m_repeats.push_back(0);
+    m_repeats.back() |= std::uint64_t{repeat} << (m_times % 64);
+    if (!repeat) m_seconds.push_back(time);
+    slot = time;
+    ++m_times;
 }
 
 double WordValue(const char* text, std::size_t length) {

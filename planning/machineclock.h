@@ -70,8 +70,11 @@ private:
 // their targets, each later one its time, for MachineClock::replay.
 class MoveRecorder {
 public:
-    // Room for `moves` moves without growing.
-    void reserve(std::size_t moves) { m_seconds.reserve(moves); }
+    // Room for `moves` moves without growing (of their times, as many as are not repeats).
+    void reserve(std::size_t moves) {
+        m_repeats.reserve((moves + 63) / 64);
+        m_seconds.reserve(moves / 2);
+    }
     void setFeed(double feed) {
         m_feed = feed;
         m_feedGiven = true;
@@ -90,8 +93,14 @@ private:
     };
     void move(const MachineAxes& to);
 
+    // Each later move's time, in order (none for a zero move): moves repeat in a few kinds, and
+    // a time equal to the one kRepeat moves before is kept as a bit, any other in m_seconds.
+    static constexpr std::size_t kRepeat = 3;
     std::vector<Opening> m_openings;
-    std::vector<double> m_seconds;  // each later move's time, in order; none for a zero move
+    std::vector<std::uint64_t> m_repeats;  // a bit a time, from the lowest
+    std::vector<double> m_seconds;
+    std::size_t m_times = 0;
+    double m_recent[kRepeat] = {};  // the last kRepeat times, at m_times % kRepeat
     std::int64_t m_withoutFeed = 0;
     MachineAxes m_position;
     bool m_knowsXY = false;

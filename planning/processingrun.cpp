@@ -89,13 +89,14 @@ Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
 // it and the canvas to keep the discs, with the grid and emission's buffers, must fit too, or
 // the run stops before emitting.
-void checkProgramMemory(const TSparkMap& map, std::int32_t resolution, const StageBytes& bytes,
-                        const RunOutputs& outputs, std::uint64_t memoryLimit) {
+void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
+                        const StageBytes& bytes, const RunOutputs& outputs,
+                        std::uint64_t memoryLimit) {
     if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0)
         return;  // nothing whose cost is checked
     const std::int64_t sparks = CountSparks(map, outputs.parallel());
-    const ProgramSize program =
-        ProgramSizeFor(sparks, map.width(), map.height(), resolution, outputs);
+    const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(),
+                                               parameters.Resolution, parameters.Burn, outputs);
     const std::uint64_t kept =
         outputs.pane.bytesToHold(program.lines, program.characters, program.blocks) +
         outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
@@ -136,7 +137,7 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit) try {
 
     SampleSparkMap(ports.source, radius, grid, outputs);
     ThinSparkMap(grid, parameters.Density, outputs);
-    checkProgramMemory(grid.map, parameters.Resolution, bytes, outputs, memoryLimit);
+    checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit);
     EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);
     summary.sparks = MarkSparks(grid, outputs);
     return summary;

@@ -595,11 +595,12 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
     size.blocks = static_cast<std::uint64_t>(bandCount(sparks, rows, sparkBytes, outputs));
     size.characters += size.blocks * kBandSlack;
     // The sparks of every row and the bands; with threads, each move's time until the clock
-    // takes them, and every block until the pane does (all of them, for a pane that copies).
+    // takes them (a bit, and at worst the time, its list grown once from half: 12 bytes), and
+    // every block until the pane does (all of them, for a pane that copies).
     size.workBytes = 8 * static_cast<std::uint64_t>(rows) +
                      size.blocks * (sizeof(Band) + sizeof(LineBlock) + sizeof(MoveRecorder));
     if (outputs.parallel()) {
-        if (outputs.clock) size.workBytes += 3 * sizeof(double) * count;
+        if (outputs.clock) size.workBytes += 3 * count * 12 + (3 * count + 63) / 64 * 8;
         if (!outputs.pane.keepsBlocks()) size.workBytes += size.characters + size.lines * lineEnd;
     }
     return size;

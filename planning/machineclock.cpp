@@ -7,20 +7,6 @@
 
 namespace sparkburn {
 
-void MachineClock::moveTo(double x, double y, double z) {
-    const MachineAxes to{x, y, z};
-    const double distance = MoveDistance(m_position, to);  // mm
-    m_position = to;
-    if (distance == 0) {
-        return;
-    }
-    if (m_feed <= 0) {
-        ++m_estimate.movesWithoutFeed;
-        return;
-    }
-    m_estimate.seconds += distance / m_feed * 60;
-}
-
 void MachineClock::replay(const MoveRecorder& moves) {
     for (const MoveRecorder::Opening& opening : moves.m_openings) {
         setFeed(opening.feed);
@@ -32,8 +18,10 @@ void MachineClock::replay(const MoveRecorder& moves) {
     double recent[MoveRecorder::kRepeat] = {};
     const double* literal = moves.m_seconds.data();
     for (std::size_t i = 0; i < moves.m_times; ++i) {
+        const std::uint64_t bits =
+            i / 64 < moves.m_repeats.size() ? moves.m_repeats[i / 64] : moves.m_bits;
         double& slot = recent[i % MoveRecorder::kRepeat];
-        if (((moves.m_repeats[i / 64] >> (i % 64)) & 1) == 0) slot = *literal++;
+        if (((bits >> (i % 64)) & 1) == 0) slot = *literal++;
         seconds += slot;
     }
     m_estimate.seconds = seconds;
@@ -42,45 +30,19 @@ void MachineClock::replay(const MoveRecorder& moves) {
     if (moves.m_feedGiven) m_feed = moves.m_feed;
 }
 
-void MoveRecorder::moveXYTo(double x, double y) {
-    if (!(m_knowsXY && m_knowsZ)) {
-        m_openings.push_back({m_feed, {x, y, 0}, true, false});
-        m_position.x = x;
-        m_position.y = y;
-        m_knowsXY = true;
-        return;
-    }
-    move({x, y, m_position.z});
+void MoveRecorder::openXY(double x, double y) {
+    m_openings.push_back({m_feed, {x, y, 0}, true, false});
+    m_position.x = x;
+    m_position.y = y;
+    m_knowsXY = true;
+    m_opening = !m_knowsZ;
 }
 
-void MoveRecorder::moveZTo(double z) {
-    if (!(m_knowsXY && m_knowsZ)) {
-        m_openings.push_back({m_feed, {0, 0, z}, false, true});
-        m_position.z = z;
-        m_knowsZ = true;
-        return;
-    }
-    move({m_position.x, m_position.y, z});
-}
-
-// As MachineClock::moveTo, the time kept for the replay instead of summed.
-void MoveRecorder::move(const MachineAxes& to) {
-    const double distance = MoveDistance(m_position, to);
-    m_position = to;
-    if (distance == 0) return;
-    if (m_feed <= 0) {
-        ++m_withoutFeed;
-        return;
-    }
-    const double time = distance / m_feed * 60;
-    double& slot = m_recent[m_times % kRepeat];
-    const bool repeat = m_times >= kRepeat &&
-                        std::bit_cast<std::uint64_t>(time) == std::bit_cast<std::uint64_t>(slot);
-    if (m_times % 64 == 0) m_repeats.push_back(0);
-    m_repeats.back() |= std::uint64_t{repeat} << (m_times % 64);
-    if (!repeat) m_seconds.push_back(time);
-    slot = time;
-    ++m_times;
+void MoveRecorder::openZ(double z) {
+    m_openings.push_back({m_feed, {0, 0, z}, false, true});
+    m_position.z = z;
+    m_knowsZ = true;
+    m_opening = !m_knowsXY;
 }
 
 double WordValue(const char* text, std::size_t length) {

@@ -7,6 +7,7 @@
 // header's "G1 Z11") is left out and counted in movesWithoutFeed; G92 sets the position without
 // moving. Units are millimetres, as the program's G21 says.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +50,17 @@ public:
     // A G1 word F: the feed of this move and the ones after it.
     void setFeed(double feed) { m_feed = feed; }
     // A G1 move to (x, y, z) at the current feed.
-    void moveTo(double x, double y, double z);
+    void moveTo(double x, double y, double z) {
+        const MachineAxes to{x, y, z};
+        const double distance = MoveDistance(m_position, to);  // mm
+        m_position = to;
+        if (distance == 0) return;
+        if (m_feed <= 0) {
+            ++m_estimate.movesWithoutFeed;
+            return;
+        }
+        m_estimate.seconds += distance / m_feed * 60;
+    }
     void moveZTo(double z) { moveTo(m_position.x, m_position.y, z); }
     void moveXYTo(double x, double y) { moveTo(x, y, m_position.z); }
     double z() const { return m_position.z; }
@@ -79,8 +90,20 @@ public:
         m_feed = feed;
         m_feedGiven = true;
     }
-    void moveXYTo(double x, double y);
-    void moveZTo(double z);
+    void moveXYTo(double x, double y) {
+        if (m_opening) {
+            openXY(x, y);
+            return;
+        }
+        move({x, y, m_position.z});
+    }
+    void moveZTo(double z) {
+        if (m_opening) {
+            openZ(z);
+            return;
+        }
+        move({m_position.x, m_position.y, z});
+    }
 
 private:
     friend class MachineClock;
@@ -91,20 +114,48 @@ private:
         bool givesXY;
         bool givesZ;
     };
-    void move(const MachineAxes& to);
+    void openXY(double x, double y);
+    void openZ(double z);
+    // As MachineClock::moveTo, the time kept for the replay instead of summed.
+    void move(const MachineAxes& to) {
+        const double distance = MoveDistance(m_position, to);
+        m_position = to;
+        if (distance == 0) return;
+        if (m_feed <= 0) {
+            ++m_withoutFeed;
+            return;
+        }
+        record(distance / m_feed * 60);
+    }
+    void record(double time) {
+        double& recent = m_recent[m_slot];
+        const bool repeat = m_times >= kRepeat && std::bit_cast<std::uint64_t>(time) ==
+                                                      std::bit_cast<std::uint64_t>(recent);
+        m_bits |= std::uint64_t{repeat} << (m_times % 64);
+        if (!repeat) m_seconds.push_back(time);
+        recent = time;
+        m_slot = m_slot + 1 == kRepeat ? 0 : m_slot + 1;
+        if (++m_times % 64 == 0) {
+            m_repeats.push_back(m_bits);
+            m_bits = 0;
+        }
+    }
 
     // Each later move's time, in order (none for a zero move): moves repeat in a few kinds, and
     // a time equal to the one kRepeat moves before is kept as a bit, any other in m_seconds.
     static constexpr std::size_t kRepeat = 3;
     std::vector<Opening> m_openings;
-    std::vector<std::uint64_t> m_repeats;  // a bit a time, from the lowest
+    std::vector<std::uint64_t> m_repeats;  // a bit a time, from the lowest, 64 to a word
+    std::uint64_t m_bits = 0;              // the bits of the word not yet full
     std::vector<double> m_seconds;
     std::size_t m_times = 0;
-    double m_recent[kRepeat] = {};  // the last kRepeat times, at m_times % kRepeat
+    double m_recent[kRepeat] = {};  // the last kRepeat times, each at its m_times % kRepeat
+    std::size_t m_slot = 0;         // m_times % kRepeat
     std::int64_t m_withoutFeed = 0;
     MachineAxes m_position;
     bool m_knowsXY = false;
     bool m_knowsZ = false;
+    bool m_opening = true;  // until both are known
     bool m_feedGiven = false;
     double m_feed = 0;
 };

@@ -141,13 +141,10 @@ bool writesBands(const RunOutputs& outputs) {
 std::int64_t bandCount(std::int64_t sparks, std::int32_t rows, std::uint64_t sparkBytes,
                        const RunOutputs& outputs) {
     if (rows <= 0) return 0;
-    std::int64_t count = 1;
-    if (const Workers* workers = outputs.parallel())
-        count = 4 * std::int64_t{workers->jobs()};
-    else
-        count = static_cast<std::int64_t>(static_cast<std::uint64_t>(sparks) * sparkBytes /
-                                          kSerialBandBytes) +
-                1;
+    const Workers* workers = outputs.parallel();
+    const auto sparksPerBand = static_cast<std::int64_t>(kSerialBandBytes / sparkBytes);
+    const std::int64_t count =
+        workers ? 4 * std::int64_t{workers->jobs()} : sparks / sparksPerBand + 1;
     return std::min<std::int64_t>(count, rows);
 }
 
@@ -160,7 +157,7 @@ struct NoClock {
 template <class Clock>
 constexpr bool kClocked = !std::is_same_v<Clock, NoClock>;
 
-// A run of grid rows, the sparks before and in it, and the Z level it starts from.
+// A run of grid rows, its sparks, and the Z level it starts from.
 struct Band {
     std::int32_t firstRow = 0;
     std::int32_t lastRow = 0;  // past the last

@@ -43,9 +43,9 @@ private:
 // (PlungeWriter at `burn`), and a disc of `radius` pixels on the preview (in the brush the run
 // set). The outputs' clock, if any, takes every move. Where the outputs have threads
 // (RunOutputs::parallel), bands of rows are written on all of them, each into a block of lines
-// of its own, and the blocks, the moves and the discs are then given on in the order above; a
-// pane that keeps blocks gets them too when nothing waits for events. Otherwise the lines go
-// to the pane one by one, with a pause after every grid row.
+// of its own, and the calling thread gives the blocks, the moves and the discs on in the order
+// above; a pane that keeps blocks gets them too when nothing waits for events. Otherwise the
+// lines go to the pane one by one, with a pause after every grid row.
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                 const RunOutputs& outputs);
 

@@ -190,13 +190,14 @@ struct Counting {
 // Rows of the picture whose covered bits are built at once.
 constexpr int kRowsAtOnce = 64;
 
-// Counts one row: its black pixels and those under a disc; writes its line of the --uncovered
-// picture when there is one.
-void countRow(const Counting& counting, int y, const Word* covered, Coverage& coverage) {
-    const int width = counting.source.width();
-    const Word* black = counting.source.blackRow(y);
-    const std::size_t words = WordsOf(width);
-    const Word lastWord = width % kWordBits == 0 ? kAllBits : ~(kAllBits << (width % kWordBits));
+// The black bits of a row and those also covered, added to `coverage`. Built twice, with the
+// processor's population count where it has one (nearly every x86-64 does, but the baseline
+// architecture does not promise it) and without; the loader picks one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void countBits(const Word* black, const Word* covered, std::size_t words, Word lastWord,
+               Coverage& coverage) {
     std::int64_t blackCount = 0;
     std::int64_t coveredCount = 0;
     for (std::size_t w = 0; w < words; ++w) {
@@ -206,6 +207,16 @@ void countRow(const Counting& counting, int y, const Word* covered, Coverage& co
     }
     coverage.black += blackCount;
     coverage.covered += coveredCount;
+}
+
+// Counts one row: its black pixels and those under a disc; writes its line of the --uncovered
+// picture when there is one.
+void countRow(const Counting& counting, int y, const Word* covered, Coverage& coverage) {
+    const int width = counting.source.width();
+    const Word* black = counting.source.blackRow(y);
+    const std::size_t words = WordsOf(width);
+    const Word lastWord = width % kWordBits == 0 ? kAllBits : ~(kAllBits << (width % kWordBits));
+    countBits(black, covered, words, lastWord, coverage);
     if (!counting.uncovered) return;
     std::uint32_t* out = counting.uncovered + counting.stride * y;
     for (std::size_t w = 0; w < words; ++w) {

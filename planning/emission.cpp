@@ -169,11 +169,8 @@ struct Band {
 std::vector<std::int64_t> rowSparks(const TSparkMap& map, Workers* workers) {
     std::vector<std::int64_t> counts(static_cast<std::size_t>(map.height()));
     const auto countRows = [&](Range range) {
-        for (std::int64_t j = range.first; j < range.last; ++j) {
-            const std::uint8_t* points = map.rowPoints(static_cast<std::int32_t>(j));
-            counts[static_cast<std::size_t>(j)] =
-                std::count(points, points + map.width(), std::uint8_t{1});
-        }
+        for (std::int64_t j = range.first; j < range.last; ++j)
+            counts[static_cast<std::size_t>(j)] = map.rowSparks(j);
     };
     if (!workers) {
         countRows({0, map.height()});

@@ -2,11 +2,26 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace sparkburn {
 
 TSparkMap::TSparkMap(std::int32_t width, std::int32_t height) : TSparkMap(Unset(width, height)) {
     std::fill_n(m_points.get(), byteSize(m_width, m_height), 0);
+}
+
+std::int64_t TSparkMap::rowSparks(std::int64_t row) const {
+    const std::uint8_t* points = rowPoints(row);
+    std::int64_t sparks = 0;
+    std::int64_t column = 0;
+    // Every flag is 0 or 1, so the product's top byte is the sum of a word's eight flags.
+    for (; column + 8 <= m_width; column += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, points + column, sizeof eight);
+        sparks += static_cast<std::int64_t>((eight * 0x0101010101010101u) >> 56);
+    }
+    for (; column < m_width; ++column) sparks += points[column];
+    return sparks;
 }
 
 TSparkMap TSparkMap::Unset(std::int32_t width, std::int32_t height) {

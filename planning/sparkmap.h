@@ -42,6 +42,8 @@ public:
 
     // The width() flags of one row, 0 or 1 each.
     const std::uint8_t* rowPoints(std::int64_t row) const { return m_points.get() + index(0, row); }
+    // The set points of one row.
+    std::int64_t rowSparks(std::int64_t row) const;
     std::uint8_t* rowPoints(std::int64_t row) { return m_points.get() + index(0, row); }
 
     bool operator==(const TSparkMap& other) const;

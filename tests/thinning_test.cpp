@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 #include <utility>
@@ -338,6 +339,28 @@ TEST(ThinSparkMap, SeveralJobsLeaveWhatOneLeaves) {
             EXPECT_TRUE(thinned(workers, false, marks) == plain) << run;
             std::sort(marks.begin(), marks.end());
             EXPECT_EQ(marks, expectedMarks) << run;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sparkburn
+
+namespace sparkburn {
+namespace {
+
+// Counting a row word by word must agree with counting its flags one by one, for every width's
+// tail.
+TEST(TSparkMap, RowSparksCountsEverySetPoint) {
+    std::mt19937 random(7);
+    for (std::int32_t width = 0; width <= 40; ++width) {
+        TSparkMap map(width, 3);
+        for (std::int32_t row = 0; row < 3; ++row)
+            for (std::int32_t column = 0; column < width; ++column)
+                map.set(column, row, row == 2 || random() % 3 == 0);
+        for (std::int32_t row = 0; row < 3; ++row) {
+            const std::uint8_t* points = map.rowPoints(row);
+            EXPECT_EQ(map.rowSparks(row), std::count(points, points + width, 1)) << width;
         }
     }
 }

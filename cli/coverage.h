@@ -35,9 +35,13 @@ public:
     void ellipse(int left, int top, int right, int bottom) override;
     bool isNull() const override { return m_shown.isNull(); }
     bool takesDiscs() const override { return true; }
-    // A corner a disc; while the list grows, the old and the doubled new one are both held.
+    // A corner a disc, room for all of them made when they are expected.
     std::uint64_t bytesToKeep(std::uint64_t discs) const override {
-        return 3 * sizeof(Corner) * discs + m_shown.bytesToKeep(discs);
+        return sizeof(Corner) * discs + m_shown.bytesToKeep(discs);
+    }
+    void expectDiscs(std::uint64_t discs) override {
+        m_corners.reserve(m_corners.size() + discs);
+        m_shown.expectDiscs(discs);
     }
 
     // Every disc of a run has the same box: the spot's.
@@ -59,8 +63,8 @@ struct Coverage {
 
 // A pixel is covered when the preview paints it as part of a disc (its centre inside or on the
 // disc's ellipse). When `uncovered` is given it holds the picture (Format_RGB32, the source's
-// size) and gets every black pixel that no disc covers in kUncovered. Bands of rows are spread over `workers`
-// when given; null, or one job, keeps it all on the calling thread.
+// size) and gets every black pixel that no disc covers in kUncovered. Bands of rows are spread over
+// `workers` when given; null, or one job, keeps it all on the calling thread.
 Coverage MeasureCoverage(const SourcePicture& source, const DiscRecorder& discs, QImage* uncovered,
                          Workers* workers);
 

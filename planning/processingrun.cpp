@@ -88,7 +88,7 @@ Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
 
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
 // it and the canvas to keep the discs, with the grid and emission's buffers, must fit too, or
-// the run stops before emitting.
+// the run stops before emitting. The canvas then makes room for the discs.
 void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
                         const StageBytes& bytes, const RunOutputs& outputs,
                         std::uint64_t memoryLimit) {
@@ -102,6 +102,7 @@ void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
         outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
     if (bytes.grid + bytes.emission + program.workBytes + kept > memoryLimit)
         throw OutOfMemoryError();
+    outputs.preview.expectDiscs(static_cast<std::uint64_t>(sparks));
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush

@@ -63,6 +63,9 @@ public:
         (void)discs;
         return 0;
     }
+    // Told once before emission how many discs it will draw, so that a canvas that keeps them
+    // makes room for all at once. Throws std::bad_alloc.
+    virtual void expectDiscs(std::uint64_t discs) { (void)discs; }
 };
 
 // Whole lines, each followed by the line end of the pane it is for (OutputPane::lineEnd).

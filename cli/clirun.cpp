@@ -3,6 +3,7 @@
 #include <QFile>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -162,10 +163,27 @@ std::string_view bytesOf(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-// Every output is prepared before any is committed, so a failure keeps every old file.
+// The program's output when it is written while the run makes it, and why it could not be
+// opened, which is told only after the pictures' files have been tried.
+struct StreamedProgram {
+    OutputFiles* files = nullptr;
+    bool on = false;
+    std::exception_ptr unopened;
+};
+
+// Whether the program goes out while it is made. A file's temporary can always take it, since it
+// is put in place only with the rest; a device, a pipe or standard output cannot be taken back,
+// so only when no picture file, which could still fail after it, is asked for.
+bool streamsProgram(const CliOptions& options) {
+    if (!options.output.empty() && KindOf(options.output) != FileKind::Special) return true;
+    return options.preview.empty() && options.uncovered.empty();
+}
+
+// Every output is prepared before any is committed, so a failure keeps every old file. The
+// pictures' failures come first, as when the program was written after them.
 void writeOutputs(const CliOptions& options, const QImage& preview, const QImage& uncovered,
-                  const ProgramBuffer& program, std::ostream& out) {
-    OutputFiles files;
+                  ProgramBuffer& program, const StreamedProgram& streamed, std::ostream& out) {
+    OutputFiles& files = *streamed.files;
     QByteArray previewPng;
     QByteArray uncoveredPng;
     if (!options.preview.empty()) {
@@ -176,7 +194,10 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
         uncoveredPng = EncodePng(uncovered);
         files.addFile(options.uncovered, {bytesOf(uncoveredPng)});
     }
-    if (options.output.empty()) {
+    if (streamed.unopened) std::rethrow_exception(streamed.unopened);
+    if (streamed.on) {
+        program.finish();
+    } else if (options.output.empty()) {
         files.addStream(out, program.pieces());
     } else {
         files.addFile(options.output, program.pieces());
@@ -193,6 +214,8 @@ PictureSource loadSource(const std::string& name, QImage* colours) {
     if (source.isBitmap()) *colours = std::move(picture.image);
     return source;
 }
+
+constexpr std::size_t kProgramBlockBytes = 4 << 20;  // blocks of the lines given one by one
 
 static_assert(kMaxJobs == 1024, "the help names the largest --jobs");
 
@@ -218,7 +241,24 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
 
     TextFields fields(options.resolution, options.burn, options.spot, options.density);
     HeadlessTabs tabs;
-    ProgramBuffer program(options.lf ? "\n" : "\r\n");
+    OutputFiles files;
+    StreamedProgram streamed{&files, streamsProgram(options), nullptr};
+    ProgramSink sink;
+    if (streamed.on) {
+        try {
+            if (options.output.empty()) {
+                files.openProgram(out);
+            } else {
+                files.openProgram(options.output);
+            }
+        } catch (const WriteError&) {
+            streamed.unopened = std::current_exception();
+        }
+        sink = [&streamed](std::string_view text) {
+            if (!streamed.unopened) streamed.files->writeProgram(text);
+        };
+    }
+    ProgramBuffer program(options.lf ? "\n" : "\r\n", kProgramBlockBytes, std::move(sink));
     NoEvents events;
     MachineClock clock;
     std::optional<TerminalProgress> progress;
@@ -236,7 +276,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr,
                                               ports.outputs.parallel());
 
-    writeOutputs(options, raster, uncovered, program, out);
+    writeOutputs(options, raster, uncovered, program, streamed, out);
     writeSummary(err, fields, source, summary, coverage, time);
     return kExitOk;
 }

@@ -35,6 +35,34 @@ void OutputFiles::addStream(std::ostream& out, const Pieces& pieces) {
     m_inPlace.push_back({{}, -1, &out, pieces});
 }
 
+void OutputFiles::openProgram(const std::string& name) {
+    if (KindOf(name) != FileKind::Special) {
+        m_files.push_back(std::make_unique<FileReplacement>(name, m_calls));
+        m_programFile = m_files.back().get();
+        return;
+    }
+    m_programInPlace = m_inPlace.size();
+    addFile(name, {});
+}
+
+void OutputFiles::openProgram(std::ostream& out) {
+    m_programInPlace = m_inPlace.size();
+    addStream(out, {});
+}
+
+void OutputFiles::writeProgram(std::string_view text) {
+    if (m_programFile) {
+        m_programFile->write(text);
+        return;
+    }
+    InPlace& target = m_inPlace.at(m_programInPlace);
+    if (target.stream) {
+        WriteStream(*target.stream, {text});
+    } else if (!WriteAll(target.fd, {text}, m_calls)) {
+        throw CannotCreate(target.name, errno);
+    }
+}
+
 void OutputFiles::writeInPlace(InPlace& target) {
     if (target.stream) {
         WriteStream(*target.stream, target.pieces);
@@ -48,6 +76,7 @@ void OutputFiles::writeInPlace(InPlace& target) {
 }
 
 void OutputFiles::commit() {
+    if (m_programFile) m_programFile->finish();  // on disk before anything is put in place
     for (InPlace& target : m_inPlace) writeInPlace(target);
     m_inPlace.clear();
     // A rename that fails after another succeeded puts the earlier files back.

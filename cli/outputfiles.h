@@ -20,7 +20,8 @@ using WriteError = FileError;
 // opened, to be written in place, as a shell redirection would (a rename would put a plain file
 // in its place). commit() writes the devices, pipes and streams, then renames every temporary
 // over its file, so any failure before that leaves every earlier file as it was. The pieces
-// must stay valid until commit(); temporaries not committed are removed.
+// must stay valid until commit(); temporaries not committed are removed. The program may
+// instead be opened first and written as it is made, then committed with the rest.
 class OutputFiles {
 public:
     explicit OutputFiles(const SaveCalls& calls = {});
@@ -30,6 +31,11 @@ public:
 
     void addFile(const std::string& name, const Pieces& pieces);
     void addStream(std::ostream& out, const Pieces& pieces);
+    // The program's file (its temporary, or a device or pipe) or stream, opened now; its text
+    // goes there, in order, through writeProgram, which throws as commit() would.
+    void openProgram(const std::string& name);
+    void openProgram(std::ostream& out);
+    void writeProgram(std::string_view text);
     void commit();
 
 private:
@@ -44,6 +50,8 @@ private:
     SaveCalls m_calls;
     std::vector<InPlace> m_inPlace;
     std::vector<std::unique_ptr<FileReplacement>> m_files;
+    FileReplacement* m_programFile = nullptr;  // one of m_files
+    std::size_t m_programInPlace = 0;          // otherwise the program is m_inPlace[this]
 };
 
 // The preview as a PNG file's bytes.

@@ -1,6 +1,7 @@
 #include "programbuffer.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace sparkburn {
@@ -13,10 +14,13 @@ constexpr std::size_t kFewLinesBytes = 64 << 10;
 
 }  // namespace
 
-ProgramBuffer::ProgramBuffer(std::string_view lineEnd, std::size_t blockBytes)
-    : m_lineEnd(lineEnd), m_blockBytes(blockBytes) {}
+ProgramBuffer::ProgramBuffer(std::string_view lineEnd, std::size_t blockBytes, ProgramSink sink)
+    : m_lineEnd(lineEnd), m_blockBytes(blockBytes), m_sink(std::move(sink)) {}
 
-void ProgramBuffer::clear() { m_blocks.clear(); }
+void ProgramBuffer::clear() {
+    if (m_given) throw std::logic_error("the program written so far cannot be taken back");
+    m_blocks.clear();
+}
 
 void ProgramBuffer::appendLine(std::string_view line) {
     const std::size_t size = line.size() + m_lineEnd.size();
@@ -35,6 +39,26 @@ void ProgramBuffer::appendLine(std::string_view line) {
 void ProgramBuffer::appendLines(LineBlock block) {
     if (block.size == 0) return;
     m_blocks.push_back({std::move(block.text), block.size, block.size, false});
+    if (m_sink) giveHeld();
+}
+
+void ProgramBuffer::giveHeld() {
+    if (!m_failure) {
+        try {
+            for (const Block& block : m_blocks) {
+                m_given = true;
+                m_sink(std::string_view(block.text.get(), block.used));
+            }
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+    m_blocks.clear();
+}
+
+void ProgramBuffer::finish() {
+    if (m_sink) giveHeld();
+    if (m_failure) std::rethrow_exception(m_failure);
 }
 
 void ProgramBuffer::startBlock(std::size_t bytes) {

@@ -129,6 +129,9 @@ constexpr std::size_t kLineEndMax = 8;
 // Without threads, a band is cut off once its block would pass this: large blocks, so that the
 // room a block keeps for its lines at their longest leaves few pages touched in vain.
 constexpr std::uint64_t kSerialBandBytes = std::uint64_t(64) << 20;
+// For a pane that passes its blocks on, a band's block is let go before the next is written:
+// smaller, so that little of the program is held at once.
+constexpr std::uint64_t kPassedBandBytes = std::uint64_t(4) << 20;
 
 // Whether emission writes bands of rows into blocks of lines rather than line by line.
 bool writesBands(const RunOutputs& outputs) {
@@ -142,7 +145,9 @@ std::int64_t bandCount(std::int64_t sparks, std::int32_t rows, std::uint64_t spa
                        const RunOutputs& outputs) {
     if (rows <= 0) return 0;
     const Workers* workers = outputs.parallel();
-    const auto sparksPerBand = static_cast<std::int64_t>(kSerialBandBytes / sparkBytes);
+    const std::uint64_t bandBytes =
+        outputs.pane.passesBlocksOn() ? kPassedBandBytes : kSerialBandBytes;
+    const auto sparksPerBand = static_cast<std::int64_t>(bandBytes / sparkBytes);
     const std::int64_t count =
         workers ? 4 * std::int64_t{workers->jobs()} : sparks / sparksPerBand + 1;
     return std::min<std::int64_t>(count, rows);
@@ -206,13 +211,16 @@ std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_
 
 // Sets the level each band starts from, band after band: the chain of levels followed spark by
 // spark, the only order that gives the program's levels. `ready` counts the bands whose level
-// is set, for the threads that wait for them.
-void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready) {
+// is set, for the threads that wait for them; `between`, if any, is called after each.
+template <class Between>
+void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready,
+                  const Between& between) {
     const long double step = static_cast<long double>(burn) / 1000000;
     double level = kHeaderZLevel;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         bands[b].level = level;
         ready.store(b + 1, std::memory_order_release);
+        between();
         if (step != 0)
             for (std::int64_t i = 0; i < bands[b].sparks; ++i)
                 level = static_cast<double>(static_cast<long double>(level) - step);
@@ -449,9 +457,10 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
 }
 
 // The bands written on all threads. The first task follows the chain of levels, which each band
-// waits for up to its own start; the calling thread, at its first task, draws every disc in
-// order, and between its tasks gives the blocks and the moves of the bands done so far on in
-// order, so that their moves' times are let go early; the rest follow at the end.
+// waits for up to its own start; the calling thread, after its first task, draws every disc in
+// order, and between its tasks, between the bands' discs and while it waits gives the blocks
+// and the moves of the bands done so far on in order, so that their moves' times (and, for a
+// pane that passes them on, their blocks) are let go early; the rest follow at the end.
 void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::int32_t burn,
                      const Grid& grid, std::int32_t radius, const RunOutputs& outputs,
                      Workers& workers) {
@@ -464,9 +473,22 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
     const std::thread::id caller = std::this_thread::get_id();
     bool discsDrawn = !outputs.preview.takesDiscs();  // only the calling thread looks
     std::size_t given = 0;                            // the bands given on, in order
+    const auto giveOn = [&](bool waited) {
+        for (; given < bands.size() && (waited || written[given].load(std::memory_order_acquire));
+             ++given) {
+            if (outputs.clock) {
+                outputs.clock->replay(moves[given]);
+                moves[given] = MoveRecorder();
+            }
+            if (blocks[given].size > 0) outputs.pane.appendLines(std::move(blocks[given]));
+        }
+    };
     const auto writeBand = [&](std::size_t b) {
         const Band& band = bands[b];
-        while (ready.load(std::memory_order_acquire) <= b) std::this_thread::yield();
+        while (ready.load(std::memory_order_acquire) <= b) {
+            if (std::this_thread::get_id() == caller) giveOn(false);  // while it waits
+            std::this_thread::yield();
+        }
         if (band.sparks > 0) {
             LineBlock& block = blocks[b];
             block = writer.block(band.sparks);
@@ -482,26 +504,26 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
         }
         written[b].store(true, std::memory_order_release);
     };
-    const auto giveOn = [&](bool waited) {
-        for (; given < bands.size() && (waited || written[given].load(std::memory_order_acquire));
-             ++given) {
-            if (outputs.clock) {
-                outputs.clock->replay(moves[given]);
-                moves[given] = MoveRecorder();
-            }
-            if (blocks[given].size > 0) outputs.pane.appendLines(std::move(blocks[given]));
-        }
-    };
     // Task 0 is always handed out first, so no band waits for a chain nobody follows.
     workers.forEach(
         total + 1,
         [&](std::int64_t task) {
-            if (task == 0) followLevels(bands, burn, ready);
-            if (std::this_thread::get_id() == caller && !discsDrawn) {
-                discsDrawn = true;
-                drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
-            }
+            const bool onCaller = std::this_thread::get_id() == caller;
+            // on the calling thread, the chain of levels gives on the bands written meanwhile,
+            // so that a pane that passes its blocks on need not wait for the whole chain
+            if (task == 0 && onCaller) followLevels(bands, burn, ready, [&] { giveOn(false); });
+            if (task == 0 && !onCaller) followLevels(bands, burn, ready, [] {});
             if (task > 0) writeBand(static_cast<std::size_t>(task - 1));
+            if (onCaller && !discsDrawn) {
+                discsDrawn = true;
+                // after its own band, which the rest are given on behind, and band by band,
+                // giving on what is written meanwhile, so that a pane that passes its blocks
+                // on need not wait for every disc
+                for (const Band& band : bands) {
+                    drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
+                    giveOn(false);
+                }
+            }
         },
         [&](std::int64_t done) {
             giveOn(false);

@@ -84,6 +84,9 @@ public:
     virtual std::string_view lineEnd() const { return "\n"; }
     // True for a pane that keeps a block of lines as it is given, without copying it.
     virtual bool keepsBlocks() const { return false; }
+    // True for a pane that passes each block on as it gets it and lets it go (the program
+    // written out while it is made): a run may then give it smaller blocks, fewer at a time.
+    virtual bool passesBlocksOn() const { return false; }
     // Appends the lines of `block` in order; by default each through appendLine.
     virtual void appendLines(LineBlock block);
     // The bytes the pane will need to take `lines` more lines of `characters` in all (line ends

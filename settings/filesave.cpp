@@ -130,6 +130,21 @@ bool SameFile(const std::string& a, const std::string& b) {
 FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallback fallback,
                                  const SaveCalls& calls)
     : m_name(name), m_target(fileBehind(name)), m_calls(calls) {
+    if (!openTemporary(fallback)) {
+        m_inPlace = true;
+        m_pieces = std::move(pieces);
+        return;
+    }
+    for (const std::string_view piece : pieces) write(piece);
+    finish();
+}
+
+FileReplacement::FileReplacement(const std::string& name, const SaveCalls& calls)
+    : m_name(name), m_target(fileBehind(name)), m_calls(calls) {
+    openTemporary(Fallback::None);
+}
+
+bool FileReplacement::openTemporary(Fallback fallback) {
     struct stat old {};
     const bool exists = stat(m_target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) fail(EISDIR);
@@ -145,23 +160,33 @@ FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallbac
         const int error = errno;
         if (fallback != Fallback::InPlaceWhenNoTemporary || !exists || !refusesNewFiles(error))
             fail(error);
-        m_inPlace = true;
-        m_pieces = std::move(pieces);
-        return;
+        return false;
     }
     m_temporary = std::move(temporary);
-    const bool modeSet = fchmod(fd, exists ? old.st_mode & 07777 : newFileMode()) == 0;
+    m_fd = fd;
+    if (fchmod(fd, exists ? old.st_mode & 07777 : newFileMode()) != 0) fail(errno);
     if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
         // only root may give the file back to its owner; the content matters more
     }
-    const bool written = modeSet && WriteAll(fd, pieces, m_calls) && m_calls.fsync(fd) == 0;
-    const int error = errno;
-    if (close(fd) != 0 || !written) fail(written ? errno : error);
+    return true;
 }
 
 FileReplacement::~FileReplacement() {
+    if (m_fd >= 0) close(m_fd);
     if (!m_temporary.empty()) unlink(m_temporary.c_str());
     if (m_old.size() > 1) unlink(m_old.c_str());
+}
+
+void FileReplacement::write(std::string_view piece) {
+    if (!WriteAll(m_fd, {piece}, m_calls)) fail(errno);
+}
+
+void FileReplacement::finish() {
+    const bool synced = m_calls.fsync(m_fd) == 0;
+    const int error = errno;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0 || !synced) fail(synced ? errno : error);
 }
 
 void FileReplacement::commit(bool keepOld) {
@@ -206,6 +231,8 @@ void FileReplacement::writeInPlace() {
 }
 
 void FileReplacement::fail(int error) {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
     if (!m_temporary.empty()) unlink(m_temporary.c_str());
     m_temporary.clear();
     throw CannotCreate(m_name, error);

@@ -60,6 +60,9 @@ public:
 
     FileReplacement(const std::string& name, Pieces pieces, Fallback fallback = Fallback::None,
                     const SaveCalls& calls = {});
+    // The temporary only, for content written piece by piece with write() and then flushed to
+    // disk with finish(), before commit().
+    explicit FileReplacement(const std::string& name, const SaveCalls& calls = {});
     ~FileReplacement();  // removes a temporary not committed, and the old file kept
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -70,7 +73,14 @@ public:
     void commit(bool keepOld = false);
     void restoreOld() noexcept;
 
+    // Throw FileError "Cannot create file ..." and remove the temporary when a write or the
+    // flush fails.
+    void write(std::string_view piece);
+    void finish();
+
 private:
+    // False when the file is to be written in place instead; throws when neither can be.
+    bool openTemporary(Fallback fallback);
     void writeInPlace();
     [[noreturn]] void fail(int error);
 
@@ -80,6 +90,7 @@ private:
     std::string m_old;        // the old file's second name, if kept; "-" when there was none
     Pieces m_pieces;          // kept only for writing in place
     SaveCalls m_calls;
+    int m_fd = -1;  // the temporary while it is written
     bool m_inPlace = false;
 };
 

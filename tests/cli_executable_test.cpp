@@ -80,10 +80,12 @@ Finished runIntoClosedPipe(std::vector<std::string> arguments) {
 TEST(CliExecutable, BrokenPipeIsAWriteFailure) {
     const std::vector<std::vector<std::string>> cases = {
         {SPARKBURN_SOURCE_DIR "/tests/data/two_sparks.bmp"},
+        // a program written out as it is made, in many blocks
+        {"--resolution", "20", SPARKBURN_SOURCE_DIR "/examples/board.bmp"},
         {"--help"},
     };
     for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments.front());
+        SCOPED_TRACE(arguments.back());
         const Finished finished = runIntoClosedPipe(arguments);
         EXPECT_EQ(finished.status, kExitCannotWrite) << "-1: ended by a signal";
         EXPECT_EQ(finished.err, "sparkburn-cli: Cannot write to standard output. Broken pipe\n");

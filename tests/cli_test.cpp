@@ -22,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -465,6 +466,63 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
     }
 }
 
+// The program opened before the run and written piece by piece: a write that fails in the
+// middle of it, or its flush, keeps both earlier files and leaves no temporary behind.
+TEST_F(CliTest, ProgramWrittenAsItIsMadeIsCommittedAllOrNothing) {
+    struct Case {
+        const char* name;
+        int writesLeft;
+        int syncsLeft;
+        int error;
+    };
+    const Case cases[] = {
+        {"second_piece", 1, 9, ENOSPC},
+        {"last_piece", 2, 9, EIO},
+        {"flush_after_the_pictures", 9, 1, EIO},
+    };
+    const std::string out = QFile::encodeName(temp("out.nc")).toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(temp("p.png"), "earlier preview");
+        writeBytes(temp("out.nc"), "earlier program");
+        g_writesLeft = c.writesLeft;
+        g_syncsLeft = c.syncsLeft;
+        g_renamesLeft = 9;
+        g_error = c.error;
+        std::string message;
+        try {
+            OutputFiles outputs({failingWrite, failingSync, failingRename});
+            outputs.openProgram(out);
+            for (const std::string_view piece : {"G21\r\n", "G90\r\n", ";Искр: 0\r\n"})
+                outputs.writeProgram(piece);
+            outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
+            outputs.commit();
+        } catch (const WriteError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, "Cannot create file \"" + temp("out.nc").toStdString() + "\". " +
+                               std::strerror(c.error));
+        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
+        EXPECT_EQ(readBytes(temp("out.nc")), "earlier program");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"out.nc", "p.png"}));
+    }
+}
+
+// Written piece by piece and committed with a picture, the program is the pieces in order.
+TEST_F(CliTest, ProgramWrittenAsItIsMadeReplacesItsFile) {
+    writeBytes(temp("out.nc"), "a longer earlier program");
+    OutputFiles outputs;
+    outputs.openProgram(QFile::encodeName(temp("out.nc")).toStdString());
+    outputs.writeProgram("G21\r\n");
+    outputs.writeProgram("G90\r\n");
+    outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
+    EXPECT_EQ(readBytes(temp("out.nc")), "a longer earlier program");  // until the commit
+    outputs.commit();
+    EXPECT_EQ(readBytes(temp("out.nc")), "G21\r\nG90\r\n");
+    EXPECT_EQ(readBytes(temp("p.png")), "PNG");
+}
+
 // The same on a real full disk: the system's reason, both earlier files whole.
 TEST_F(CliTest, FullDiskKeepsBothEarlierFiles) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("disk"));
@@ -730,6 +788,12 @@ struct BufferCase {
     std::vector<std::string> lines;
 };
 
+LineBlock blockOf(const std::string& text) {
+    LineBlock lines{std::make_unique<char[]>(text.size() + 1), text.size()};
+    std::copy(text.begin(), text.end(), lines.text.get());
+    return lines;
+}
+
 // Whatever the block size, the pieces are the lines in order; a clear() forgets what came
 // before it.
 TEST(ProgramBuffer, BlocksJoinToTheProgram) {
@@ -783,6 +847,49 @@ TEST(ProgramBuffer, BlocksGivenWholeKeepTheirPlace) {
                               lineEnd + "G1 Z10.500 F100" + lineEnd + "G1 X0.40 Y0.50 F4800" +
                               lineEnd + ";Искр: 2" + lineEnd);
     }
+}
+
+// With a sink, the lines given one by one wait for the first block, each block goes on at
+// once behind them, and finish() passes on the rest.
+TEST(ProgramBuffer, ASinkGetsTheProgramInOrderAsBlocksCome) {
+    std::string written;
+    ProgramBuffer buffer("\n", 16, [&](std::string_view text) { written += text; });
+    EXPECT_TRUE(buffer.passesBlocksOn());
+    buffer.clear();
+    buffer.appendLine("G21");
+    buffer.appendLine("G90");
+    EXPECT_EQ(written, "");  // a run may still stop before its program
+    buffer.appendLines(blockOf("G1 X0.30 Y0.50 F4800\n"));
+    EXPECT_EQ(written, "G21\nG90\nG1 X0.30 Y0.50 F4800\n");
+    EXPECT_TRUE(buffer.pieces().empty());
+    buffer.appendLine(";Искр: 1");
+    buffer.finish();
+    EXPECT_EQ(written, "G21\nG90\nG1 X0.30 Y0.50 F4800\n;Искр: 1\n");
+    EXPECT_THROW(buffer.clear(), std::logic_error);
+}
+
+// A sink that fails once gets nothing more; finish() tells its failure.
+TEST(ProgramBuffer, ASinkThatFailsIsToldAtTheEnd) {
+    std::string written;
+    bool full = false;
+    ProgramBuffer buffer("\n", 16, [&](std::string_view text) {
+        if (full) throw WriteError("Cannot write to standard output. No space left on device");
+        written += text;
+        full = true;
+    });
+    buffer.appendLines(blockOf("G21\n"));
+    buffer.appendLines(blockOf("G90\n"));
+    full = false;
+    buffer.appendLines(blockOf("G1 Z11\n"));
+    buffer.appendLine(";Искр: 0");
+    EXPECT_EQ(written, "G21\n");
+    try {
+        buffer.finish();
+        ADD_FAILURE() << "no failure";
+    } catch (const WriteError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write to standard output. No space left on device");
+    }
+    EXPECT_TRUE(buffer.pieces().empty());
 }
 
 }  // namespace

@@ -211,16 +211,13 @@ std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_
 
 // Sets the level each band starts from, band after band: the chain of levels followed spark by
 // spark, the only order that gives the program's levels. `ready` counts the bands whose level
-// is set, for the threads that wait for them; `between`, if any, is called after each.
-template <class Between>
-void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready,
-                  const Between& between) {
+// is set, for the threads that wait for them.
+void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready) {
     const long double step = static_cast<long double>(burn) / 1000000;
     double level = kHeaderZLevel;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         bands[b].level = level;
         ready.store(b + 1, std::memory_order_release);
-        between();
         if (step != 0)
             for (std::int64_t i = 0; i < bands[b].sparks; ++i)
                 level = static_cast<double>(static_cast<long double>(level) - step);
@@ -457,7 +454,7 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
 }
 
 // The bands written on all threads. The first task follows the chain of levels, which each band
-// waits for up to its own start; the calling thread, after its first task, draws every disc in
+// waits for up to its own start; the calling thread, at its first task, draws every disc in
 // order, and between its tasks, between the bands' discs and while it waits gives the blocks
 // and the moves of the bands done so far on in order, so that their moves' times (and, for a
 // pane that passes them on, their blocks) are let go early; the rest follow at the end.
@@ -509,21 +506,17 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
         total + 1,
         [&](std::int64_t task) {
             const bool onCaller = std::this_thread::get_id() == caller;
-            // on the calling thread, the chain of levels gives on the bands written meanwhile,
-            // so that a pane that passes its blocks on need not wait for the whole chain
-            if (task == 0 && onCaller) followLevels(bands, burn, ready, [&] { giveOn(false); });
-            if (task == 0 && !onCaller) followLevels(bands, burn, ready, [] {});
-            if (task > 0) writeBand(static_cast<std::size_t>(task - 1));
+            if (task == 0) followLevels(bands, burn, ready);
             if (onCaller && !discsDrawn) {
                 discsDrawn = true;
-                // after its own band, which the rest are given on behind, and band by band,
-                // giving on what is written meanwhile, so that a pane that passes its blocks
-                // on need not wait for every disc
+                // band by band, giving on what is written meanwhile, for a pane that passes
+                // its blocks on
                 for (const Band& band : bands) {
                     drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
                     giveOn(false);
                 }
             }
+            if (task > 0) writeBand(static_cast<std::size_t>(task - 1));
         },
         [&](std::int64_t done) {
             giveOn(false);

@@ -192,8 +192,10 @@ constexpr int kRowsAtOnce = 64;
 
 // The black bits of a row and those also covered, added to `coverage`. Built twice, with the
 // processor's population count where it has one (nearly every x86-64 does, but the baseline
-// architecture does not promise it) and without; the loader picks one.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// architecture does not promise it) and without; the loader picks one. Not under the
+// sanitizers, whose runtime is not yet set up when the loader makes that choice.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void countBits(const Word* black, const Word* covered, std::size_t words, Word lastWord,

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -132,6 +133,8 @@ constexpr std::uint64_t kSerialBandBytes = std::uint64_t(64) << 20;
 // For a pane that passes its blocks on, a band's block is let go before the next is written:
 // smaller, so that little of the program is held at once.
 constexpr std::uint64_t kPassedBandBytes = std::uint64_t(4) << 20;
+// The same on threads, where a few bands per thread are written at once.
+constexpr std::uint64_t kPassedThreadBandBytes = std::uint64_t(1) << 20;
 
 // Whether emission writes bands of rows into blocks of lines rather than line by line.
 bool writesBands(const RunOutputs& outputs) {
@@ -139,17 +142,21 @@ bool writesBands(const RunOutputs& outputs) {
     return outputs.parallel() != nullptr || (outputs.pane.keepsBlocks() && outputs.events.idle());
 }
 
-// How many bands the rows are split into: a few per thread, so that uneven rows even out;
-// without threads, as many as keep each block near kSerialBandBytes.
+// How many bands the rows are split into: a few per thread, so that uneven rows even out, and
+// for a pane that passes its blocks on at least as many as keep each near
+// kPassedThreadBandBytes; without threads, as many as keep each block near kSerialBandBytes
+// (kPassedBandBytes).
 std::int64_t bandCount(std::int64_t sparks, std::int32_t rows, std::uint64_t sparkBytes,
                        const RunOutputs& outputs) {
     if (rows <= 0) return 0;
     const Workers* workers = outputs.parallel();
-    const std::uint64_t bandBytes =
-        outputs.pane.passesBlocksOn() ? kPassedBandBytes : kSerialBandBytes;
-    const auto sparksPerBand = static_cast<std::int64_t>(bandBytes / sparkBytes);
+    const bool passes = outputs.pane.passesBlocksOn();
+    const std::uint64_t bandBytes = workers ? (passes ? kPassedThreadBandBytes : 0)
+                                            : (passes ? kPassedBandBytes : kSerialBandBytes);
+    const std::int64_t bySize =
+        bandBytes == 0 ? 0 : sparks / std::max<std::int64_t>(bandBytes / sparkBytes, 1) + 1;
     const std::int64_t count =
-        workers ? 4 * std::int64_t{workers->jobs()} : sparks / sparksPerBand + 1;
+        workers ? std::max(4 * std::int64_t{workers->jobs()}, bySize) : bySize;
     return std::min<std::int64_t>(count, rows);
 }
 
@@ -467,10 +474,25 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
     std::vector<std::atomic<bool>> written(bands.size());
     std::atomic<std::size_t> ready{0};
     const bool pausing = outputs.pausing();
-    const std::thread::id caller = std::this_thread::get_id();
-    bool discsDrawn = !outputs.preview.takesDiscs();  // only the calling thread looks
-    std::size_t given = 0;                            // the bands given on, in order
+    // The discs are one task of their own, drawn in order by one thread while the others write.
+    const std::int64_t discTasks = outputs.preview.takesDiscs() ? 1 : 0;
+    // Bands are given on in order by whichever thread finds the next one written, so a pane
+    // that passes its blocks on frees them while the others write; one thread at a time.
+    std::mutex giving;
+    std::size_t given = 0;                   // the bands given on, under `giving`
+    std::atomic<std::size_t> givenSoFar{0};  // its value for the threads that wait on it
+    // For a pane that passes its blocks on, a band starts only within this many of the first
+    // not given on, so the text held stays a few bands, however the threads are scheduled.
+    // The first band not given on is always being written, so the wait always ends.
+    const std::size_t ahead =
+        outputs.pane.passesBlocksOn() ? 2 * static_cast<std::size_t>(workers.jobs()) : bands.size();
     const auto giveOn = [&](bool waited) {
+        std::unique_lock lock(giving, std::defer_lock);
+        if (waited) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            return;  // another thread is at it; what it leaves, the next call gives on
+        }
         for (; given < bands.size() && (waited || written[given].load(std::memory_order_acquire));
              ++given) {
             if (outputs.clock) {
@@ -479,11 +501,13 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
             }
             if (blocks[given].size > 0) outputs.pane.appendLines(std::move(blocks[given]));
         }
+        givenSoFar.store(given, std::memory_order_release);
     };
     const auto writeBand = [&](std::size_t b) {
         const Band& band = bands[b];
-        while (ready.load(std::memory_order_acquire) <= b) {
-            if (std::this_thread::get_id() == caller) giveOn(false);  // while it waits
+        while (ready.load(std::memory_order_acquire) <= b ||
+               b >= givenSoFar.load(std::memory_order_acquire) + ahead) {
+            giveOn(false);  // while it waits
             std::this_thread::yield();
         }
         if (band.sparks > 0) {
@@ -500,31 +524,27 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
             }
         }
         written[b].store(true, std::memory_order_release);
+        giveOn(false);
     };
     // Task 0 is always handed out first, so no band waits for a chain nobody follows.
+    const std::int64_t tasks = 1 + discTasks + total;
     workers.forEach(
-        total + 1,
+        tasks,
         [&](std::int64_t task) {
-            const bool onCaller = std::this_thread::get_id() == caller;
-            if (task == 0) followLevels(bands, burn, ready);
-            if (onCaller && !discsDrawn) {
-                discsDrawn = true;
-                // band by band, giving on what is written meanwhile, for a pane that passes
-                // its blocks on
-                for (const Band& band : bands) {
-                    drawDiscs(grid, band.firstRow, band.lastRow, radius, outputs.preview);
-                    giveOn(false);
-                }
+            if (task == 0) {
+                followLevels(bands, burn, ready);
+            } else if (task <= discTasks) {
+                drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
+            } else {
+                writeBand(static_cast<std::size_t>(task - 1 - discTasks));
             }
-            if (task > 0) writeBand(static_cast<std::size_t>(task - 1));
         },
         [&](std::int64_t done) {
             giveOn(false);
-            if (pausing) outputs.pause(RunStage::Emission, done, total + 1);
+            if (pausing) outputs.pause(RunStage::Emission, done, tasks);
         });
-    if (!discsDrawn) drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
     giveOn(true);  // every band is written once the threads are back
-    if (pausing) outputs.pause(RunStage::Emission, total + 1, total + 1);
+    if (pausing) outputs.pause(RunStage::Emission, tasks, tasks);
 }
 
 void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,

@@ -387,7 +387,7 @@ struct Case {
     Encoding encoding;
     BaselineTexts texts;
     bool lf = false;
-    int jobs = 1;  // the run compared with the baseline; a second one on one job must match it
+    int jobs = 2;  // of the one of its two runs that has several
     std::string describe() const {
         return "case " + std::to_string(index) + ": " + std::to_string(shades.width) + " x " +
                std::to_string(shades.height) + ", " + encoding.describe() + ", --resolution '" +
@@ -529,12 +529,17 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
                               "--spot",       QString::fromStdString(c.texts.spot),
                               "--density",    QString::fromStdString(c.texts.density)};
         if (c.lf) arguments << "--lf";
+        // One run is checked against the baseline, the preview included; the other, without a
+        // preview (so its program is written as it is made), must write the same bytes. Which
+        // of them has several jobs alternates from case to case.
+        const bool severalChecked = c.index % 2 == 0;
+        const QString checkedJobs = QString::number(severalChecked ? c.jobs : 1);
+        const QString otherJobs = QString::number(severalChecked ? 1 : c.jobs);
         std::ostringstream oneOut, oneErr;
-        const int oneStatus = RunCommandLine(QStringList(arguments) << "--jobs"
-                                                                    << "1" << path,
-                                             oneOut, oneErr);
+        const int oneStatus =
+            RunCommandLine(QStringList(arguments) << "--jobs" << otherJobs << path, oneOut, oneErr);
         if (withPreview) arguments << "--preview" << previewPath;
-        arguments << "--jobs" << QString::number(c.jobs) << path;
+        arguments << "--jobs" << checkedJobs << path;
         std::ostringstream out, err;
         const int status = RunCommandLine(arguments, out, err);
         const std::string summary = expectedSummary(expected, c.shades.width, c.shades.height);
@@ -549,9 +554,11 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
         else if (withPreview)
             problem = previewDifference(expectedPreview, QImage(previewPath));
         if (problem.empty() && (oneStatus != status || oneOut.str() != out.str()))
-            problem = "one job wrote another program: " + firstDifference(out.str(), oneOut.str());
+            problem = "--jobs " + otherJobs.toStdString() +
+                      " wrote another program: " + firstDifference(out.str(), oneOut.str());
         else if (problem.empty() && oneErr.str() != err.str())
-            problem = "one job wrote another summary: " + firstDifference(err.str(), oneErr.str());
+            problem = "--jobs " + otherJobs.toStdString() +
+                      " wrote another summary: " + firstDifference(err.str(), oneErr.str());
         if (!problem.empty()) {
             ADD_FAILURE() << "seed " << seed << ", " << c.describe() << "\n" << problem;
             if (++failures == 5) return;

@@ -485,7 +485,7 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
     // not given on, so the text held stays a few bands, however the threads are scheduled.
     // The first band not given on is always being written, so the wait always ends.
     const std::size_t ahead =
-        outputs.pane.passesBlocksOn() ? 2 * static_cast<std::size_t>(workers.jobs()) : bands.size();
+        outputs.pane.passesBlocksOn() ? static_cast<std::size_t>(workers.jobs()) + 1 : bands.size();
     const auto giveOn = [&](bool waited) {
         std::unique_lock lock(giving, std::defer_lock);
         if (waited) {

@@ -22,7 +22,7 @@ fi
 
 commands=(-n sparkburn-cli "$cli --resolution $resolution $board")
 for jobs in 1 2 4 8; do
-  commands+=(-n "--jobs $jobs" "$cli --jobs $jobs --resolution $resolution $board")
+  commands+=(-n "jobs $jobs" "$cli --jobs $jobs --resolution $resolution $board")
 done
 [ -z "${BEFORE:-}" ] || commands+=(-n before "$BEFORE --resolution $resolution $board")
 commands+=(-n sparkburn-cli-baseline "$baseline --resolution $resolution $board")

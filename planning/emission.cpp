@@ -220,14 +220,14 @@ std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_
 // spark, the only order that gives the program's levels. `ready` counts the bands whose level
 // is set, for the threads that wait for them.
 void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready) {
-    const long double step = static_cast<long double>(burn) / 1000000;
+    const long double step = PlungeWriter::Step(burn);
     double level = kHeaderZLevel;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         bands[b].level = level;
         ready.store(b + 1, std::memory_order_release);
         if (step != 0)
             for (std::int64_t i = 0; i < bands[b].sparks; ++i)
-                level = static_cast<double>(static_cast<long double>(level) - step);
+                level = PlungeWriter::Lowered(level, step);
     }
 }
 
@@ -328,7 +328,7 @@ public:
         : m_map(grid.map),
           m_prefixes(grid.map.height() > 0 ? grid.map.width() : 0, resolution, clocked),
           m_resolution(resolution),
-          m_step(static_cast<long double>(burn) / 1000000),
+          m_step(PlungeWriter::Step(burn)),
           m_lineEndLength(lineEnd.size()),
           m_sparkBytes(sparkBytes(grid, resolution, sparks, burn, lineEnd)) {
         std::copy(lineEnd.begin(), lineEnd.end(), m_lineEnd);
@@ -385,7 +385,7 @@ private:
                 clock.moveXYTo(m_prefixes.values[k], y);
             }
             // As PlungeWriter::write: the level kept as a double, the lift not kept.
-            level = static_cast<double>(static_cast<long double>(level) - m_step);
+            level = PlungeWriter::Lowered(level, m_step);
             out = writeZ(out, level, words.plunge, clock);
             out = writeZ(out, static_cast<long double>(level) + 0.5L, words.lift, clock);
         }
@@ -647,7 +647,7 @@ void ClockHeader(MachineClock& clock) {
 
 void PlungeWriter::write(OutputPane& pane, MachineClock* clock) {
     char text[4 + kFormatFixedMax + 5];
-    m_level = static_cast<double>(static_cast<long double>(m_level) - m_step);
+    m_level = Lowered(m_level, m_step);
     pane.appendLine(zLine(text, m_level, clock));
     pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L, clock));
 }

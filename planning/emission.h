@@ -24,7 +24,7 @@ void ClockHeader(MachineClock& clock);
 // precision (a negative burn raises it).
 class PlungeWriter {
 public:
-    explicit PlungeWriter(std::int32_t burn) : m_step(static_cast<long double>(burn) / 1000000) {}
+    explicit PlungeWriter(std::int32_t burn) : m_step(Step(burn)) {}
     PlungeWriter(const PlungeWriter&) = delete;
     PlungeWriter& operator=(const PlungeWriter&) = delete;
 
@@ -32,6 +32,13 @@ public:
     // formed in extended precision and not kept; both moves, at feed 100, on `clock` if given.
     void write(OutputPane& pane, MachineClock* clock = nullptr);
     double level() const { return m_level; }
+
+    // The step of `burn` and the level one spark below `level`: the one formula of the chain,
+    // which every writer of the program's levels follows.
+    static long double Step(std::int32_t burn) { return static_cast<long double>(burn) / 1000000; }
+    static double Lowered(double level, long double step) {
+        return static_cast<double>(static_cast<long double>(level) - step);
+    }
 
 private:
     long double m_step;

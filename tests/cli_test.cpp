@@ -103,6 +103,17 @@ protected:
 
     QString temp(const QString& name) const { return m_dir.filePath(name); }
 
+    // After a failed commit of a preview and a program over earlier files: the failure names
+    // `failing`, both files keep their bytes and no temporary is left.
+    void expectEarlierFilesKept(const std::string& message, const QString& failing, int error) {
+        EXPECT_EQ(message, "Cannot create file \"" + temp(failing).toStdString() + "\". " +
+                               std::strerror(error));
+        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
+        EXPECT_EQ(readBytes(temp("out.nc")), "earlier program");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"out.nc", "p.png"}));
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -457,12 +468,7 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         } catch (const WriteError& e) {
             message = e.what();
         }
-        EXPECT_EQ(message, "Cannot create file \"" + temp(c.failing).toStdString() + "\". " +
-                               std::strerror(c.error));
-        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
-        EXPECT_EQ(readBytes(temp("out.nc")), "earlier program");
-        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{"out.nc", "p.png"}));
+        expectEarlierFilesKept(message, c.failing, c.error);
     }
 }
 
@@ -500,12 +506,7 @@ TEST_F(CliTest, ProgramWrittenAsItIsMadeIsCommittedAllOrNothing) {
         } catch (const WriteError& e) {
             message = e.what();
         }
-        EXPECT_EQ(message, "Cannot create file \"" + temp("out.nc").toStdString() + "\". " +
-                               std::strerror(c.error));
-        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
-        EXPECT_EQ(readBytes(temp("out.nc")), "earlier program");
-        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{"out.nc", "p.png"}));
+        expectEarlierFilesKept(message, "out.nc", c.error);
     }
 }
 

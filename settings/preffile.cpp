@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "inifile.h"
+#include "programfolder.h"
 
 namespace sparkburn {
 
@@ -78,7 +79,9 @@ bool writable(const QString& path) {
 
 QString PrefPathIn(const QString& executableFolder, const QString& userFolder) {
     const QString beside = executableFolder + u'/' + QLatin1StringView(kFileName);
-    if (writable(executableFolder) || writable(beside)) return beside;
+    // an installed program's folder belongs to the system or a package, whoever may write there
+    const bool installed = IsInstalledProgramFolder(executableFolder);
+    if (!installed && (writable(executableFolder) || writable(beside))) return beside;
     QDir().mkpath(userFolder);  // when it cannot be made, saving says why
     return userFolder + u'/' + QLatin1StringView(kFileName);
 }

@@ -18,8 +18,9 @@ struct PrefFields {
 using PrefFileError = FileError;
 
 // pref.ini in `executableFolder` when that folder takes new files or the pref.ini there takes
-// writing (a build tree, a portable copy); otherwise, as for a program installed where users
-// cannot write, pref.ini in `userFolder`, which is made when missing.
+// writing (a build tree, a portable copy); otherwise, and always for an installed program's
+// folder (IsInstalledProgramFolder: /usr/bin and the like, an install tree's bin), whoever runs
+// it, root included, pref.ini in `userFolder`, which is made when missing.
 QString PrefPathIn(const QString& executableFolder, const QString& userFolder);
 
 // The user's own settings folder for this program: $XDG_CONFIG_HOME/sparkburn, by default

@@ -386,24 +386,34 @@ TEST_F(PrefFile, FullDiskLeavesTheOldFileByteForByte) {
               (QStringList{"filler", "pref.ini"}));
 }
 
-// Beside the executable where a user can write there; else in the user's own folder.
+// Beside the executable where a user can write there; else, and always for an installed
+// program (here a temporary prefix laid out as cmake --install does, standing in for /usr),
+// in the user's own folder.
 TEST_F(PrefFile, PlaceIsBesideTheExecutableWhenWritableElseTheUserFolder) {
     struct Case {
         const char* name;
         bool folderWritable;
         bool fileThere;  // a writable pref.ini already beside the executable
+        bool installed;  // PREFIX/bin with PREFIX/share/applications/sparkburn.desktop
         bool beside;
     };
     const Case cases[] = {
-        {"writable_folder", true, false, true},
-        {"unwritable_folder", false, false, false},
-        {"unwritable_folder_writable_file", false, true, true},
+        {"writable_folder", true, false, false, true},
+        {"installed_writable_folder", true, false, true, false},
+        {"installed_writable_file", true, true, true, false},
+        {"unwritable_folder", false, false, false, false},
+        {"unwritable_folder_writable_file", false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString bin = m_dir.filePath(QStringLiteral("bin_") + c.name);
+        const QString prefix = m_dir.filePath(QStringLiteral("prefix_") + c.name);
+        const QString bin = c.installed ? prefix + "/bin" : prefix + "/app";
         const QString user = m_dir.filePath(QStringLiteral("config_") + c.name + "/sparkburn");
         ASSERT_TRUE(QDir().mkpath(bin));
+        if (c.installed) {
+            ASSERT_TRUE(QDir().mkpath(prefix + "/share/applications"));
+            writeBytes(prefix + "/share/applications/sparkburn.desktop", "");
+        }
         if (c.fileThere) writeBytes(bin + "/pref.ini", "");
         std::optional<UnwritableFolder> unwritable;
         if (!c.folderWritable) {
@@ -411,9 +421,12 @@ TEST_F(PrefFile, PlaceIsBesideTheExecutableWhenWritableElseTheUserFolder) {
             if (!unwritable->made()) GTEST_SKIP() << unwritable->whyNot();
         }
         const QString chosen = sparkburn::PrefPathIn(bin, user);
-        EXPECT_EQ(chosen, (c.beside ? bin : user) + "/pref.ini");
+        EXPECT_EQ(chosen.toStdString(), ((c.beside ? bin : user) + "/pref.ini").toStdString());
         SavePrefs(chosen, fields("a", "b", "c"));
         EXPECT_EQ(shown(LoadPrefs(chosen)), "a|b|c");
+        if (c.installed && !c.fileThere) {
+            EXPECT_FALSE(QFileInfo::exists(bin + "/pref.ini"));
+        }
     }
 }
 

@@ -56,7 +56,7 @@ case $step in
     version=$("$cli" --version | head -n 1)
     [[ $version == "sparkburn-cli "* ]] || fail "the installed sparkburn-cli says '$version'"
     # what the menu entry names is what was installed
-    grep -qx 'Exec=sparkburn' "$usr/share/applications/sparkburn.desktop" || fail "Exec"
+    grep -qx 'Exec=sparkburn %f' "$usr/share/applications/sparkburn.desktop" || fail "Exec"
     grep -qx 'Icon=sparkburn' "$usr/share/applications/sparkburn.desktop" || fail "Icon"
     grep -q '<launchable type="desktop-id">sparkburn.desktop</launchable>' \
       "$usr/share/metainfo/org.sparkburn.sparkburn.metainfo.xml" || fail "launchable"

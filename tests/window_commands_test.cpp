@@ -2,6 +2,8 @@
 // failures, the message box's text and title, the grid test button.
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -238,6 +240,71 @@ TEST_F(CommandsTest, EachLoadFailureReachesTheOperatorWithItsFullStop) {
     EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" + missing + "\". "))
         << reporter.texts[0].toStdString();
     EXPECT_TRUE(reporter.texts[0].endsWith(u'.'));
+}
+
+// `sparkburn FILE`: the file named on the command line opens as the menu command opens the
+// file the dialog gives, with the same picture or the same message; a name relative to the
+// working folder is reported with its full path, as the dialog's would be.
+TEST_F(CommandsTest, TheCommandLinesFileOpensAsTheMenuOpensIt) {
+    QImage board = WhiteImage(30, 20);
+    QPainter(&board).fillRect(QRect(5, 5, 10, 10), Qt::black);
+    const QString bitmap = writeBitmap(QStringLiteral("board.bmp"), board);
+    const QString empty = writeFile(QStringLiteral("empty.bmp"), QByteArray());
+    const QString icon = writeIcon();
+    const QString unknown = writeFile(QStringLiteral("board.png"), "x");
+    const QString shortBitmap = writeFile(QStringLiteral("short.bmp"), "BM123");
+    const QString notBitmap = writeFile(QStringLiteral("other.bmp"), QByteArray(40, 'x'));
+    const QString brokenIcon = writeFile(QStringLiteral("broken.ico"), QByteArray(40, 'x'));
+    const QString brokenMeta = writeFile(QStringLiteral("broken.emf"), QByteArray(40, 'x'));
+    const QString folderPath = folder.path();
+    const QString keptFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folderPath));
+    struct Case {
+        const char* name;
+        QString argument;
+        QStringList texts;  // the messages; none: the picture opens
+    };
+    const Case cases[] = {
+        {"a bitmap", bitmap, {}},
+        {"a bitmap named from the working folder", QStringLiteral("board.bmp"), {}},
+        {"the empty bitmap", empty, {}},
+        {"an icon", icon, {}},
+        {"unknown extension", unknown, {"Unknown picture file extension (.png)"}},
+        {"bitmap shorter than its file header", shortBitmap, {"Stream read error."}},
+        {"bitmap without BM", notBitmap, {"Bitmap image is not valid."}},
+        {"damaged icon", brokenIcon, {"Icon image is not valid."}},
+        {"damaged metafile", brokenMeta, {"Metafile is not valid."}},
+    };
+    auto shownImage = [this] {
+        return source().hasPicture() ? source().picture().image : QImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reporter.texts.clear();
+        makeForm();
+        open(QFileInfo(c.argument).absoluteFilePath());
+        const QStringList byMenu = reporter.texts;
+        const bool menuOpened = source().hasPicture();
+        const QImage menuImage = shownImage();
+
+        reporter.texts.clear();
+        makeForm();
+        form->openPicture(c.argument);
+        EXPECT_EQ(reporter.texts, c.texts);
+        EXPECT_EQ(reporter.texts, byMenu);
+        EXPECT_EQ(source().hasPicture(), c.texts.isEmpty());
+        EXPECT_EQ(source().hasPicture(), menuOpened);
+        EXPECT_EQ(shownImage(), menuImage);
+        EXPECT_TRUE(form->isVisible()) << "the window goes on";
+    }
+
+    reporter.texts.clear();
+    form->openPicture(QStringLiteral("missing.bmp"));
+    ASSERT_EQ(reporter.texts.size(), 1);
+    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" + folder.filePath("missing.bmp") +
+                                             "\". "))
+        << reporter.texts[0].toStdString();
+    ASSERT_TRUE(QDir::setCurrent(keptFolder));
 }
 
 TEST_F(CommandsTest, TheEmptyBitmapProcessesToNoSparksAndTakesNoPaint) {

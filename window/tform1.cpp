@@ -305,8 +305,15 @@ void TForm1::Action_PrefSaveExecute() {
 
 void TForm1::Action_Open_ImageExecute() {
     const std::optional<QString> path = m_chooser->chooseFile();
-    if (!path) return;
-    Image1->setPicture(LoadPictureFile(*path));  // a failed load throws before anything changes
+    if (path) loadSourcePicture(*path);
+}
+
+void TForm1::loadSourcePicture(const QString& path) {
+    Image1->setPicture(LoadPictureFile(path));  // a failed load throws before anything changes
+}
+
+void TForm1::openPicture(const QString& path) {
+    RunReported(*m_reporter, [this, &path] { loadSourcePicture(path); });
 }
 
 Picture& TForm1::sourcePicture() {

@@ -42,6 +42,10 @@ public:
     ~TForm1() override;
 
     bool isProcessing() const { return m_processing; }
+    // Opens the picture at `path` as "Открыть изображение" opens the file the operator
+    // confirms; a failure goes to the reporter and the picture shown before stays. For the
+    // file named on the command line.
+    void openPicture(const QString& path);
 
     void FormCreate();
     void FormClose();
@@ -68,6 +72,7 @@ private:
     // Runs a handler as the event loop would: a failure goes to the reporter.
     bool report(void (TForm1::*handler)());
     void finishPendingClose();
+    void loadSourcePicture(const QString& path);
     // The source picture, first made white at the view's size when the view has none.
     Picture& sourcePicture();
     Picture currentSource() const;

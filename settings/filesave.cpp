@@ -29,17 +29,19 @@ std::string folderOf(const std::string& name) {
 
 std::string lastPartOf(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
-// Where the content really goes: a symbolic link is followed to its file. A link that names
-// no file yet gets that file made through it, so the link is never replaced by a plain file.
+constexpr int kMostLinks = 40;  // as the system's own limit before ELOOP
+
+// Where the content really goes: a chain of symbolic links followed to the file it names, made
+// through it when missing, so a link is never replaced by a plain file. A link into a folder
+// that is not there fails now, naming where it leads.
 std::string fileBehind(const std::string& name) {
+    const std::string target = LinkTarget(name);
+    if (target == name) return name;
     struct stat info {};
-    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
-    if (stat(name.c_str(), &info) != 0 && errno == ENOENT) {
-        const int made = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (made >= 0) close(made);
-    }
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(name.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : name;
+    if (stat(target.c_str(), &info) != 0 && stat(folderOf(target).c_str(), &info) != 0)
+        throw CannotCreate(target, errno);
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(target.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : target;
 }
 
 mode_t newFileMode() {
@@ -119,12 +121,27 @@ bool SameFile(const std::string& a, const std::string& b) {
         return firstThere && secondThere && first.st_dev == second.st_dev &&
                first.st_ino == second.st_ino;
     }
-    const auto canonical = [](const std::string& name) {
+    const auto canonical = [](const std::string& given) {
+        const std::string name = LinkTarget(given);
         std::unique_ptr<char, decltype(&std::free)> folder(
             realpath(folderOf(name).c_str(), nullptr), &std::free);
         return folder ? std::string(folder.get()) + "/" + lastPartOf(name) : AbsoluteName(name);
     };
     return canonical(a) == canonical(b);
+}
+
+std::string LinkTarget(const std::string& name) {
+    std::string current = name;
+    for (int links = 0; links < kMostLinks; ++links) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
+        const ssize_t size = readlink(current.c_str(), target.data(), target.size());
+        if (size < 0 || std::size_t(size) >= target.size()) return name;  // changed meanwhile
+        target.resize(std::size_t(size));
+        current = target.front() == '/' ? target : folderOf(current) + "/" + target;
+    }
+    return name;
 }
 
 FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallback fallback,
@@ -217,17 +234,29 @@ void FileReplacement::restoreOld() noexcept {
     m_old.clear();
 }
 
-// Not whole or nothing: used only where the folder leaves no other way to write the file.
+// Not whole or nothing: used only where the folder leaves no other way to write the file. The
+// blocks of the whole new text are reserved first, so a full disk or quota fails before the old
+// text is touched; a file system that cannot reserve gets only a text no longer than the old
+// file, whose blocks it already has. A failing disk may still cut it.
 void FileReplacement::writeInPlace() {
     m_inPlace = false;
     const int fd = open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) fail(errno);
     off_t size = 0;
     for (const std::string_view piece : m_pieces) size += static_cast<off_t>(piece.size());
-    const bool written =
-        WriteAll(fd, m_pieces, m_calls) && ftruncate(fd, size) == 0 && m_calls.fsync(fd) == 0;
+    const bool written = reserve(fd, size) && WriteAll(fd, m_pieces, m_calls) &&
+                         ftruncate(fd, size) == 0 && m_calls.fsync(fd) == 0;
     const int error = errno;
     if (close(fd) != 0 || !written) fail(written ? errno : error);
+}
+
+bool FileReplacement::reserve(int fd, off_t size) const {
+    if (size == 0 || m_calls.fallocate(fd, 0, 0, size) == 0) return true;
+    if (errno != EOPNOTSUPP) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    errno = EOPNOTSUPP;
+    return size <= info.st_size;
 }
 
 void FileReplacement::fail(int error) {

@@ -4,6 +4,7 @@
 // then is it renamed over the file. File names are bytes as the system takes them (they need
 // not be UTF-8); reasons are the system's own texts (strerror).
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ struct SaveCalls {
     ssize_t (*write)(int, const void*, size_t) = ::write;
     int (*fsync)(int) = ::fsync;
     int (*rename)(const char*, const char*) = ::rename;
+    int (*fallocate)(int, int, off_t, off_t) = ::fallocate;  // reserves a file's blocks
 };
 
 using Pieces = std::vector<std::string_view>;  // written one after the other
@@ -46,14 +48,22 @@ enum class FileKind { Missing, Regular, Directory, Special };  // Special: devic
 FileKind KindOf(const std::string& name);
 
 // Whether two names reach one file: the same device and inode where both exist, otherwise the
-// same canonical path (a link or another spelling of the same folder is the same file).
+// same canonical path (a link, also one that names no file yet, or another spelling of the same
+// folder is the same file).
 bool SameFile(const std::string& a, const std::string& b);
+
+// The name a chain of symbolic links ends at, as the system follows it (a relative link from
+// its own folder); that name need not exist. `name` itself when it is no link, or on a loop.
+std::string LinkTarget(const std::string& name);
 
 // The new content of a regular file, or of one not there yet. The constructor writes and
 // flushes the temporary; commit() renames it over the file, so several files can be prepared
-// first and then committed together. A symbolic link is followed: its file is replaced, the
-// link stays. With InPlaceWhenNoTemporary, a folder that refuses a temporary (no write access,
-// read-only) gets an existing file rewritten in place at commit() instead.
+// first and then committed together. A symbolic link is followed: its file is replaced, or made
+// when the link names none yet, and the link stays; a link into a folder that is not there fails
+// with the name it leads to (the folder is not made: the link may be stale or mistyped). With
+// InPlaceWhenNoTemporary, a folder that refuses a temporary (no write access, read-only) gets an
+// existing file rewritten in place at commit() instead, and only once the space for the whole
+// new text is reserved, so a full disk leaves the old text whole.
 class FileReplacement {
 public:
     enum class Fallback { None, InPlaceWhenNoTemporary };
@@ -82,6 +92,8 @@ private:
     // False when the file is to be written in place instead; throws when neither can be.
     bool openTemporary(Fallback fallback);
     void writeInPlace();
+    // The blocks of `size` bytes from the start of `fd`; false with errno set when they cannot be.
+    bool reserve(int fd, off_t size) const;
     [[noreturn]] void fail(int error);
 
     std::string m_name;       // as given, for messages

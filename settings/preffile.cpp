@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "inifile.h"
@@ -35,7 +37,40 @@ void refuseUnlessRegular(const std::string& name, mode_t mode) {
     throw FileError("Cannot open file", AbsoluteName(name), kind);
 }
 
-// The whole file, in one buffer of its size; none when there is no file.
+// No real settings file comes near this; the text ends at its first NUL in any case.
+constexpr qsizetype kMostTextBytes = qsizetype(1) << 20;
+constexpr qsizetype kReadPiece = qsizetype(64) << 10;
+
+// Read piece by piece until the first NUL or the end, so that a large or sparse file (which
+// reads as NULs) costs no more than its text.
+QByteArray readText(int fd, const std::string& name) {
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype used = bytes.size();
+        // one byte beyond the limit tells a text of exactly 1 MiB from a longer one
+        const qsizetype wanted = std::min(kReadPiece, kMostTextBytes + 1 - used);
+        if (wanted == 0) {
+            throw FileError("Cannot open file", AbsoluteName(name),
+                            "File too large (more than 1 MiB before its first NUL byte)");
+        }
+        bytes.resize(used + wanted);
+        const ssize_t got = read(fd, bytes.data() + used, size_t(wanted));
+        if (got < 0 && errno == EINTR) {
+            bytes.truncate(used);
+            continue;
+        }
+        if (got < 0) throw CannotOpen(name, errno);
+        bytes.truncate(used + got);
+        const void* nul = std::memchr(bytes.constData() + used, '\0', size_t(got));
+        if (nul) {
+            bytes.truncate(static_cast<const char*>(nul) - bytes.constData());
+            return bytes;
+        }
+        if (got == 0) return bytes;
+    }
+}
+
+// The file's text; none when there is no file.
 std::optional<QByteArray> readBytes(const std::string& name) {
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
@@ -52,18 +87,26 @@ std::optional<QByteArray> readBytes(const std::string& name) {
     } closer{fd};
     if (fstat(fd, &info) != 0) throw CannotOpen(name, errno);
     refuseUnlessRegular(name, info.st_mode);
-    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);  // +1 sees the end at once
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(used + used / 2 + 4096);  // the file grew
-        const ssize_t got = read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw CannotOpen(name, errno);
-        if (got == 0) break;
-        used += got;
-    }
-    bytes.truncate(used);
-    return bytes;
+    return readText(fd, name);
+}
+
+// A missing folder of the file that could not be made (~/.config with HOME unset or "/", which
+// a user cannot write) fails with the reason it could not be made, not "No such file or
+// directory".
+void refuseUnmadeFolder(const std::string& name) {
+    const auto parentOf = [](const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) return std::string(".");
+        return slash == 0 ? std::string("/") : path.substr(0, slash);
+    };
+    std::string folder = parentOf(name);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0 || errno != ENOENT) return;
+    do {
+        folder = parentOf(folder);
+    } while (folder != "/" && folder != "." && stat(folder.c_str(), &info) != 0 &&
+             errno == ENOENT);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) throw CannotCreate(name, errno);
 }
 
 IniFile readPrefs(const QString& path) {
@@ -113,6 +156,7 @@ void SavePrefs(const QString& path, const PrefFields& fields) {
     ini.setValue(kSection, kSpot, fields.spot);
     ini.setValue(kSection, kBurn, fields.burn);
     const QByteArray bytes = ini.toBytes();
+    refuseUnmadeFolder(nativeName(path));
     FileReplacement replacement(nativeName(path),
                                 {std::string_view(bytes.constData(), size_t(bytes.size()))},
                                 FileReplacement::Fallback::InPlaceWhenNoTemporary);

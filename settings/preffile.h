@@ -30,14 +30,16 @@ QString UserPrefFolder();
 // PrefPathIn the running executable's folder and UserPrefFolder().
 QString DefaultPrefPath();
 
-// A missing file gives the defaults "10", "400", "300". A file that exists but cannot be read,
-// or is not a regular file (a device or a pipe would block or never end), throws
-// "Cannot open file \"<path>\". <reason>".
+// A missing file gives the defaults "10", "400", "300". The text ends at the first NUL, and is
+// read only that far. A file that exists but cannot be read, is not a regular file (a device
+// or a pipe would block or never end), or holds more than 1 MiB before its first NUL, throws
+// "Cannot open file \"<path>\". <reason>", and is left as it is.
 PrefFields LoadPrefs(const QString& path);
 
 // Reads what the file holds, replaces the three entries and writes it back through a temporary
 // renamed over it, so a failed save leaves the old file whole; where the folder takes no new
-// file, a writable file is rewritten in place. A symbolic link is written through to its file.
+// file, a writable file is rewritten in place once the space for the whole text is reserved. A
+// symbolic link is written through to its file, which is made when missing (but not its folder).
 // Throws "Cannot open file ..." when the existing file cannot be read, "Cannot create file ..."
 // when it cannot be written.
 void SavePrefs(const QString& path, const PrefFields& fields);

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <string>
 
+#include "testfolders.h"
+
 namespace sparkburn {
 namespace {
 
@@ -26,6 +28,14 @@ int g_syncError = 0;
 ssize_t failingWrite(int fd, const void* data, size_t size) {
     if (g_writesLeft-- > 0) return ::write(fd, data, size < 100 ? size : 100);
     errno = g_writeError;
+    return -1;
+}
+
+int g_allocateError = 0;  // fallocate fails with this when not 0
+
+int failingAllocate(int fd, int mode, off_t offset, off_t length) {
+    if (g_allocateError == 0) return ::fallocate(fd, mode, offset, length);
+    errno = g_allocateError;
     return -1;
 }
 
@@ -91,6 +101,54 @@ TEST_F(FileSave, FailedWriteOrFlushLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(message, "Cannot create file \"" + target + "\". " + c.reason);
         EXPECT_EQ(readAll(target), "old program\r\n");
         EXPECT_EQ(entries(), QStringList{"old.nc"});
+    }
+}
+
+// In place (the folder takes no temporary), the space for the whole new text is reserved before
+// its first byte: where it cannot be, the old text stays whole; a file system that cannot
+// reserve at all still takes a text no longer than the file, whose blocks are there.
+TEST_F(FileSave, InPlaceWritesNothingUnlessTheWholeTextHasItsSpace) {
+    struct Case {
+        const char* name;
+        int allocateError;
+        std::size_t newSize;
+        const char* reason;  // nullptr: written
+    };
+    const std::string old(1000, 'o');
+    const Case cases[] = {
+        {"no_space", ENOSPC, 600, "No space left on device"},
+        {"quota", EDQUOT, 3000, "Disk quota exceeded"},
+        {"cannot_reserve_longer", EOPNOTSUPP, 1001, "Operation not supported"},
+        {"cannot_reserve_not_longer", EOPNOTSUPP, 1000, nullptr},
+        {"reserved", 0, 3000, nullptr},
+    };
+    const std::string target = name("pref.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(target, old);
+        const testing::UnwritableFolder folder(QFile::encodeName(m_dir.path()).toStdString());
+        if (!folder.made()) GTEST_SKIP() << folder.whyNot();
+        g_allocateError = c.allocateError;
+        g_writesLeft = 1000;
+        const std::string content(c.newSize, 'n');
+        std::string message;
+        try {
+            FileReplacement replacement(target, {content},
+                                        FileReplacement::Fallback::InPlaceWhenNoTemporary,
+                                        {failingWrite, failingSync, ::rename, failingAllocate});
+            replacement.commit();
+        } catch (const FileError& e) {
+            message = e.what();
+        }
+        g_allocateError = 0;
+        if (c.reason) {
+            EXPECT_EQ(message, "Cannot create file \"" + target + "\". " + c.reason);
+            EXPECT_EQ(readAll(target), old);
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(readAll(target), content);
+        }
+        EXPECT_EQ(entries(), QStringList{"pref.ini"});
     }
 }
 

@@ -349,6 +349,59 @@ TEST_F(PrefFile, LinkIsWrittenThroughToItsFile) {
     }
 }
 
+// A link that names a file in a missing folder (pref.ini -> sub/none.ini) is neither replaced
+// by a plain file nor given its folder: the save names the file it cannot make.
+TEST_F(PrefFile, LinkIntoAMissingFolderFailsAndStaysALink) {
+    struct Case {
+        const char* name;
+        QString link;  // as stored in the link
+    };
+    const Case cases[] = {
+        {"relative", QStringLiteral("sub/none.ini")},
+        {"absolute", m_dir.filePath(QStringLiteral("sub/none.ini"))},
+        {"through_a_second_link", QStringLiteral("second")},
+    };
+    ASSERT_EQ(symlink("sub/none.ini", native(m_dir.filePath(QStringLiteral("second"))).c_str()), 0);
+    const QString target = m_dir.filePath(QStringLiteral("sub/none.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        ASSERT_EQ(symlink(native(c.link).c_str(), native(path()).c_str()), 0);
+        EXPECT_EQ(shown(LoadPrefs(path())), "10|400|300") << "no file yet";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("a", "b", "c")); }),
+                      createError(target, "No such file or directory"))
+                << "attempt " << attempt;
+        }
+        EXPECT_TRUE(QFileInfo(path()).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("sub"))));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"pref.ini", "second"}));
+    }
+}
+
+// A folder that is missing because it could not be made (as ~/.config with HOME unset or "/")
+// gives the reason it could not be made.
+TEST_F(PrefFile, MissingFolderThatCannotBeMadeGivesTheReason) {
+    chmod(QFile::encodeName(m_dir.path()).constData(), 0555);
+    struct Case {
+        const char* name;
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one_folder_missing", m_dir.filePath(QStringLiteral("config/pref.ini")),
+         "Permission denied"},
+        {"two_folders_missing", m_dir.filePath(QStringLiteral("config/sparkburn/pref.ini")),
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOfUnprivileged([&] { SavePrefs(c.path, fields("1", "2", "3")); }),
+                  createError(c.path, c.reason))
+            << c.name;
+    }
+}
+
 // Where the folder takes no new file, so no temporary either, a writable file is rewritten in
 // place, shorter than before.
 TEST_F(PrefFile, WritableFileInUnwritableFolderIsWrittenInPlace) {
@@ -384,6 +437,79 @@ TEST_F(PrefFile, FullDiskLeavesTheOldFileByteForByte) {
     EXPECT_EQ(readBytes(pref), old);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"filler", "pref.ini"}));
+}
+
+// The text ends at the first NUL and is read only that far, so a huge sparse file (NULs but for
+// its first lines) loads and saves as its text; a text beyond 1 MiB is refused both ways and the
+// file left alone, as an unreadable one is.
+TEST_F(PrefFile, TextEndsAtItsFirstNulAndAtMostOneMebibyte) {
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    const QByteArray entry = cp("[искрение]\r\nпятно=5\r\n");
+    const QByteArray saved = cp("[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n");
+    const std::string tooLarge = "File too large (more than 1 MiB before its first NUL byte)";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        off_t sparseSize;    // the file then extended to this size with a hole; 0: not
+        const char* loaded;  // nullptr: the load fails with tooLarge
+    };
+    const Case cases[] = {
+        {"sparse_64_GiB", entry, off_t(64) << 30, "10|5|300"},
+        {"nul_in_the_middle", entry + QByteArray("\0", 1) + cp("разрешение=9\r\n"), 0,
+         "10|5|300"},
+        {"exactly_1_MiB", entry + QByteArray(kMiB - entry.size(), ';'), 0, "10|5|300"},
+        {"nul_right_after_1_MiB", entry + QByteArray(kMiB - entry.size(), ';') + '\0', 0,
+         "10|5|300"},
+        {"nul_1_byte_too_late", entry + QByteArray(kMiB + 1 - entry.size(), ';') + '\0', 0,
+         nullptr},
+        {"over_1_MiB", entry + QByteArray(kMiB, ';'), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(), c.text);
+        if (c.sparseSize > 0) {
+            ASSERT_EQ(truncate(native(path()).c_str(), c.sparseSize), 0);
+        }
+        if (!c.loaded) {
+            const std::string expected = openError(path(), tooLarge.c_str());
+            EXPECT_EQ(errorOf([&] { LoadPrefs(path()); }), expected);
+            EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("a", "b", "c")); }), expected);
+            EXPECT_EQ(readBytes(path()), c.text);
+            continue;
+        }
+        EXPECT_EQ(shown(LoadPrefs(path())), c.loaded);
+        EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("a", "b", "c")); }), "");
+        // comments and what follows the NUL are not written back
+        ASSERT_EQ(QFileInfo(path()).size(), saved.size());
+        EXPECT_EQ(readBytes(path()), saved);
+    }
+}
+
+// In place on a full disk: nothing is written unless the whole new text has its blocks, so the
+// old text stays whole (it once kept 31 digits of a long resolution and lost the other keys).
+TEST_F(PrefFile, InPlaceSaveOnAFullDiskLeavesTheOldText) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("disk")));
+    const QString disk = m_dir.filePath(QStringLiteral("disk"));
+    const SmallFileSystem small(native(disk), 64 << 10);
+    if (!small.mounted()) GTEST_SKIP() << small.whyNot();
+    ASSERT_TRUE(QDir(disk).mkdir(QStringLiteral("conf")));
+    const QString pref = disk + QStringLiteral("/conf/pref.ini");
+    const QByteArray old = cp("[искрение]\r\nпятно=1\r\nразрешение=2\r\n");
+    writeBytes(pref, old);
+    ASSERT_TRUE(small.fill("filler"));
+    const UnwritableFolder folder(native(disk + QStringLiteral("/conf")));
+    if (!folder.made()) GTEST_SKIP() << folder.whyNot();
+    // more than the one page the old file has
+    const std::string digits(5000, '7');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(errorOf([&] { SavePrefs(pref, fields(digits.c_str(), "2", "3")); }),
+                  createError(pref, "No space left on device"))
+            << "attempt " << attempt;
+    }
+    EXPECT_EQ(readBytes(pref), old);
+    // a text that fits the blocks the file has is still written in place
+    SavePrefs(pref, fields("20", "2", "3"));
+    EXPECT_EQ(shown(LoadPrefs(pref)), "20|2|3");
 }
 
 // Beside the executable where a user can write there; else, and always for an installed

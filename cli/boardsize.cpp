@@ -37,9 +37,18 @@ long double recordedMm(int pixels, std::uint32_t perMetre) {
     return pixels * 1000.0L / perMetre;
 }
 
+// Whole dots per inch from 10 up; below, three significant digits, so that a header recording
+// a few pixels per metre (1 px/m is 0.0254 dpi) does not read as 0.
+std::string dpiNumber(std::uint32_t perMetre) {
+    const long double dpi = dpiOf(perMetre);
+    if (perMetre == 0 || dpi >= 10) return fixedText(dpi, 0);
+    const int decimals = dpi >= 1 ? 2 : dpi >= 0.1L ? 3 : 4;
+    return fixedText(dpi, decimals);
+}
+
 std::string dpiText(const BitmapResolution& recorded) {
-    const std::string x = fixedText(dpiOf(recorded.xPerMetre), 0);
-    const std::string y = fixedText(dpiOf(recorded.yPerMetre), 0);
+    const std::string x = dpiNumber(recorded.xPerMetre);
+    const std::string y = dpiNumber(recorded.yPerMetre);
     return (x == y ? x : x + " x " + y) + " dpi";
 }
 

@@ -154,8 +154,7 @@ QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
 // One line when the file records a resolution other than the 600 dpi every picture is taken at.
 void warnOfResolution(std::ostream& err, const std::string& name, const SourcePicture& source) {
     const auto warning =
-        ResolutionWarning(ReadBitmapResolution(QFile::decodeName(QByteArray::fromStdString(name))),
-                          source.width(), source.height());
+        ResolutionWarning(ReadBitmapResolution(name), source.width(), source.height());
     if (warning) err << kProgram << ": warning: " << *warning << '\n';
 }
 
@@ -175,7 +174,7 @@ struct StreamedProgram {
 // is put in place only with the rest; a device, a pipe or standard output cannot be taken back,
 // so only when no picture file, which could still fail after it, is asked for.
 bool streamsProgram(const CliOptions& options) {
-    if (!options.output.empty() && KindOf(options.output) != FileKind::Special) return true;
+    if (!options.output.empty() && !WrittenInPlace(options.output)) return true;
     return options.preview.empty() && options.uncovered.empty();
 }
 

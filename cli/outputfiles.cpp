@@ -1,6 +1,7 @@
 #include "outputfiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -12,6 +13,30 @@
 
 namespace sparkburn {
 
+namespace {
+
+// The standard stream (1 or 2) already open on the regular file that `name` reaches, as
+// /dev/stdout does under `>> log.nc`; -1 when none. Opening the name again would write from the
+// file's start, and a rename would put another file in its place: the shell's own descriptor,
+// appending when the shell opened it so, is the way to write it.
+int standardStreamOn(const std::string& name) {
+    struct stat file {};
+    if (stat(name.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return -1;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream {};
+        if (fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev &&
+            stream.st_ino == file.st_ino)
+            return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool WrittenInPlace(const std::string& name) {
+    return KindOf(name) == FileKind::Special || standardStreamOn(name) >= 0;
+}
+
 OutputFiles::OutputFiles(const SaveCalls& calls) : m_calls(calls) {}
 
 OutputFiles::~OutputFiles() {
@@ -21,12 +46,14 @@ OutputFiles::~OutputFiles() {
 }
 
 void OutputFiles::addFile(const std::string& name, const Pieces& pieces) {
-    if (KindOf(name) != FileKind::Special) {
+    if (!WrittenInPlace(name)) {
         m_files.push_back(std::make_unique<FileReplacement>(
             name, pieces, FileReplacement::Fallback::None, m_calls));
         return;
     }
-    const int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    const int stream = standardStreamOn(name);
+    const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 0)
+                               : open(name.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) throw CannotCreate(name, errno);
     m_inPlace.push_back({name, fd, nullptr, pieces});
 }
@@ -36,7 +63,7 @@ void OutputFiles::addStream(std::ostream& out, const Pieces& pieces) {
 }
 
 void OutputFiles::openProgram(const std::string& name) {
-    if (KindOf(name) != FileKind::Special) {
+    if (!WrittenInPlace(name)) {
         m_files.push_back(std::make_unique<FileReplacement>(name, m_calls));
         m_programFile = m_files.back().get();
         return;

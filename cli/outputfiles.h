@@ -16,9 +16,9 @@ namespace sparkburn {
 using WriteError = FileError;
 
 // The outputs of one run. Each is prepared when it is added: a file gets a temporary in its
-// folder, written whole and flushed to disk; an existing device or pipe (/dev/null, a FIFO) is
-// opened, to be written in place, as a shell redirection would (a rename would put a plain file
-// in its place). commit() writes the devices, pipes and streams, then renames every temporary
+// folder, written whole and flushed to disk; an existing device or pipe (/dev/null, a FIFO), or
+// the file a standard stream is open on, is opened, to be written in place, as a shell
+// redirection would (a rename would put a plain file in its place). commit() writes the devices, pipes and streams, then renames every temporary
 // over its file, so any failure before that leaves every earlier file as it was. The pieces
 // must stay valid until commit(); temporaries not committed are removed. The program may
 // instead be opened first and written as it is made, then committed with the rest.
@@ -53,6 +53,11 @@ private:
     FileReplacement* m_programFile = nullptr;  // one of m_files
     std::size_t m_programInPlace = 0;          // otherwise the program is m_inPlace[this]
 };
+
+// Whether an output of that name is written in place rather than replaced: a device, a pipe or
+// a socket, or the regular file that standard output or standard error is already open on
+// (`--output /dev/stdout >> log.nc` appends to log.nc through that descriptor).
+bool WrittenInPlace(const std::string& name);
 
 // The preview as a PNG file's bytes.
 QByteArray EncodePng(const QImage& image);

@@ -1,7 +1,10 @@
 #include "bitmapresolution.h"
 
-#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 
 namespace sparkburn {
 
@@ -31,13 +34,20 @@ BitmapResolution ReadBitmapResolution(const std::uint8_t* data, std::size_t size
     return resolution;
 }
 
-BitmapResolution ReadBitmapResolution(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+BitmapResolution ReadBitmapResolution(const std::string& path) {
+    // not through QFile: its names are texts, and a name that is not UTF-8 would not survive
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
     std::array<std::uint8_t, kBytesNeeded> bytes{};
-    const qint64 read = file.read(reinterpret_cast<char*>(bytes.data()), kBytesNeeded);
-    if (read <= 0) return {};
-    return ReadBitmapResolution(bytes.data(), static_cast<std::size_t>(read));
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return ReadBitmapResolution(bytes.data(), used);
 }
 
 }  // namespace sparkburn

@@ -2,9 +2,9 @@
 // The resolution a bitmap file's header records, apart from decoding: the planning core takes
 // every picture as 600 dpi, and the command line tells the operator when the file says otherwise.
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sparkburn {
 
@@ -18,7 +18,8 @@ struct BitmapResolution {
 // From the first bytes of a .bmp file: the 14-byte file header and the picture header.
 BitmapResolution ReadBitmapResolution(const std::uint8_t* data, std::size_t size);
 
-// Reads only the headers of the file at `path`; a file that cannot be read records nothing.
-BitmapResolution ReadBitmapResolution(const QString& path);
+// Reads only the headers of the file named by `path`, the bytes the system takes (UTF-8 or
+// not); a file that cannot be read records nothing.
+BitmapResolution ReadBitmapResolution(const std::string& path);
 
 }  // namespace sparkburn

@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bitmapresolution.h"
 #include "clirun.h"
@@ -47,15 +49,18 @@ class BoardSizeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    CliRun run(const QByteArray& bitmap) {
-        const QString path = m_dir.filePath("board.bmp");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bitmap);
-        file.close();
+    // `name`: the picture's file name in the folder, as the bytes the system takes
+    CliRun run(const QByteArray& bitmap, const std::string& name = "board.bmp") {
+        const std::string path = QFile::encodeName(m_dir.path()).toStdString() + "/" + name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_TRUE(file);
+        if (!file) return {};
+        EXPECT_EQ(std::fwrite(bitmap.constData(), 1, size_t(bitmap.size()), file),
+                  size_t(bitmap.size()));
+        std::fclose(file);
         std::ostringstream out;
         std::ostringstream err;
-        const int status = RunCommandLine({path}, out, err);
+        const int status = RunCommandLine(std::vector<std::string>{path}, out, err);
         return {status, out.str(), err.str()};
     }
 
@@ -85,6 +90,16 @@ const ResolutionCase kResolutionCases[] = {
     {"only_the_other_axis_recorded", 0, 47244,
      "sparkburn-cli: warning: the picture records 0 x 1200 dpi; it is taken as 600 dpi, so the "
      "board will be 25.4 x 12.7 mm, not 25.4 x 6.4 mm\n"},
+    // a few pixels per metre is a fraction of a dot per inch, not 0
+    {"three_pixels_per_metre", 3, 3,
+     "sparkburn-cli: warning: the picture records 0.0762 dpi; it is taken as 600 dpi, so the "
+     "board will be 25.4 x 12.7 mm, not 200000.0 x 100000.0 mm\n"},
+    {"huge_and_tiny", 30000000, 3,
+     "sparkburn-cli: warning: the picture records 762000 x 0.0762 dpi; it is taken as 600 dpi, "
+     "so the board will be 25.4 x 12.7 mm, not 0.0 x 100000.0 mm\n"},
+    {"below_ten_dpi", 300, 100,
+     "sparkburn-cli: warning: the picture records 7.62 x 2.54 dpi; it is taken as 600 dpi, so "
+     "the board will be 25.4 x 12.7 mm, not 2000.0 x 3000.0 mm\n"},
 };
 
 // The warning is the one line before the summary, and the program is the one a 600 dpi file
@@ -99,6 +114,14 @@ TEST_F(BoardSizeTest, WarnsOfAResolutionOtherThan600Dpi) {
         EXPECT_EQ(result.out, reference.out);
         EXPECT_EQ(result.err, c.warning + reference.err);
     }
+}
+
+// The header is read by the bytes of the name, as the picture is.
+TEST_F(BoardSizeTest, WarnsForAPictureWhoseNameIsNotUtf8) {
+    const CliRun result = run(bitmapRecording(11811, 11811), "board\xff\xfe.bmp");
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.err.rfind("sparkburn-cli: warning: the picture records 300 dpi;", 0), 0u)
+        << result.err;
 }
 
 TEST_F(BoardSizeTest, SummaryGivesTheBoardAt600Dpi) {

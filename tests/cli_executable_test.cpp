@@ -2,12 +2,19 @@
 // buffers): on the example board at resolutions whose map and program blocks are megabytes, it
 // writes the very bytes and summary that RunCommandLine writes in-process with the ordinary one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -89,6 +96,60 @@ TEST(CliExecutable, BrokenPipeIsAWriteFailure) {
         const Finished finished = runIntoClosedPipe(arguments);
         EXPECT_EQ(finished.status, kExitCannotWrite) << "-1: ended by a signal";
         EXPECT_EQ(finished.err, "sparkburn-cli: Cannot write to standard output. Broken pipe\n");
+    }
+}
+
+// `--output` naming the file standard output is already open on (/dev/stdout, or the file's own
+// name) writes through that descriptor: `>> log.nc` appends, `> log.nc` gets the program alone,
+// and the file is never replaced by another.
+TEST(CliExecutable, OutputThatIsStandardOutputIsWrittenThroughIt) {
+    const std::string picture = SPARKBURN_SOURCE_DIR "/tests/data/two_sparks.bmp";
+    std::ostringstream program;
+    std::ostringstream summary;
+    ASSERT_EQ(RunCommandLine(std::vector<std::string>{picture}, program, summary), kExitOk);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string log = QFile::encodeName(dir.filePath("log.nc")).toStdString();
+    struct Case {
+        const char* name;
+        int openFlags;  // of the shell's redirection
+        std::string output;
+        std::string before;  // what the file holds before the program
+    };
+    const Case cases[] = {
+        {"append_through_dev_stdout", O_APPEND, "/dev/stdout", "earlier run\n"},
+        {"append_by_the_file_s_name", O_APPEND, log, "earlier run\n"},
+        {"truncated_by_the_shell", O_TRUNC, "/dev/stdout", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream earlier(log, std::ios::binary | std::ios::trunc);
+            earlier << "earlier run\n";
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(log.c_str(), &before), 0);
+        const int out = open(log.c_str(), O_WRONLY | c.openFlags | O_CLOEXEC);
+        ASSERT_GE(out, 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out, STDOUT_FILENO);
+            execl(SPARKBURN_CLI_EXECUTABLE, SPARKBURN_CLI_EXECUTABLE, "--output",
+                  c.output.c_str(), picture.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << status;
+        std::ifstream after(log, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(after)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.before + program.str());
+        struct stat now {};
+        ASSERT_EQ(stat(log.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.nc"});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -683,6 +684,47 @@ TEST_F(CliTest, OutputFileReplacedWhole) {
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(readBytes(temp("out.nc")), kTwoSparks);
+}
+
+// A link given as --output that names no file yet is written through: the file is made where the
+// link leads and the link stays. Into a folder that is not there, the run fails naming that
+// file, and makes neither the folder nor a plain file in the link's place; nor does a run that
+// fails make the file.
+TEST_F(CliTest, DanglingLinkAsOutputIsWrittenThrough) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("made"));
+    struct Case {
+        const char* name;
+        const char* leadsTo;
+        QString picture;
+        int status;
+    };
+    const Case cases[] = {
+        {"folder_there", "made/prog.nc", kData + "two_sparks.bmp", kExitOk},
+        {"folder_missing", "missing/prog.nc", kData + "two_sparks.bmp", kExitCannotWrite},
+        {"run_fails", "made/never.nc", kData + "icon.ico", kExitNotABitmap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = temp("out.nc");
+        QFile::remove(link);
+        ASSERT_EQ(symlink(c.leadsTo, QFile::encodeName(link).constData()), 0);
+        const CliResult result = run({"--output", link, c.picture});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        const QString target = temp(QString::fromUtf8(c.leadsTo));
+        if (c.status == kExitOk) {
+            EXPECT_EQ(readBytes(target), kTwoSparks);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+        if (c.status == kExitCannotWrite) {
+            EXPECT_EQ(result.err, "sparkburn-cli: Cannot create file \"" + target.toStdString() +
+                                      "\". No such file or directory\n");
+        }
+        EXPECT_FALSE(QFileInfo::exists(temp("missing")));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"out.nc"});
+    }
 }
 
 // A pipe named as --output or --preview is written into, not replaced by a plain file (as root

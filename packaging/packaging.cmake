@@ -9,6 +9,7 @@ file(MAKE_DIRECTORY ${packaging_out})
 
 install(TARGETS sparkburn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(pages sparkburn-cli.1)
+set(programs sparkburn-cli)
 
 # The window program, its menu entry, its icon and what software centres show of it.
 if(SPARKBURN_WINDOW)
@@ -22,7 +23,19 @@ if(SPARKBURN_WINDOW)
   install(FILES ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   list(APPEND pages sparkburn.1)
+  list(APPEND programs sparkburn)
 endif()
+
+# A stripped install (cpack, cmake --install --strip) also drops the compiler's notes, as
+# Debian's own packages do; the programs never read them.
+foreach(program IN LISTS programs)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
 
 # Manual pages, compressed as Debian keeps them; -n leaves the time out, so a build repeats.
 set(manual_pages)

@@ -53,12 +53,29 @@ install(FILES ${packaging_dir}/sparkburn-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME sparkburn-cli)
 
+# What Debian asks of every package in /usr/share/doc/sparkburn: the machine-readable copyright
+# (the licence text itself is the system's /usr/share/common-licenses/GPL-3) and the changelog,
+# compressed as the manual pages are. Its newest entry must be this version.
+file(STRINGS ${packaging_dir}/changelog newest_entry LIMIT_COUNT 1)
+if(NOT newest_entry MATCHES "^sparkburn \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is '${newest_entry}', "
+                      "not version ${PROJECT_VERSION}")
+endif()
+add_custom_command(OUTPUT ${packaging_out}/changelog.gz
+  COMMAND gzip -9n -c ${packaging_dir}/changelog > ${packaging_out}/changelog.gz
+  DEPENDS ${packaging_dir}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${packaging_out}/changelog.gz)
+install(FILES ${packaging_dir}/copyright ${packaging_out}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The Debian package: its dependencies are computed by dpkg-shlibdeps (package dpkg-dev) from
 # the libraries the programs link, never listed by hand.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sparkburn)
-set(CPACK_PACKAGE_VENDOR "The Sparkburn authors")
-set(CPACK_PACKAGE_CONTACT "The Sparkburn authors <sparkburn@localhost>")
+set(CPACK_PACKAGE_VENDOR "Sparkburn developers")
+set(CPACK_PACKAGE_CONTACT "Sparkburn developers <developers@sparkburn.org>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://sparkburn.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spark-erosion G-code program from a board picture")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Sparkburn turns a 600 dpi black-and-white picture of a printed-circuit\n\

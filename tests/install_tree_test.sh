@@ -47,7 +47,8 @@ case $step in
                 share/icons/hicolor/scalable/apps/sparkburn.svg \
                 share/metainfo/org.sparkburn.sparkburn.metainfo.xml \
                 share/man/man1/sparkburn.1.gz share/man/man1/sparkburn-cli.1.gz \
-                share/bash-completion/completions/sparkburn-cli; do
+                share/bash-completion/completions/sparkburn-cli \
+                share/doc/sparkburn/copyright share/doc/sparkburn/changelog.gz; do
       [[ -f $usr/$file ]] || fail "missing /usr/$file"
     done
     for program in sparkburn sparkburn-cli; do

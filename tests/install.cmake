@@ -10,3 +10,9 @@ foreach(check files desktop appstream man options)
   set_tests_properties(InstallTree.${check} PROPERTIES
     FIXTURES_REQUIRED install_tree SKIP_RETURN_CODE 77)
 endforeach()
+
+# The Debian package made by CPack from this build, checked by lintian.
+add_test(NAME Package.Lintian
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh ${CMAKE_CPACK_COMMAND}
+          ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/package)
+set_tests_properties(Package.Lintian PROPERTIES SKIP_RETURN_CODE 77)

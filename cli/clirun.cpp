@@ -94,9 +94,11 @@ Exit status:
 
 constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION
                                  "\n"
-                                 "Copyright (C) 2026 the Sparkburn authors.\n"
-                                 "This is free software; see the source for copying conditions. "
-                                 "There is NO\nwarranty, to the extent permitted by law.\n";
+                                 "Copyright (C) 2026 Sparkburn developers.\n"
+                                 "License GPLv3+: GNU GPL version 3 or later "
+                                 "<https://gnu.org/licenses/gpl.html>.\n"
+                                 "This is free software: you are free to change and redistribute "
+                                 "it.\nThere is NO WARRANTY, to the extent permitted by law.\n";
 
 void reportError(std::ostream& err, const char* message) {
     err << kProgram << ": " << message << '\n';

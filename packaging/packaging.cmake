@@ -27,12 +27,20 @@ if(SPARKBURN_WINDOW)
 endif()
 
 # A stripped install (cpack, cmake --install --strip) also drops the compiler's notes, as
-# Debian's own packages do; the programs never read them.
+# Debian's own packages do; the programs never read them. Without objcopy they stay.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(installed_bin "${CMAKE_INSTALL_BINDIR}")
+else()
+  set(installed_bin "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+endif()
 foreach(program IN LISTS programs)
+  if(NOT CMAKE_OBJCOPY)
+    break()
+  endif()
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+        \"\$ENV{DESTDIR}${installed_bin}/${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endforeach()

@@ -68,8 +68,7 @@ void thin(Map& map, long long gw, long long gh, int density) {
 
 // The pixels of the box [left, left + 2r) x [top, top + 2r) whose centres lie in or on its
 // inscribed ellipse, painted black where they fall on the raster.
-void drawDisc(QImage& raster, long long left, long long top, long long r,
-              std::vector<bool>& under) {
+void drawDisc(QImage& raster, long long left, long long top, long long r) {
     using Wide = unsigned __int128;
     const long long side = 2 * r;
     for (long long y = std::max(top, 0LL); y < std::min(top + side, (long long)raster.height());
@@ -81,7 +80,6 @@ void drawDisc(QImage& raster, long long left, long long top, long long r,
             const Wide s2 = Wide(side) * Wide(side);
             if (Wide(du * du) * s2 + Wide(dv * dv) * s2 <= s2 * s2) {
                 raster.setPixel(int(x), int(y), 0xFF000000u);
-                under[std::size_t(y) * std::size_t(raster.width()) + std::size_t(x)] = true;
             }
         }
 }
@@ -89,7 +87,7 @@ void drawDisc(QImage& raster, long long left, long long top, long long r,
 // The run's drawing in the order it happens: every candidate red, the removed ones green again,
 // the discs, then the sparks' centres red.
 QImage drawPreview(const QImage& picture, const Map& candidates, const Map& sparks, int res,
-                   long long r, BaselineRun& run) {
+                   long long r) {
     QImage raster(picture.size(), QImage::Format_RGB32);
     raster.fill(0xFF008000u);
     const auto each = [&](const Map& map, auto paint) {
@@ -105,16 +103,56 @@ QImage drawPreview(const QImage& picture, const Map& candidates, const Map& spar
     each(candidates, [&](long long x, long long y, std::size_t k, std::size_t j) {
         if (!sparks[k][j]) put(x, y, 0xFF008000u);
     });
-    std::vector<bool> under(std::size_t(picture.width()) * std::size_t(picture.height()));
-    each(sparks,
-         [&](long long x, long long y, auto, auto) { drawDisc(raster, x - r, y - r, r, under); });
-    run.covered = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (isBlack(picture, x, y) && under[std::size_t(y) * picture.width() + x])
-                ++run.covered;
+    each(sparks, [&](long long x, long long y, auto, auto) { drawDisc(raster, x - r, y - r, r); });
     each(sparks, [&](long long x, long long y, auto, auto) { put(x, y, 0xFFFF0000u); });
     return raster;
+}
+
+// The hundredths of a word's number in the fixed form, its point taken out.
+long long hundredthsOf(const std::string& number) {
+    std::string digits;
+    for (const char c : number)
+        if (c != '.') digits += c;
+    return std::stoll(digits);
+}
+
+// What the sparks burn: every pixel whose centre lies within the spot's unrounded radius,
+// Spot * 600 / 50800 pixels, of the position the words write, Y measured up from the grid's
+// bottom line, GridHeight / Resolution mm below the top edge. In units of 1 / (254 res) pixel:
+// a pixel's centre at 127 res (2x + 1), a word of a hundredths at 60 res a, that line at
+// 6000 gh, the radius 3 Spot res. Each disc looked for in its box, two pixels wider all round.
+void measureBurn(const QImage& picture,
+                 const std::vector<std::pair<std::string, std::string>>& words, long long gh,
+                 int res, long long spot, BaselineRun& run) {
+    using Wide = __int128;
+    std::vector<bool> burned(std::size_t(picture.width()) * std::size_t(picture.height()));
+    const Wide r = Wide(3) * spot * res;
+    for (const auto& [xText, yText] : words) {
+        const Wide cx = Wide(60) * res * hundredthsOf(xText);
+        const Wide cy = Wide(6000) * gh - Wide(60) * res * hundredthsOf(yText);
+        const long double px = static_cast<long double>(cx) / (254.0L * res);
+        const long double py = static_cast<long double>(cy) / (254.0L * res);
+        const long double reach = spot * 600.0L / 50800 + 2;
+        bool onWhite = false;
+        for (long long y = std::max(0LL, (long long)(py - reach));
+             y < std::min((long long)picture.height(), (long long)(py + reach) + 1); ++y)
+            for (long long x = std::max(0LL, (long long)(px - reach));
+                 x < std::min((long long)picture.width(), (long long)(px + reach) + 1); ++x) {
+                const Wide dx = Wide(127) * res * (2 * x + 1) - cx;
+                const Wide dy = Wide(127) * res * (2 * y + 1) - cy;
+                if (dx * dx + dy * dy > r * r) continue;
+                burned[std::size_t(y) * picture.width() + std::size_t(x)] = true;
+                onWhite = onWhite || !isBlack(picture, int(x), int(y));
+            }
+        run.sparksOnWhite += onWhite ? 1 : 0;
+    }
+    run.covered = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool hit = burned[std::size_t(y) * picture.width() + std::size_t(x)];
+            run.covered += hit && isBlack(picture, x, y) ? 1 : 0;
+            run.whiteBurned += hit && !isBlack(picture, x, y) ? 1 : 0;
+        }
 }
 
 }  // namespace
@@ -188,11 +226,12 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
 
     const Map candidates = map;
     thin(map, gw, gh, p.Density);
-    if (preview) *preview = drawPreview(picture, candidates, map, res, r, run);
+    if (preview) *preview = drawPreview(picture, candidates, map, res, r);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) run.black += isBlack(picture, x, y) ? 1 : 0;
 
     long long count = 0;
+    std::vector<std::pair<std::string, std::string>> words;
     for (long long j = 0; j < gh; ++j) {
         const long double y =
             static_cast<long double>(gh) / res - static_cast<long double>(j) / res;
@@ -200,13 +239,15 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
             if (!map[k][j]) continue;
             ++count;
             const std::string x = BaselineFormatFixed(static_cast<long double>(k) / res, 5, 2);
-            line("G1 X" + x + " Y" + BaselineFormatFixed(y, 5, 2) + " F4800");
+            words.emplace_back(x, BaselineFormatFixed(y, 5, 2));
+            line("G1 X" + x + " Y" + words.back().second + " F4800");
             zLevel = static_cast<double>(zLevel - static_cast<long double>(p.Burn) / 1000000);
             line("G1 Z" + BaselineFormatFixed(zLevel, 5, 3) + " F100");
             line("G1 Z" + BaselineFormatFixed(zLevel + 0.5L, 5, 3) + " F100");
         }
     }
     line(";Искр: " + std::to_string(count));
+    measureBurn(picture, words, gh, res, p.Spot, run);
     run.spotRadius = r;
     run.gridWidth = gw;
     run.gridHeight = gh;

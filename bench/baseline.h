@@ -27,7 +27,9 @@ struct BaselineRun {
     long long gridHeight = 0;
     long long sparks = 0;
     long long black = 0;     // black pixels of the picture
-    long long covered = -1;  // of those, the ones under a spark's disc; worked out with a preview
+    long long covered = -1;  // of those, the ones a spark's disc burns
+    long long sparksOnWhite = 0;  // sparks whose disc reaches a white pixel
+    long long whiteBurned = 0;    // white pixels burned
 };
 
 // With `preview`, also draws the preview as `sparkburn-cli --preview` writes it, at the

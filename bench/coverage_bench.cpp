@@ -1,97 +1,89 @@
 // The coverage figure of the command line's summary on the example board (spot 400, density 3,
-// burn 300) at resolutions 10, 20 and 40 over 1, 2, 4 and 8 jobs: the count alone, and with the
-// --uncovered picture. The discs come from one real run per resolution, drawn before the timing
-// starts.
+// burn 300): the area the grid program's sparks burn at resolutions 10, 20 and 40, by the disc
+// of the spot's real radius around each written position, and the count of it; and the cover
+// plan of the board, stopped at the grid's spark count of resolution 10.
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "coverage.h"
+#include "burnedarea.h"
+#include "coverplan.h"
 #include "headlesstabs.h"
 #include "nullports.h"
 #include "picturefile.h"
 #include "picturesource.h"
 #include "processingrun.h"
 #include "textfields.h"
-#include "workers.h"
 
 namespace sparkburn {
 namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
-const Picture& boardPicture() {
-    static const Picture picture = LoadPictureFile(kBoard);
-    return picture;
-}
-
 const PictureSource& board() {
-    static const PictureSource source(boardPicture());
+    static const Picture picture = LoadPictureFile(kBoard);
+    static const PictureSource source(picture);
     return source;
 }
 
-// The discs a run at `resolution` draws on the board, kept for every benchmark that asks.
-const DiscRecorder& discsAt(int resolution) {
-    struct Drawn {
-        NullCanvas canvas;
-        DiscRecorder discs{canvas};
-    };
-    static std::map<int, std::unique_ptr<Drawn>> drawn;
-    auto& slot = drawn[resolution];
-    if (!slot) {
-        slot = std::make_unique<Drawn>();
+struct GridRun {
+    RunSummary summary;
+    std::vector<WrittenSpark> sparks;
+};
+
+// The sparks of a run at `resolution` on the board, kept for every benchmark that asks.
+const GridRun& runAt(int resolution) {
+    static std::map<int, GridRun> runs;
+    auto [slot, fresh] = runs.try_emplace(resolution);
+    if (fresh) {
         TextFields fields(std::to_string(resolution), "300", "400", "3");
         HeadlessTabs tabs;
         DiscardPane pane;
         NoEvents events;
-        RunProcessing(RunPorts{fields, tabs, board(), {slot->discs, pane, events}});
+        NullCanvas canvas;
+        slot->second.summary =
+            RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}}, UINT64_MAX,
+                          &slot->second.sparks);
     }
-    return slot->discs;
+    return slot->second;
 }
 
-void setCounters(benchmark::State& state, const DiscRecorder& discs, const Coverage& coverage) {
+void BM_GridCoverage(benchmark::State& state) {
+    const GridRun& run = runAt(static_cast<int>(state.range(0)));
+    const SparkDisc disc(
+        SparkFrame::Grid(run.summary.gridHeight, run.summary.parameters.Resolution), 400);
+    BurnCount count;
+    for (auto _ : state) {
+        const BurnedArea area = BurnSparks(board(), disc, run.sparks);
+        count = CountBurned(board(), area.burned);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(run.sparks.size()));
+    state.counters["sparks"] = static_cast<double>(run.sparks.size());
+    state.counters["covered"] = static_cast<double>(count.covered);
+}
+
+void BM_CoverPlan(benchmark::State& state) {
+    const CoverSettings settings{400, 59712, 1};
+    std::vector<WrittenSpark> sparks;
+    for (auto _ : state) {
+        sparks = PlanCover(board(), SparkFrame::Picture(board().height()), settings, nullptr,
+                           UINT64_MAX);
+        benchmark::DoNotOptimize(sparks.data());
+    }
     state.SetItemsProcessed(state.iterations() * board().width() * board().height());
-    state.counters["discs"] = static_cast<double>(discs.corners().size());
-    state.counters["covered"] = static_cast<double>(coverage.covered);
+    state.counters["sparks"] = static_cast<double>(sparks.size());
 }
 
-void BM_Coverage(benchmark::State& state) {
-    const DiscRecorder& discs = discsAt(static_cast<int>(state.range(0)));
-    Workers workers(static_cast<int>(state.range(1)));
-    Coverage coverage;
-    for (auto _ : state) {
-        coverage = MeasureCoverage(board(), discs, nullptr, &workers);
-        benchmark::DoNotOptimize(coverage);
-    }
-    setCounters(state, discs, coverage);
-}
-
-void BM_CoverageUncovered(benchmark::State& state) {
-    const DiscRecorder& discs = discsAt(static_cast<int>(state.range(0)));
-    Workers workers(static_cast<int>(state.range(1)));
-    Coverage coverage;
-    for (auto _ : state) {
-        QImage uncovered = boardPicture().image;  // copied when first written
-        coverage = MeasureCoverage(board(), discs, &uncovered, &workers);
-        benchmark::DoNotOptimize(uncovered.constBits());
-    }
-    setCounters(state, discs, coverage);
-}
-
-BENCHMARK(BM_Coverage)
-    ->ArgsProduct({{10, 20, 40}, {1, 2, 4, 8}})
-    ->ArgNames({"resolution", "jobs"})
+BENCHMARK(BM_GridCoverage)
+    ->ArgsProduct({{10, 20, 40}})
+    ->ArgNames({"resolution"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_CoverageUncovered)
-    ->ArgsProduct({{10, 20, 40}, {1, 2, 4, 8}})
-    ->ArgNames({"resolution", "jobs"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CoverPlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace sparkburn

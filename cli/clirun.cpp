@@ -18,11 +18,13 @@
 #include "errors.h"
 #include "headlesstabs.h"
 #include "jobcount.h"
+#include "jobparameters.h"
 #include "machineclock.h"
 #include "nullports.h"
 #include "outputfiles.h"
 #include "picturename.h"
 #include "picturesource.h"
+#include "planrun.h"
 #include "processingrun.h"
 #include "programbuffer.h"
 #include "rastercanvas.h"
@@ -60,6 +62,18 @@ resolution and spot are at least 1.
       --jobs N           run on N threads, 1 to 1024 (default: as many as the
                            cores this process may use); the output is the same
                            for every N
+      --plan PLAN        grid (the default): the program of the Process
+                           command; cover: sparks anywhere on the 0.01 mm steps
+                           of the words, chosen to burn the most black with the
+                           fewest sparks, none reaching a white pixel
+      --max-sparks N     a cover plan of at most N sparks, those that burn most
+      --min-gain PIXELS  a cover or rest spark burns at least PIXELS black
+                           pixels not burned before (default: Spot^2 / 32000,
+                           at least 1; 5 at spot 400)
+      --rest-spot MICROMETRES  with --rest-output: a second, complete program
+                           for a smaller spot, of the black the first leaves
+      --rest-output FILE write the rest pass's program to FILE
+      --rest-burn TEXT   the rest pass's Z feed per spark (default: the burn)
       --help             display this help and exit
       --version          output version information and exit
 
@@ -72,9 +86,13 @@ is written in place). An output that is the picture itself, or one file named
 for two outputs, is refused.
 
 Standard error shows the values used, the grid size, the number of sparks, the
-board's size (the picture at 600 dpi), the share of the black area that the
-sparks' discs cover and an estimate of the machine time, and the progress of
-the run when it is a terminal. The estimate assumes that every G1 move runs
+board's size (the picture at 600 dpi), the share of the black pixels that the
+sparks burn (every pixel whose centre lies within the spot's radius, Spot / 2
+micrometres, of the position the X and Y words write), how many sparks reach a
+white pixel and how many white pixels they burn when any do, an estimate of the
+machine time, with a rest pass its sparks and time and the share of the black
+the two programs burn together, and the progress of the run when it is a
+terminal. The estimate assumes that every G1 move runs
 straight at the last F word seen (mm/min), with no acceleration; the header's
 G1 Z11, which comes before any F word, is not counted. A picture whose file
 records a resolution more than 1 % off 600 dpi gets a warning line that says
@@ -120,18 +138,51 @@ std::string fixed1(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// What one program did: its sparks, its machine time, and the area it burned.
+struct ProgramFigures {
+    std::int64_t sparks = 0;
+    MachineTimeEstimate time;
+    BurnCount burned;
+    std::int64_t sparksOnWhite = 0;
+};
+
+std::string timeText(const MachineTimeEstimate& time) {
+    return "about " + clockText(time.seconds) + " (" + fixed1(time.seconds) + " s)";
+}
+
+void writeWhite(std::ostream& err, std::string_view start, const ProgramFigures& program) {
+    const std::string white = WhiteText(program.sparksOnWhite, program.burned);
+    if (!white.empty()) err << start << white << '\n';
+}
+
+// The rest pass's figures, and the two programs' coverage together.
+struct RestFigures {
+    std::int32_t spot = 0;
+    std::int32_t burn = 0;
+    ProgramFigures program;
+    BurnCount together;
+};
+
 void writeSummary(std::ostream& err, const TextFields& fields, const SourcePicture& source,
-                  const RunSummary& summary, const Coverage& coverage,
-                  const MachineTimeEstimate& time) {
+                  const RunSummary& summary, PlanKind plan, const ProgramFigures& first,
+                  const std::optional<RestFigures>& rest) {
     err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
         << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
-        << ", Density " << fields.text(ParameterField::Density) << '\n'
-        << "Grid " << summary.gridWidth << " x " << summary.gridHeight << " points, "
-        << summary.sparks << " sparks\n"
-        << "Board " << BoardSizeText(source.width(), source.height()) << '\n'
-        << CoverageText(coverage) << '\n'
-        << "Machine time about " << clockText(time.seconds) << " (" << fixed1(time.seconds)
-        << " s)\n";
+        << ", Density " << fields.text(ParameterField::Density) << '\n';
+    if (plan == PlanKind::Grid)
+        err << "Grid " << summary.gridWidth << " x " << summary.gridHeight << " points, "
+            << summary.sparks << " sparks\n";
+    else
+        err << "Plan cover, " << summary.sparks << " sparks\n";
+    err << "Board " << BoardSizeText(source.width(), source.height()) << '\n'
+        << CoverageText(first.burned) << '\n';
+    writeWhite(err, "", first);
+    err << "Machine time " << timeText(first.time) << '\n';
+    if (!rest) return;
+    err << "Rest spot " << rest->spot << ", Burn " << rest->burn << ": " << rest->program.sparks
+        << " sparks, machine time " << timeText(rest->program.time) << '\n';
+    writeWhite(err, "Rest: ", rest->program);
+    err << CoverageText(rest->together, "Covered together") << '\n';
 }
 
 // A picture file of the source's size cannot be made of an empty picture; found before the run.
@@ -177,13 +228,14 @@ struct StreamedProgram {
 // so only when no picture file, which could still fail after it, is asked for.
 bool streamsProgram(const CliOptions& options) {
     if (!options.output.empty() && !WrittenInPlace(options.output)) return true;
-    return options.preview.empty() && options.uncovered.empty();
+    return options.preview.empty() && options.uncovered.empty() && options.restOutput.empty();
 }
 
 // Every output is prepared before any is committed, so a failure keeps every old file. The
 // pictures' failures come first, as when the program was written after them.
 void writeOutputs(const CliOptions& options, const QImage& preview, const QImage& uncovered,
-                  ProgramBuffer& program, const StreamedProgram& streamed, std::ostream& out) {
+                  ProgramBuffer& program, const ProgramBuffer* restProgram,
+                  const StreamedProgram& streamed, std::ostream& out) {
     OutputFiles& files = *streamed.files;
     QByteArray previewPng;
     QByteArray uncoveredPng;
@@ -195,6 +247,7 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
         uncoveredPng = EncodePng(uncovered);
         files.addFile(options.uncovered, {bytesOf(uncoveredPng)});
     }
+    if (restProgram) files.addFile(options.restOutput, restProgram->pieces());
     if (streamed.unopened) std::rethrow_exception(streamed.unopened);
     if (streamed.on) {
         program.finish();
@@ -218,7 +271,70 @@ PictureSource loadSource(const std::string& name, QImage* colours) {
 
 constexpr std::size_t kProgramBlockBytes = 4 << 20;  // blocks of the lines given one by one
 
+// The limits of a cover plan or a rest pass from the options.
+PlanLimits planLimits(const CliOptions& options, std::optional<std::int64_t> maxSparks) {
+    PlanLimits limits;
+    if (maxSparks) limits.maxSparks = *maxSparks;
+    limits.minGain = options.minGain.value_or(0);
+    return limits;
+}
+
 static_assert(kMaxJobs == 1024, "the help names the largest --jobs");
+
+// The sparks of the first program as written, and the frame of its words.
+struct FirstProgram {
+    RunSummary summary;
+    SparkFrame frame;
+    std::vector<WrittenSpark> sparks;
+};
+
+FirstProgram runFirst(const CliOptions& options, const RunPorts& ports) {
+    FirstProgram first;
+    if (options.plan == PlanKind::Grid) {
+        first.summary = RunProcessing(ports, AvailableMemoryBytes(), &first.sparks);
+        first.frame =
+            SparkFrame::Grid(first.summary.gridHeight, first.summary.parameters.Resolution);
+        return first;
+    }
+    PlanRun run =
+        RunCoverPlan(ports, planLimits(options, options.maxSparks), AvailableMemoryBytes());
+    first.summary = run.summary;
+    first.frame = run.frame;
+    first.sparks = std::move(run.sparks);
+    return first;
+}
+
+// What a program burns, its plane checked against memory first.
+BurnedArea burnedBy(const SourcePicture& source, SparkFrame frame, std::int32_t spot,
+                    const std::vector<WrittenSpark>& sparks) {
+    CheckMemoryFor(BurnedAreaBytes(source.width(), source.height()));
+    return BurnSparks(source, SparkDisc(frame, spot), sparks);
+}
+
+// The rest pass into its own program, after the first program's burned area.
+struct RestPass {
+    RestPass(std::string_view lineEnd, std::size_t blockBytes) : program(lineEnd, blockBytes) {}
+    ProgramBuffer program;
+    RestFigures figures;
+    BurnedArea area;
+};
+
+void runRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
+             const BurnedArea& firstArea, RestPass& rest) {
+    rest.figures.spot = *options.restSpot;
+    rest.figures.burn = ParseInteger(options.restBurn.value_or(options.burn)).value_or(300);
+    NullCanvas canvas;
+    NoEvents events;
+    MachineClock clock;
+    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, nullptr};
+    const std::vector<WrittenSpark> sparks =
+        RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
+                    planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
+    rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks);
+    rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
+                            CountBurned(source, rest.area.burned), rest.area.sparksOnWhite};
+    rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
+}
 
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     Workers workers(options.jobs > 0 ? options.jobs : UsableCores());
@@ -238,7 +354,6 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     } else {
         canvas = std::make_unique<NullCanvas>();
     }
-    DiscRecorder discs(*canvas);  // over a null canvas the run still draws nothing but discs
 
     TextFields fields(options.resolution, options.burn, options.spot, options.density);
     HeadlessTabs tabs;
@@ -259,7 +374,8 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
             if (!streamed.unopened) streamed.files->writeProgram(text);
         };
     }
-    ProgramBuffer program(options.lf ? "\n" : "\r\n", kProgramBlockBytes, std::move(sink));
+    const std::string_view lineEnd = options.lf ? "\n" : "\r\n";
+    ProgramBuffer program(lineEnd, kProgramBlockBytes, std::move(sink));
     NoEvents events;
     MachineClock clock;
     std::optional<TerminalProgress> progress;
@@ -270,15 +386,25 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
         fields,
         tabs,
         source,
-        {discs, program, events, progress ? &*progress : nullptr, &clock, &workers}};
-    const RunSummary summary = RunProcessing(ports, AvailableMemoryBytes());
+        {*canvas, program, events, progress ? &*progress : nullptr, &clock, &workers}};
+    const FirstProgram first = runFirst(options, ports);
     progress.reset();
-    const MachineTimeEstimate time = clock.estimate();
-    const Coverage coverage = MeasureCoverage(source, discs, wantUncovered ? &uncovered : nullptr,
-                                              ports.outputs.parallel());
+    const BurnedArea area =
+        burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks);
+    const ProgramFigures figures{first.summary.sparks, clock.estimate(),
+                                 CountBurned(source, area.burned), area.sparksOnWhite};
+    std::optional<RestPass> rest;
+    if (options.restSpot) {
+        rest.emplace(lineEnd, kProgramBlockBytes);
+        runRest(options, source, first, area, *rest);
+    }
+    if (wantUncovered)
+        PaintUncovered(uncovered, source, area.burned, rest ? &rest->area.burned : nullptr);
 
-    writeOutputs(options, raster, uncovered, program, streamed, out);
-    writeSummary(err, fields, source, summary, coverage, time);
+    writeOutputs(options, raster, uncovered, program, rest ? &rest->program : nullptr, streamed,
+                 out);
+    writeSummary(err, fields, source, first.summary, options.plan, figures,
+                 rest ? std::optional<RestFigures>(rest->figures) : std::nullopt);
     return kExitOk;
 }
 

@@ -1,11 +1,14 @@
 #include "commandline.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "filesave.h"
 #include "jobcount.h"
+#include "jobparameters.h"
 
 namespace sparkburn {
 namespace {
@@ -20,6 +23,12 @@ enum class OptionId {
     Uncovered,
     Lf,
     Jobs,
+    Plan,
+    MaxSparks,
+    MinGain,
+    RestSpot,
+    RestOutput,
+    RestBurn,
     Help,
     Version
 };
@@ -40,6 +49,12 @@ constexpr std::array kOptions{
     OptionSpec{"uncovered", OptionId::Uncovered, true},
     OptionSpec{"lf", OptionId::Lf, false},
     OptionSpec{"jobs", OptionId::Jobs, true},
+    OptionSpec{"plan", OptionId::Plan, true},
+    OptionSpec{"max-sparks", OptionId::MaxSparks, true},
+    OptionSpec{"min-gain", OptionId::MinGain, true},
+    OptionSpec{"rest-spot", OptionId::RestSpot, true},
+    OptionSpec{"rest-output", OptionId::RestOutput, true},
+    OptionSpec{"rest-burn", OptionId::RestBurn, true},
     OptionSpec{"help", OptionId::Help, false},
     OptionSpec{"version", OptionId::Version, false},
 };
@@ -57,6 +72,49 @@ int jobsOf(const std::string& value) {
                          std::to_string(kMaxJobs) + ", not " + quoted(value));
     }
     return jobs;
+}
+
+// Digits only, from `least` to `most`.
+std::int64_t wholeOf(const char* option, const std::string& value, std::int64_t least,
+                     std::int64_t most) {
+    std::int64_t number = 0;
+    const char* end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, number);
+    const bool digits = !value.empty() && value.front() >= '0' && value.front() <= '9';
+    if (!digits || error != std::errc() || at != end || number < least || number > most) {
+        throw UsageError(std::string("option '--") + option + "' needs a whole number from " +
+                         std::to_string(least) + " to " + std::to_string(most) + ", not " +
+                         quoted(value));
+    }
+    return number;
+}
+
+PlanKind planOf(const std::string& value) {
+    if (value == "grid") return PlanKind::Grid;
+    if (value == "cover") return PlanKind::Cover;
+    throw UsageError("option '--plan' needs 'grid' or 'cover', not " + quoted(value));
+}
+
+// Options that only work together, and a rest spot smaller than the spot the spot's text gives
+// (read as the window reads it: not a number gives 600, below 1 gives 1).
+void checkPlan(const CliOptions& options) {
+    const bool rest = options.restSpot.has_value();
+    if (rest && options.restOutput.empty())
+        throw UsageError("option '--rest-spot' needs '--rest-output FILE'");
+    if (!rest && !options.restOutput.empty())
+        throw UsageError("option '--rest-output' needs '--rest-spot MICROMETRES'");
+    if (!rest && options.restBurn)
+        throw UsageError("option '--rest-burn' needs '--rest-spot MICROMETRES'");
+    if (options.maxSparks && options.plan != PlanKind::Cover)
+        throw UsageError("option '--max-sparks' needs '--plan cover'");
+    if (options.minGain && options.plan != PlanKind::Cover && !rest)
+        throw UsageError("option '--min-gain' needs '--plan cover' or '--rest-spot'");
+    if (!rest) return;
+    const std::int32_t spot = std::max<std::int32_t>(ParseInteger(options.spot).value_or(600), 1);
+    if (*options.restSpot >= spot)
+        throw UsageError("option '--rest-spot' needs a spot smaller than the spot of " +
+                         std::to_string(spot) + " micrometres, not " +
+                         quoted(std::to_string(*options.restSpot)));
 }
 
 const OptionSpec& findOption(const std::string& argument, std::string_view name) {
@@ -98,6 +156,24 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
         case OptionId::Jobs:
             options.jobs = jobsOf(value);
             break;
+        case OptionId::Plan:
+            options.plan = planOf(value);
+            break;
+        case OptionId::MaxSparks:
+            options.maxSparks = wholeOf("max-sparks", value, 0, INT64_MAX);
+            break;
+        case OptionId::MinGain:
+            options.minGain = wholeOf("min-gain", value, 1, INT64_MAX);
+            break;
+        case OptionId::RestSpot:
+            options.restSpot = static_cast<std::int32_t>(wholeOf("rest-spot", value, 1, INT32_MAX));
+            break;
+        case OptionId::RestOutput:
+            options.restOutput = value;
+            break;
+        case OptionId::RestBurn:
+            options.restBurn = value;
+            break;
         case OptionId::Help:
             return CliAction::Help;
         case OptionId::Version:
@@ -108,7 +184,7 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
 
 void checkFileValue(const OptionSpec& known, const std::string& value) {
     const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview ||
-                        known.id == OptionId::Uncovered;
+                        known.id == OptionId::Uncovered || known.id == OptionId::RestOutput;
     if (isFile && value.empty()) {
         throw UsageError(std::string("option '--") + known.name + "' needs a file name");
     }
@@ -163,6 +239,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("extra operand " + quoted(operands[1]));
     }
     parsed.options.picture = operands.front();
+    checkPlan(parsed.options);
     return parsed;
 }
 
@@ -171,6 +248,7 @@ void RefuseOverlappingFiles(const CliOptions& options) {
         {"--output", &options.output},
         {"--preview", &options.preview},
         {"--uncovered", &options.uncovered},
+        {"--rest-output", &options.restOutput},
     };
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         const auto& [option, name] = outputs[i];

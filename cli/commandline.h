@@ -2,6 +2,8 @@
 // The command line of sparkburn-cli, GNU style: long options with "--name value" or
 // "--name=value", "--" ends the options, exactly one PICTURE operand.
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@ namespace sparkburn {
 
 // Every text is kept as the bytes given: a file name need not be UTF-8, and it reaches the
 // system exactly as typed.
+// The grid of the Process command, or the cover plan.
+enum class PlanKind { Grid, Cover };
+
 struct CliOptions {
     // Field texts, read by the window's rules. The defaults are the texts a first start of the
     // window shows.
@@ -23,6 +28,12 @@ struct CliOptions {
     std::string picture;
     bool lf = false;  // LF instead of CR LF
     int jobs = 0;     // threads of the run, 1 to kMaxJobs; 0: the cores this process may use
+    PlanKind plan = PlanKind::Grid;
+    std::optional<std::int64_t> maxSparks;  // the cover plan's budget of sparks
+    std::optional<std::int64_t> minGain;    // pixels a cover or rest spark must burn at least
+    std::optional<std::int32_t> restSpot;   // micrometres; with restOutput, the rest pass
+    std::string restOutput;
+    std::optional<std::string> restBurn;  // field text; absent: the burn's
 };
 
 enum class CliAction { Run, Help, Version };

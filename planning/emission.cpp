@@ -668,7 +668,7 @@ std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
     const bool drawing = outputs.drawing();
     if (!drawing) {
         count = CountSparks(map, outputs.parallel());
-        outputs.pane.appendLine(";Искр: " + std::to_string(count));
+        WriteSparkCount(outputs.pane, count);
         return count;
     }
     for (std::int32_t j = 0; j < map.height(); ++j) {
@@ -679,8 +679,12 @@ std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
             ++count;
         }
     }
-    outputs.pane.appendLine(";Искр: " + std::to_string(count));
+    WriteSparkCount(outputs.pane, count);
     return count;
+}
+
+void WriteSparkCount(OutputPane& pane, std::int64_t count) {
+    pane.appendLine(";Искр: " + std::to_string(count));
 }
 
 }  // namespace sparkburn

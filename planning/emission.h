@@ -72,6 +72,9 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
 // The set points of the map, counted on the threads if given.
 std::int64_t CountSparks(const TSparkMap& map, Workers* workers);
 
+// The program's closing line, ";Искр: <count>".
+void WriteSparkCount(OutputPane& pane, std::int64_t count);
+
 // Paints every set point's centre pixel red, appends ";Искр: <count>" and returns the count.
 std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs);
 

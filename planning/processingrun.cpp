@@ -1,12 +1,14 @@
 #include "processingrun.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <string>
 
 #include "emission.h"
 #include "errors.h"
+#include "formatfixed.h"
 #include "grid.h"
 #include "sampling.h"
 #include "sparkmap.h"
@@ -91,18 +93,48 @@ Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
 // the run stops before emitting. The canvas then makes room for the discs.
 void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
                         const StageBytes& bytes, const RunOutputs& outputs,
-                        std::uint64_t memoryLimit) {
-    if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0)
+                        std::uint64_t memoryLimit, bool written) {
+    if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0 && !written)
         return;  // nothing whose cost is checked
     const std::int64_t sparks = CountSparks(map, outputs.parallel());
     const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(),
                                                parameters.Resolution, parameters.Burn, outputs);
     const std::uint64_t kept =
         outputs.pane.bytesToHold(program.lines, program.characters, program.blocks) +
-        outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks));
+        outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks)) +
+        (written ? sizeof(WrittenSpark) * static_cast<std::uint64_t>(sparks) : 0);
     if (bytes.grid + bytes.emission + program.workBytes + kept > memoryLimit)
         throw OutOfMemoryError();
     outputs.preview.expectDiscs(static_cast<std::uint64_t>(sparks));
+}
+
+// The hundredths a (5, 2) word writes for `value`.
+std::int32_t wordHundredths(long double value) {
+    char text[kFormatFixedMax];
+    const auto hundredths = WordHundredths({text, FormatFixed(text, value, 5, 2)});
+    assert(hundredths);  // a picture of 2^28 pixels is 11.4 km across: within 32 bits
+    return hundredths.value_or(0);
+}
+
+// Every spark's X and Y words, in the program's order, as hundredths.
+void writtenSparks(const Grid& grid, std::int32_t resolution, std::vector<WrittenSpark>& written) {
+    const TSparkMap& map = grid.map;
+    std::vector<std::int32_t> xs(static_cast<std::size_t>(map.width()));
+    for (std::int32_t k = 0; k < map.width(); ++k)
+        xs[static_cast<std::size_t>(k)] = wordHundredths(static_cast<long double>(k) / resolution);
+    written.clear();
+    written.reserve(static_cast<std::size_t>(CountSparks(map, nullptr)));
+    for (std::int32_t j = 0; j < map.height(); ++j) {
+        const std::uint8_t* points = map.rowPoints(j);
+        bool any = false;
+        for (std::int32_t k = 0; k < map.width() && !any; ++k) any = points[k] != 0;
+        if (!any) continue;
+        // as emission forms it: both quotients, then their difference
+        const std::int32_t y = wordHundredths(static_cast<long double>(map.height()) / resolution -
+                                              static_cast<long double>(j) / resolution);
+        for (std::int32_t k = 0; k < map.width(); ++k)
+            if (points[k] != 0) written.push_back({xs[static_cast<std::size_t>(k)], y});
+    }
 }
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush
@@ -115,7 +147,8 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 }  // namespace
 
-RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit) try {
+RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit,
+                         std::vector<WrittenSpark>* written) try {
     const RunOutputs& outputs = ports.outputs;
     RunSummary summary;
     summary.parameters = ReadParameters(ports.fields);
@@ -138,7 +171,8 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit) try {
 
     SampleSparkMap(ports.source, radius, grid, outputs);
     ThinSparkMap(grid, parameters.Density, outputs);
-    checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit);
+    checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit, written != nullptr);
+    if (written) writtenSparks(grid, parameters.Resolution, *written);
     EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);
     summary.sparks = MarkSparks(grid, outputs);
     return summary;

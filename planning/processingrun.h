@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "jobparameters.h"
 #include "runports.h"
+#include "sparkdisc.h"
 
 namespace sparkburn {
 
@@ -24,7 +26,11 @@ struct RunSummary {
 // the program text as far as the pane says what holding it costs (OutputPane::bytesToHold). A
 // run that would need more stops with "Out of memory": before sampling for the map and the
 // buffers, before emission for the program.
+//
+// With `written`, it also gets every spark's position as its words write it, in the program's
+// order (in the frame SparkFrame::Grid), 8 bytes a spark counted with the program's memory.
 RunSummary RunProcessing(const RunPorts& ports,
-                         std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max());
+                         std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max(),
+                         std::vector<WrittenSpark>* written = nullptr);
 
 }  // namespace sparkburn

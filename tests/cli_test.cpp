@@ -141,7 +141,8 @@ TEST_F(CliTest, TwoSparkProgramAndSummary) {
               "Resolution 10, Burn 300, Spot 400, Density 3\n"
               "Grid 5 x 5 points, 2 sparks\n"
               "Board 0.5 x 0.5 mm\n"
-              "Covered 55.6 % of the black area (5 of 9 pixels)\n"
+              "Covered 44.4 % of the black area (4 of 9 pixels)\n"
+              "Reaching white 2 sparks, 37 white pixels burned\n"
               "Machine time about 0:00:02 (1.5 s)\n");
 }
 
@@ -364,6 +365,47 @@ const ErrorCase kErrorCases[] = {
      {"--uncovered", "@missing/u.png", "%two_sparks.bmp"},
      kExitCannotWrite,
      "Cannot create file \"@missing/u.png\". No such file or directory"},
+    {"unknown_plan",
+     {"--plan", "hex", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--plan' needs 'grid' or 'cover', not 'hex'"},
+    {"budget_not_whole",
+     {"--plan", "cover", "--max-sparks", "12.5", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--max-sparks' needs a whole number from 0 to 9223372036854775807, not '12.5'"},
+    {"budget_negative",
+     {"--plan", "cover", "--max-sparks", "-1", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--max-sparks' needs a whole number from 0 to 9223372036854775807, not '-1'"},
+    {"budget_of_the_grid",
+     {"--max-sparks", "10", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--max-sparks' needs '--plan cover'"},
+    {"min_gain_zero",
+     {"--plan", "cover", "--min-gain", "0", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--min-gain' needs a whole number from 1 to 9223372036854775807, not '0'"},
+    {"rest_spot_without_output",
+     {"--rest-spot", "200", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--rest-spot' needs '--rest-output FILE'"},
+    {"rest_output_without_spot",
+     {"--rest-output", "@rest.nc", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--rest-output' needs '--rest-spot MICROMETRES'"},
+    {"rest_spot_as_large",
+     {"--spot", "300", "--rest-spot", "300", "--rest-output", "@rest.nc", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--rest-spot' needs a spot smaller than the spot of 300 micrometres, not '300'"},
+    {"rest_spot_of_a_spot_text_that_is_no_number",
+     {"--spot", "abc", "--rest-spot", "700", "--rest-output", "@rest.nc", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--rest-spot' needs a spot smaller than the spot of 600 micrometres, not '700'"},
+    {"rest_folder_missing",
+     {"--plan", "cover", "--rest-spot", "200", "--rest-output", "@missing/rest.nc",
+      "%two_sparks.bmp"},
+     kExitCannotWrite,
+     "Cannot create file \"@missing/rest.nc\". No such file or directory"},
     {"output_device_full",
      {"--output", "/dev/full", "%two_sparks.bmp"},
      kExitCannotWrite,

@@ -1,23 +1,28 @@
-// What the sparks leave unburned: the coverage figure of the summary and the --uncovered
-// picture, on pictures whose answer is worked out by hand and against the preview, which draws
-// the same discs by another path.
+// The area the sparks burn and the cover plan, checked the plain way: every spark's position is
+// read back from the program's X and Y words, and every pixel of the picture is tested against
+// the disc of the spot's unrounded radius around it, in whole numbers. A pixel's centre lies at
+// (x + 0.5, y + 0.5) pixels; a word of a hundredths of a millimetre lies 600 a / 2540 pixels from
+// the frame's edge, so in units of 1 / (254 m) pixel (m = 1 for a plan, the resolution for the
+// grid, whose bottom line lies GridHeight / Resolution mm, 6000 GridHeight units, below the top):
+// centre 127 m (2x + 1), word 60 m a, radius Spot * 600 / 50800 pixels = 3 Spot m.
 
 #include "coverage.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "clirun.h"
 #include "coreapplication.h"
-#include "nullports.h"
-#include "picturesource.h"
-#include "workers.h"
+#include "formatfixed.h"
+#include "sparkdisc.h"
 
 namespace sparkburn {
 namespace {
@@ -25,217 +30,337 @@ namespace {
 constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 constexpr QRgb kBlackPixel = 0xFF000000;
 constexpr QRgb kUncoveredPixel = 0xFF000000 | kUncovered;
-constexpr QRgb kGreenPixel = 0xFF000000 | kGreen;
 
-QImage whitePicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(kWhitePixel);
-    return image;
+struct Spark {
+    long long a;  // X, hundredths
+    long long b;  // Y, hundredths
+};
+
+// The hundredths of a word's number written with two decimals.
+long long hundredthsOf(const std::string& number) {
+    std::string digits;
+    for (const char c : number)
+        if (c != '.') digits += c;
+    EXPECT_EQ(number.size() - number.find('.'), 3u) << number;
+    return std::stoll(digits);
 }
 
-void fillBlack(QImage& image, const QRect& rect) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) image.setPixel(x, y, kBlackPixel);
+// The sparks of a program, from its "G1 X.. Y.. F4800" lines.
+std::vector<Spark> sparksOf(const std::string& program) {
+    std::vector<Spark> sparks;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("G1 X", 0) != 0) continue;
+        const std::size_t y = line.find(" Y");
+        const std::size_t f = line.find(" F4800");
+        EXPECT_NE(f, std::string::npos) << line;
+        sparks.push_back(
+            {hundredthsOf(line.substr(4, y - 4)), hundredthsOf(line.substr(y + 2, f - y - 2))});
+    }
+    return sparks;
+}
+
+struct Frame {
+    long long m;
+    long long top;
+};
+
+bool burns(const Spark& s, const Frame& f, long long spot, long long x, long long y) {
+    using Wide = __int128;
+    const Wide dx = Wide(127) * f.m * (2 * x + 1) - Wide(60) * f.m * s.a;
+    const Wide dy = Wide(127) * f.m * (2 * y + 1) - (Wide(f.top) - Wide(60) * f.m * s.b);
+    const Wide r = Wide(3) * spot * f.m;
+    return dx * dx + dy * dy <= r * r;
+}
+
+// What a program burns of the picture, found pixel by pixel.
+struct Burned {
+    std::vector<bool> pixels;  // the picture's pixels, row by row
+    long long sparksOnWhite = 0;
+};
+
+Burned burnedBy(const QImage& picture, const std::vector<Spark>& sparks, const Frame& frame,
+                long long spot) {
+    Burned burned{std::vector<bool>(std::size_t(picture.width()) * picture.height()), 0};
+    for (const Spark& spark : sparks) {
+        bool onWhite = false;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (burns(spark, frame, spot, x, y)) {
+                    burned.pixels[std::size_t(y) * picture.width() + x] = true;
+                    onWhite = onWhite || picture.pixel(x, y) != kBlackPixel;
+                }
+        burned.sparksOnWhite += onWhite;
+    }
+    return burned;
 }
 
 std::string lineStartingWith(const std::string& text, const std::string& start) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(start, 0) == 0) return line;
-    return "(no line starting with " + start + ")";
+    return "";
 }
 
-int countPixels(const QImage& image, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
-    return count;
+// "(C of B pixels)" and the white line as the summary should give them.
+std::string countsText(long long covered, long long black) {
+    std::ostringstream text;  // not "(" + to_string(…): GCC 12 warns of a false overlap there
+    text << "(" << covered << " of " << black << " pixels)";
+    return text.str();
 }
 
-class CoverageTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    // Runs sparkburn-cli on `picture` with --uncovered (and --preview when asked); returns the
-    // coverage line of the summary.
-    std::string run(const QImage& picture, QStringList options, bool preview = false) {
-        const QString input = m_dir.filePath("picture.bmp");
-        EXPECT_TRUE(picture.save(input, "BMP"));
-        options << "--uncovered" << m_dir.filePath("uncovered.png");
-        if (preview) options << "--preview" << m_dir.filePath("preview.png");
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(RunCommandLine(options << input, out, err), kExitOk) << err.str();
-        uncovered = QImage(m_dir.filePath("uncovered.png")).convertToFormat(QImage::Format_RGB32);
-        if (preview)
-            this->preview =
-                QImage(m_dir.filePath("preview.png")).convertToFormat(QImage::Format_RGB32);
-        return lineStartingWith(err.str(), "Covered");
-    }
-
-    QTemporaryDir m_dir;
-    QImage uncovered;
-    QImage preview;
-};
-
-// Resolution 24 puts a grid point on every pixel, density 1 keeps every point, spot 340 is a
-// radius of 4 pixels: a disc's box runs from centre - 4 to centre + 4, the far edges excluded.
-const QStringList kEveryPixelRadius4 = {"--resolution", "24", "--density", "1", "--spot", "340"};
-
-// A 16-pixel black square, columns and rows 4 to 19. The spot fits with its centre 8 to 15, so
-// the discs reach from 4 to 18: the square's last column and row (31 pixels) stay, and so do 3
-// pixels at each corner that no disc's circle reaches: 43 of 256 pixels.
-TEST_F(CoverageTest, SquareWiderThanTheSpotIsCoveredButItsCorners) {
-    QImage picture = whitePicture(24, 24);
-    fillBlack(picture, QRect(4, 4, 16, 16));
-    EXPECT_EQ(run(picture, kEveryPixelRadius4),
-              "Covered 83.2 % of the black area (213 of 256 pixels)");
-    EXPECT_EQ(countPixels(uncovered, kUncoveredPixel), 43);
-    for (const QPoint corner : {QPoint(4, 4), QPoint(18, 4), QPoint(4, 18), QPoint(18, 18)})
-        EXPECT_EQ(uncovered.pixel(corner), kUncoveredPixel) << corner.x() << "," << corner.y();
-    for (const QPoint inside : {QPoint(5, 5), QPoint(11, 4), QPoint(4, 11), QPoint(18, 11)})
-        EXPECT_EQ(uncovered.pixel(inside), kBlackPixel) << inside.x() << "," << inside.y();
-    EXPECT_EQ(uncovered.pixel(19, 11), kUncoveredPixel);
-    EXPECT_EQ(uncovered.pixel(11, 19), kUncoveredPixel);
-    EXPECT_EQ(uncovered.pixel(0, 0), kWhitePixel);
-}
-
-// A black line 3 pixels high: the spot, 8 pixels across, fits nowhere, and nothing is covered.
-TEST_F(CoverageTest, LineNarrowerThanTheSpotIsNotCovered) {
-    QImage picture = whitePicture(30, 12);
-    fillBlack(picture, QRect(0, 5, 30, 3));
-    EXPECT_EQ(run(picture, kEveryPixelRadius4), "Covered 0.0 % of the black area (0 of 90 pixels)");
-    EXPECT_EQ(countPixels(uncovered, kUncoveredPixel), 90);
-    EXPECT_EQ(countPixels(uncovered, kWhitePixel), 30 * 12 - 90);
-}
-
-TEST_F(CoverageTest, PictureWithoutBlackSaysSo) {
-    EXPECT_EQ(run(whitePicture(10, 10), {}), "Covered nothing: the picture has no black area");
-    EXPECT_EQ(countPixels(uncovered, kWhitePixel), 100);
-}
-
-// Random black rectangles under several spots, resolutions and densities: a black pixel is
-// marked uncovered exactly where the preview, painting the same discs, left its green, and
-// every other pixel keeps the picture's colour.
-TEST_F(CoverageTest, UncoveredIsWhereThePreviewLeftNoDisc) {
-    struct Job {
-        const char* name;
-        QStringList options;
-    };
-    const Job jobs[] = {
-        {"coarse_default_spot", {"--resolution", "10"}},
-        {"every_pixel_small_spot", {"--resolution", "24", "--density", "1", "--spot", "100"}},
-        {"fine_sparse_big_spot", {"--resolution", "40", "--density", "5", "--spot", "900"}},
-        {"even_box", {"--resolution", "17", "--density", "2", "--spot", "254"}},
-    };
-    std::mt19937 random(11);
-    for (const Job& job : jobs) {
-        for (int picture = 0; picture < 3; ++picture) {
-            SCOPED_TRACE(std::string(job.name) + " picture " + std::to_string(picture));
-            QImage source = whitePicture(97, 61);
-            for (int i = 0; i < 12; ++i) {
-                std::uniform_int_distribution<int> x(0, 90), y(0, 55), side(1, 30);
-                fillBlack(source, QRect(x(random), y(random), side(random), side(random))
-                                      .intersected(source.rect()));
-            }
-            const std::string line = run(source, job.options, true);
-            int black = 0;
-            int covered = 0;
-            for (int y = 0; y < source.height(); ++y) {
-                for (int x = 0; x < source.width(); ++x) {
-                    const QRgb colour = source.pixel(x, y);
-                    const bool underDisc = preview.pixel(x, y) != kGreenPixel;
-                    const QRgb expected =
-                        colour == kBlackPixel && !underDisc ? kUncoveredPixel : colour;
-                    ASSERT_EQ(uncovered.pixel(x, y), expected) << "at " << x << "," << y;
-                    black += colour == kBlackPixel;
-                    covered += colour == kBlackPixel && underDisc;
-                }
-            }
-            std::ostringstream counts;
-            counts << "(" << covered << " of " << black << " pixels)";
-            EXPECT_NE(line.find(counts.str()), std::string::npos) << line;
-        }
-    }
-}
-
-// Whether pixel (x, y) has its centre inside or on the ellipse inscribed in the box
-// [left, left + side) x [top, top + side), worked out straight from the ellipse's equation.
-bool insideDisc(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t top,
-                std::int64_t side) {
-    const std::int64_t u = x - left, v = y - top;
-    if (u < 0 || v < 0 || u >= side || v >= side) return false;
-    const std::int64_t du = 2 * u + 1 - side, dv = 2 * v + 1 - side;
-    return du * du + dv * dv <= side * side;
-}
-
-// Random pictures, spots and discs, the discs in any order and some outside the picture: every
-// black pixel is counted, and covered exactly when it lies in some disc; the uncovered picture is
-// the picture with the others magenta. The same on the calling thread and over several threads.
-TEST(MeasureCoverage, MatchesThePlainDefinitionOnOneAndOnSeveralJobs) {
-    std::mt19937 random(2026);
+QImage randomPicture(std::mt19937& random, int width, int height) {
     const auto uniform = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    std::vector<std::unique_ptr<Workers>> workers;
-    for (const int jobs : {1, 2, 3, 8}) workers.push_back(std::make_unique<Workers>(jobs));
-    const int radii[] = {0, 1, 2, 3, 4, 5, 7, 12, 30, 63, 64, 65, 90};
-    for (int round = 0; round < 200; ++round) {
-        // strips one and two pixels across, and tall ones that several threads share by bands
-        const bool tall = round % 7 == 2;
-        const int width = round % 7 == 0 ? 1 + round % 2 : uniform(1, tall ? 20 : 90);
-        const int height =
-            round % 7 == 1 ? 1 + round % 2 : uniform(tall ? 200 : 1, tall ? 600 : 90);
-        const int radius =
-            radii[tall ? uniform(0, std::size(radii) - 1) : round % std::size(radii)];
-        const int side = 2 * radius;
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", radius " +
-                     std::to_string(radius) + ", round " + std::to_string(round));
-        // colours with a high byte that must be ignored
-        QImage image(width, height, QImage::Format_RGB32);
-        const std::uint32_t colours[] = {kBlack, kBlack, kWhite, kRed, kGreen};
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                line[x] = colours[uniform(0, 4)] | static_cast<std::uint32_t>(uniform(0, 255))
-                                                       << 24;
-        }
-        const PictureSource picture(Picture{PictureKind::Bitmap, image});
-        NullCanvas canvas;
-        DiscRecorder discs(canvas);
-        const int count = uniform(0, tall ? 10 : 40);  // few, to leave gaps between bands
-        for (int d = 0; d < count; ++d) {
-            const int left = uniform(-side - 3, width + 2);
-            const int top = uniform(-side - 3, height + 2);
-            discs.ellipse(left, top, left + side, top + side);
-        }
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kWhitePixel);
+    for (int i = uniform(1, 10); i > 0; --i) {
+        const QRect rect(uniform(-5, width), uniform(-5, height), uniform(1, 40), uniform(1, 40));
+        for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), height - 1); ++y)
+            for (int x = std::max(rect.left(), 0); x <= std::min(rect.right(), width - 1); ++x)
+                image.setPixel(x, y, kBlackPixel);
+    }
+    // thin white tracks and single specks, which probes between them would miss
+    for (int i = uniform(0, 3); i > 0; --i) {
+        const int at = uniform(0, std::max(width, height));
+        for (int t = 0; t < std::max(width, height); ++t)
+            if (i % 2 ? at < width && t < height : at < height && t < width)
+                image.setPixel(i % 2 ? at : t, i % 2 ? t : at, kWhitePixel);
+    }
+    for (int i = uniform(0, 6); i > 0; --i)
+        image.setPixel(uniform(0, width - 1), uniform(0, height - 1), kWhitePixel);
+    return image;
+}
 
-        Coverage expected;
-        QImage expectedPicture(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t colour = image.pixel(x, y) & 0xFFFFFF;
-                bool covered = false;
-                for (const auto& corner : discs.corners())
-                    covered = covered || insideDisc(x, y, corner.left, corner.top, side);
-                const bool black = colour == kBlack;
-                expected.black += black;
-                expected.covered += black && covered;
-                expectedPicture.setPixel(x, y,
-                                         0xFF000000 | (black && !covered ? kUncovered : colour));
+class PlanTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString temp(const QString& name) const { return m_dir.filePath(name); }
+
+    struct Result {
+        int status;
+        std::string program;
+        std::string rest;
+        std::string err;
+        QImage uncovered;
+    };
+    Result run(const QImage& picture, QStringList options) {
+        const QString input = temp("picture.bmp");
+        EXPECT_TRUE(picture.save(input, "BMP"));
+        QFile::remove(temp("rest.nc"));
+        options << "--uncovered" << temp("uncovered.png") << "--lf" << input;
+        std::ostringstream out, err;
+        Result result{RunCommandLine(options, out, err), out.str(), "", err.str(), {}};
+        QFile rest(temp("rest.nc"));
+        if (rest.open(QIODevice::ReadOnly)) result.rest = rest.readAll().toStdString();
+        result.uncovered = QImage(temp("uncovered.png")).convertToFormat(QImage::Format_RGB32);
+        return result;
+    }
+
+    // The summary's coverage and white lines and the uncovered picture against the plain count
+    // of what `burned` (and `also`) burn.
+    void expectSummary(const QImage& picture, const Result& result, const Burned& burned,
+                       const Burned* also = nullptr) {
+        long long black = 0, covered = 0, white = 0, coveredBoth = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const std::size_t at = std::size_t(y) * picture.width() + x;
+                const bool isBlack = picture.pixel(x, y) == kBlackPixel;
+                const bool both = burned.pixels[at] || (also && also->pixels[at]);
+                black += isBlack;
+                covered += isBlack && burned.pixels[at];
+                coveredBoth += isBlack && both;
+                white += !isBlack && burned.pixels[at];
+                const QRgb expected = isBlack && !both ? kUncoveredPixel : picture.pixel(x, y);
+                ASSERT_EQ(result.uncovered.pixel(x, y), expected) << x << "," << y;
             }
+        const std::string line = lineStartingWith(result.err, "Covered ");
+        if (black > 0) {
+            EXPECT_NE(line.find(countsText(covered, black)), std::string::npos) << line;
         }
-        for (Workers* threads : {static_cast<Workers*>(nullptr), workers[0].get(), workers[1].get(),
-                                 workers[2].get(), workers[3].get()}) {
-            SCOPED_TRACE(threads ? threads->jobs() : 0);
-            QImage uncovered = image;
-            const Coverage coverage = MeasureCoverage(picture, discs, &uncovered, threads);
-            EXPECT_EQ(coverage.black, expected.black);
-            EXPECT_EQ(coverage.covered, expected.covered);
-            EXPECT_EQ(uncovered, expectedPicture);
-            EXPECT_EQ(MeasureCoverage(picture, discs, nullptr, threads).covered, expected.covered);
+        EXPECT_EQ(lineStartingWith(result.err, "Reaching white"),
+                  burned.sparksOnWhite == 0
+                      ? std::string()
+                      : "Reaching white " + std::to_string(burned.sparksOnWhite) + " sparks, " +
+                            std::to_string(white) + " white pixels burned");
+        if (also && black > 0) {
+            EXPECT_NE(lineStartingWith(result.err, "Covered together")
+                          .find(countsText(coveredBoth, black)),
+                      std::string::npos)
+                << result.err;
         }
     }
+
+    QTemporaryDir m_dir;
+};
+
+// The grid program: its summary and uncovered picture count the disc of the spot's real radius
+// around each written position, and say how many sparks reach white and how much they burn.
+TEST_F(PlanTest, GridIsMeasuredByTheRealDiscAroundTheWrittenWords) {
+    std::mt19937 random(16);
+    struct Job {
+        const char* resolution;
+        const char* spot;
+        const char* density;
+    };
+    const Job jobs[] = {{"10", "400", "3"},
+                        {"24", "340", "1"},
+                        {"17", "254", "2"},
+                        {"40", "900", "5"},
+                        {"7", "100", "1"}};
+    for (int round = 0; round < 15; ++round) {
+        const Job& job = jobs[round % std::size(jobs)];
+        const QImage picture =
+            randomPicture(random, 1 + int(random() % 70), 1 + int(random() % 70));
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Result result = run(picture, {"--resolution", job.resolution, "--spot", job.spot,
+                                            "--density", job.density});
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        const std::string grid = lineStartingWith(result.err, "Grid ");
+        const long long gridHeight = std::stoll(grid.substr(grid.find(" x ") + 3));
+        const Frame frame{std::stoll(job.resolution), 6000 * gridHeight};
+        expectSummary(picture, result,
+                      burnedBy(picture, sparksOf(result.program), frame, std::stoll(job.spot)));
+    }
+}
+
+// The cover plan on random pictures, spots, budgets and minimum gains: no spark's disc around
+// its written position reaches a white pixel, its summary counts what the plain way counts, and
+// a budget is kept. The rest pass after it: the same rule, and every rest spark burns black
+// that the first program left.
+TEST_F(PlanTest, CoverPlanAndRestPassNeverReachWhite) {
+    std::mt19937 random(1616);
+    const int spots[] = {60, 100, 170, 200, 254, 340, 400, 600, 1000};
+    for (int round = 0; round < 40; ++round) {
+        const int width = 1 + int(random() % 90), height = 1 + int(random() % 90);
+        const QImage picture = randomPicture(random, width, height);
+        const int spot = spots[random() % std::size(spots)];
+        const int restSpot = 1 + int(random() % spot);  // smaller than the spot
+        QStringList options{"--plan", "cover", "--spot", QString::number(spot)};
+        const long long budget = round % 3 == 0 ? static_cast<long long>(random() % 20) : -1;
+        if (budget >= 0) options << "--max-sparks" << QString::number(budget);
+        if (round % 4 == 1) options << "--min-gain" << QString::number(1 + random() % 6);
+        const bool rest = round % 2 == 0;
+        if (rest)
+            options << "--rest-spot" << QString::number(restSpot) << "--rest-output"
+                    << temp("rest.nc");
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + options.join(' ').toStdString());
+        const Result result = run(picture, options);
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        const Frame frame{1, 254LL * height};
+        const std::vector<Spark> sparks = sparksOf(result.program);
+        if (budget >= 0) {
+            EXPECT_LE(static_cast<long long>(sparks.size()), budget);
+        }
+        EXPECT_NE(result.program.find(";Искр: " + std::to_string(sparks.size()) + "\n"),
+                  std::string::npos);
+        const Burned burned = burnedBy(picture, sparks, frame, spot);
+        EXPECT_EQ(burned.sparksOnWhite, 0);
+        if (!rest) {
+            expectSummary(picture, result, burned);
+            continue;
+        }
+        const std::vector<Spark> restSparks = sparksOf(result.rest);
+        const Burned restBurned = burnedBy(picture, restSparks, frame, restSpot);
+        EXPECT_EQ(restBurned.sparksOnWhite, 0);
+        for (const Spark& spark : restSparks) {
+            bool left = false;
+            for (int y = 0; y < height && !left; ++y)
+                for (int x = 0; x < width && !left; ++x)
+                    left = burns(spark, frame, restSpot, x, y) &&
+                           picture.pixel(x, y) == kBlackPixel &&
+                           !burned.pixels[std::size_t(y) * width + x];
+            EXPECT_TRUE(left) << "a rest spark at " << spark.a << ", " << spark.b;
+        }
+        expectSummary(picture, result, burned, &restBurned);
+    }
+}
+
+long long coveredOf(const std::string& summary, const std::string& start = "Covered ") {
+    const std::string line = lineStartingWith(summary, start);
+    const std::size_t open = line.find('(');
+    return open == std::string::npos ? -1 : std::stoll(line.substr(open + 1));
+}
+
+// With the grid's spark count at the defaults as its budget, the cover plan burns more black on
+// the test boards; without a budget, more than the grid too.
+TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
+    for (const char* board : {"/tests/data/pads.bmp", "/examples/board.bmp"}) {
+        SCOPED_TRACE(board);
+        const QImage picture(QStringLiteral(SPARKBURN_SOURCE_DIR) + board);
+        ASSERT_FALSE(picture.isNull());
+        std::ostringstream out, err;
+        const QString name = QStringLiteral(SPARKBURN_SOURCE_DIR) + board;
+        ASSERT_EQ(RunCommandLine(QStringList{"--output", temp("grid.nc"), name}, out, err),
+                  kExitOk);
+        const std::string grid = lineStartingWith(err.str(), "Grid ");
+        const std::string sparks = grid.substr(grid.find(", ") + 2);
+        std::ostringstream coverOut, coverErr, freeOut, freeErr;
+        ASSERT_EQ(
+            RunCommandLine(QStringList{"--plan", "cover", "--max-sparks",
+                                       QString::fromStdString(sparks.substr(0, sparks.find(' '))),
+                                       "--output", temp("cover.nc"), name},
+                           coverOut, coverErr),
+            kExitOk);
+        ASSERT_EQ(RunCommandLine(QStringList{"--plan", "cover", "--output", temp("free.nc"), name},
+                                 freeOut, freeErr),
+                  kExitOk);
+        EXPECT_GT(coveredOf(coverErr.str()), coveredOf(err.str())) << coverErr.str() << err.str();
+        EXPECT_GT(coveredOf(freeErr.str()), coveredOf(err.str())) << freeErr.str();
+        EXPECT_EQ(lineStartingWith(coverErr.str(), "Reaching white"), "");
+    }
+}
+
+// The plan, the rest pass and the summary are the same, byte for byte, on any number of jobs.
+TEST_F(PlanTest, SameBytesOnAnyJobs) {
+    const QString board = QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/pads.bmp");
+    std::string first[3];
+    for (const char* jobs : {"1", "3", "8"}) {
+        SCOPED_TRACE(jobs);
+        std::ostringstream out, err;
+        ASSERT_EQ(RunCommandLine(QStringList{"--plan", "cover", "--jobs", jobs, "--rest-spot",
+                                             "150", "--rest-output", temp("rest.nc"), "--preview",
+                                             temp("p.png"), board},
+                                 out, err),
+                  kExitOk)
+            << err.str();
+        QFile rest(temp("rest.nc")), preview(temp("p.png"));
+        ASSERT_TRUE(rest.open(QIODevice::ReadOnly) && preview.open(QIODevice::ReadOnly));
+        const std::string now[3] = {out.str() + rest.readAll().toStdString(), err.str(),
+                                    preview.readAll().toStdString()};
+        if (first[0].empty()) {
+            std::copy(std::begin(now), std::end(now), first);
+            EXPECT_NE(first[0].find("G1 X"), std::string::npos);
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(now[i], first[i]) << i;
+    }
+}
+
+// A position on the words' 0.01 mm steps below 1000 mm is written exactly: FormatFixed of a / 100
+// gives the digits of a with the point before the last two, and they read back as a. Beyond,
+// the words' five digits round, and read back as what they write.
+TEST(WordHundredths, EveryStepIsWrittenAsItsOwnDigits) {
+    for (long long a = -99999; a < 100000; ++a) {
+        const std::string text = FormatFixed(static_cast<long double>(a) / 100, 5, 2);
+        const long long magnitude = a < 0 ? -a : a;
+        std::string expected = std::to_string(magnitude / 100) + "." +
+                               std::to_string(magnitude % 100 / 10) +
+                               std::to_string(magnitude % 10);
+        if (a < 0) expected = "-" + expected;
+        ASSERT_EQ(text, expected);
+        ASSERT_EQ(WordHundredths(text), a);
+    }
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {{"1001.00", 100100},
+                                                                         {"1.2346E05", 12346000},
+                                                                         {"-1.2E05", -12000000},
+                                                                         {"0.125", std::nullopt},
+                                                                         {"3E10", std::nullopt},
+                                                                         {"x", std::nullopt},
+                                                                         {"0.00", 0}};
+    for (const auto& [text, hundredths] : cases)
+        EXPECT_EQ(WordHundredths(text), hundredths) << text;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ rendered() {
   fi
 }
 
-options_of() { grep -o -- '--[a-z][a-z]*' | sort -u; }
+options_of() { grep -oE -- '--[a-z]+(-[a-z]+)*' | sort -u; }
 
 case $step in
   files)

@@ -452,8 +452,11 @@ std::string expectedSummary(const BaselineRun& run, int width, int height) {
       << "Grid " << run.gridWidth << " x " << run.gridHeight << " points, " << run.sparks
       << " sparks\n"
       << "Board " << boardText(width, height) << "\n"
-      << coverageText(run) << "\n"
-      << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
+      << coverageText(run) << "\n";
+    if (run.sparksOnWhite > 0)
+        s << "Reaching white " << run.sparksOnWhite << " sparks, " << run.whiteBurned
+          << " white pixels burned\n";
+    s << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
     return s.str();
 }
 

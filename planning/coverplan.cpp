@@ -1,0 +1,330 @@
+#include "coverplan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <string>
+
+#include "errors.h"
+#include "formatfixed.h"
+
+namespace sparkburn {
+
+namespace {
+
+using Word = std::uint64_t;
+
+// A word's step moves a spark 30 / 127 pixel; 127 steps move it 30 pixels exactly. So the
+// pixels of a disc repeat, moved by whole pixels, every 127 steps along either axis.
+constexpr std::int64_t kPeriod = 127;
+constexpr std::int64_t kPeriodPixels = 30;
+
+std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+    const std::int64_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return (a - floorMod(a, b)) / b; }
+
+// One row of a disc: pixels [first, last) of row `row`, relative to the disc's phase.
+struct DiscRow {
+    std::int32_t row;
+    std::int32_t first;
+    std::int32_t last;
+};
+
+// The discs of the 127 x 127 phases of a position (x and y hundredths modulo 127), their rows
+// from the middle outwards so that a disc that reaches white is found out early.
+class DiscPatterns {
+public:
+    DiscPatterns(const SparkDisc& disc) {
+        m_start.reserve(kPeriod * kPeriod + 1);
+        for (std::int64_t py = 0; py < kPeriod; ++py)
+            for (std::int64_t px = 0; px < kPeriod; ++px)
+                add(disc, {std::int32_t(px), std::int32_t(py)});
+        m_start.push_back(static_cast<std::int32_t>(m_rows.size()));
+    }
+    static std::uint64_t bytes(const SparkDisc& disc) {
+        const std::int64_t rows = disc.radius() / (127 * disc.frame().scale) + 2;
+        return static_cast<std::uint64_t>(kPeriod * kPeriod) * (4 + rows * sizeof(DiscRow));
+    }
+    const DiscRow* begin(std::int64_t phase) const { return m_rows.data() + m_start[phase]; }
+    const DiscRow* end(std::int64_t phase) const { return m_rows.data() + m_start[phase + 1]; }
+
+private:
+    void add(const SparkDisc& disc, WrittenSpark spark) {
+        m_start.push_back(static_cast<std::int32_t>(m_rows.size()));
+        const PixelSpan rows = disc.rows(spark);
+        const std::size_t from = m_rows.size();
+        for (std::int64_t y = rows.first; y < rows.last; ++y) {
+            const PixelSpan span = disc.columns(spark, y);
+            if (span.first < span.last)
+                m_rows.push_back(
+                    {std::int32_t(y), std::int32_t(span.first), std::int32_t(span.last)});
+        }
+        const std::int64_t middle = (rows.first + rows.last - 1) / 2;
+        std::stable_sort(m_rows.begin() + std::ptrdiff_t(from), m_rows.end(),
+                         [middle](const DiscRow& a, const DiscRow& b) {
+                             return std::llabs(a.row - middle) < std::llabs(b.row - middle);
+                         });
+    }
+    std::vector<std::int32_t> m_start;
+    std::vector<DiscRow> m_rows;
+};
+
+// The bits of pixels [first, last) within word w.
+Word spanBits(std::int64_t w, std::int64_t first, std::int64_t last) {
+    const std::int64_t from = std::max<std::int64_t>(first - 64 * w, 0);
+    const std::int64_t to = std::min<std::int64_t>(last - 64 * w, 64);
+    if (from >= to) return 0;
+    const Word high = to == 64 ? ~Word{0} : (Word{1} << to) - 1;
+    return high & ~((Word{1} << from) - 1);
+}
+
+// The hundredths a word writes for a position of `hundredths`: the same below 1000 mm; from
+// there on FormatFixed's five digits keep a tenth, then a millimetre, then fewer.
+std::int32_t asWritten(std::int64_t hundredths) {
+    if (hundredths > -100000 && hundredths < 100000) return static_cast<std::int32_t>(hundredths);
+    const std::string text = FormatFixed(static_cast<long double>(hundredths) / 100, 5, 2);
+    return WordHundredths(text).value_or(0);  // within 2^21 pixels, 88 m: always a value
+}
+
+// The candidates: X hundredths firstX + step * i, Y hundredths topY - step * j, each where its
+// words put it.
+struct Lattice {
+    std::int64_t firstX = 0;
+    std::int64_t topY = 0;
+    std::int64_t step = 1;
+    std::int64_t columns = 0;
+    std::int64_t rows = 0;
+
+    WrittenSpark at(std::int64_t index) const {
+        return {asWritten(firstX + step * (index % columns)),
+                asWritten(topY - step * (index / columns))};
+    }
+};
+
+// Positions from the picture's left edge to its right, from its top to its bottom.
+Lattice latticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t step) {
+    Lattice lattice;
+    lattice.step = step;
+    lattice.firstX = 0;
+    const std::int64_t lastX = 127 * std::int64_t{source.width()} / 30;
+    // y = (top - 60 scale b) / (254 scale) pixels lies in [0, height]
+    const std::int64_t unit = 60 * frame.scale;
+    lattice.topY = floorDiv(frame.top, unit);
+    const std::int64_t bottomY =
+        -floorDiv(-(frame.top - 254 * frame.scale * source.height()), unit);
+    lattice.columns = lastX / step + 1;
+    lattice.rows = lattice.topY >= bottomY ? (lattice.topY - bottomY) / step + 1 : 0;
+    return lattice;
+}
+
+void checkExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot) {
+    constexpr std::int64_t kSide = std::int64_t{1} << 21;
+    const std::int64_t width = source.width(), height = source.height();
+    const bool fits = width <= kSide && height <= kSide &&
+                      frame.scale * (127 * width / 30 + 256) < (std::int64_t{1} << 24) &&
+                      std::llabs(frame.top) < (std::int64_t{1} << 29) &&
+                      127 * frame.scale * (2 * height + 1) < (std::int64_t{1} << 29);
+    if (!fits) throw GridTooLargeError("The picture is too large for a cover plan");
+    if (spot > 100000000 || 3 * std::int64_t{spot} * frame.scale >= (std::int64_t{1} << 29))
+        throw GridTooLargeError("Spot " + std::to_string(spot) + " is too large for a cover plan");
+}
+
+// The candidates with their gains, and the black still to burn.
+class Planner {
+public:
+    Planner(const SourcePicture& source, const SparkDisc& disc, const Lattice& lattice,
+            const BlackPlane* before)
+        : m_source(source),
+          m_disc(disc),
+          m_patterns(disc),
+          m_lattice(lattice),
+          m_open(source.width(), source.height()),
+          m_black(static_cast<std::size_t>(source.height())) {
+        for (int y = 0; y < source.height(); ++y)
+            m_black[static_cast<std::size_t>(y)] = source.blackRow(y);
+        const std::size_t words = BlackPlane::wordsPerRow(source.width());
+        for (int y = 0; y < source.height(); ++y) {
+            const Word* black = source.blackRow(y);
+            const Word* burned = before ? before->blackRow(y) : nullptr;
+            Word* open = m_open.row(y);
+            for (std::size_t w = 0; w < words; ++w)
+                open[w] = black[w] & (burned ? ~burned[w] : ~Word{0});
+        }
+    }
+
+    // The black not yet burned that candidate `index` would burn; -1 when it reaches white.
+    // Inline, so that planGain's copies each have it with their own population count.
+    __attribute__((always_inline)) std::int64_t gainHere(WrittenSpark spark,
+                                                         bool checkWhite) const {
+        const std::int64_t phaseX = floorMod(spark.x, kPeriod), phaseY = floorMod(spark.y, kPeriod);
+        const std::int64_t dx = kPeriodPixels * ((spark.x - phaseX) / kPeriod);
+        const std::int64_t dy = -kPeriodPixels * floorDiv(spark.y - phaseY, kPeriod);
+        const std::int64_t phase = phaseY * kPeriod + phaseX;
+        const std::int64_t width = m_source.width(), height = m_source.height();
+        std::int64_t total = 0;
+        for (const DiscRow* r = m_patterns.begin(phase); r != m_patterns.end(phase); ++r) {
+            const std::int64_t y = r->row + dy;
+            if (y < 0 || y >= height) continue;  // outside the picture: nothing to burn or spare
+            const std::int64_t first = std::max<std::int64_t>(r->first + dx, 0);
+            const std::int64_t last = std::min<std::int64_t>(r->last + dx, width);
+            if (first >= last) continue;
+            const Word* black = m_black[static_cast<std::size_t>(y)];
+            const Word* open = m_open.blackRow(static_cast<int>(y));
+            for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w) {
+                const Word bits = spanBits(w, first, last);
+                if (checkWhite && (bits & ~black[w]) != 0) return -1;
+                total += std::popcount(bits & open[w]);
+            }
+        }
+        return total;
+    }
+
+    void burn(std::int64_t index) {
+        const WrittenSpark spark = m_lattice.at(index);
+        const PixelSpan rows = m_disc.rows(spark);
+        for (std::int64_t y = std::max<std::int64_t>(rows.first, 0);
+             y < std::min<std::int64_t>(rows.last, m_source.height()); ++y) {
+            const PixelSpan span = m_disc.columns(spark, y);
+            const std::int64_t first = std::max<std::int64_t>(span.first, 0);
+            const std::int64_t last = std::min<std::int64_t>(span.last, m_source.width());
+            Word* open = m_open.row(static_cast<int>(y));
+            for (std::int64_t w = first / 64; first < last && w <= (last - 1) / 64; ++w)
+                open[w] &= ~spanBits(w, first, last);
+        }
+    }
+
+    // Calls visit(index, spark) for every candidate whose position lies on a black pixel or
+    // outside the picture, or for all of them when `all`: only those can be feasible when the
+    // disc burns the pixel it stands on, which every spot of 1.42 pixels or more across does.
+    template <class Visit>
+    void forEachOnBlack(bool all, Visit visit) const {
+        const std::int64_t pixel = 254 * m_disc.frame().scale;
+        for (std::int64_t j = 0; j < m_lattice.rows; ++j) {
+            const WrittenSpark first = m_lattice.at(j * m_lattice.columns);
+            const std::int64_t y = floorDiv(m_disc.unitY(first), pixel);
+            const bool inside = !all && y >= 0 && y < m_source.height();
+            const Word* row = inside ? m_black[static_cast<std::size_t>(y)] : nullptr;
+            // x = 60 scale a / pixel, a = firstX + step i, moved on without a division
+            const std::int64_t stride = 60 * m_disc.frame().scale * m_lattice.step;
+            std::int64_t units = m_disc.unitX(first);
+            for (std::int64_t i = 0; i < m_lattice.columns; ++i, units += stride) {
+                const std::int64_t x = units / pixel;
+                if (row && x < m_source.width() && !IsBlackAt(row, x)) continue;
+                visit(j * m_lattice.columns + i,
+                      WrittenSpark{asWritten(first.x + m_lattice.step * i), first.y});
+            }
+        }
+    }
+
+private:
+    const SourcePicture& m_source;
+    const SparkDisc& m_disc;
+    DiscPatterns m_patterns;
+    Lattice m_lattice;
+    BlackPlane m_open;                 // black not yet burned
+    std::vector<const Word*> m_black;  // the picture's rows, read without a virtual call
+};
+
+// Built twice, with the processor's population count where it has one and without; the loader
+// picks one (not under the sanitizers, whose runtime is not yet set up when it does).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+std::int64_t
+planGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
+    return planner.gainHere(spark, checkWhite);
+}
+
+// Candidates in buckets of their gain, each bucket a list through `next`, last in first out.
+class GainBuckets {
+public:
+    GainBuckets(std::int64_t largest, std::int64_t entries) : m_head(std::size_t(largest) + 1, -1) {
+        m_index.reserve(std::size_t(entries));
+        m_next.reserve(std::size_t(entries));
+    }
+    void add(std::int64_t index, std::int64_t gain) {
+        m_index.push_back(static_cast<std::int32_t>(index));
+        m_next.push_back(-1);
+        put(static_cast<std::int32_t>(m_index.size() - 1), gain);
+    }
+    void put(std::int32_t entry, std::int64_t gain) {
+        m_next[std::size_t(entry)] = m_head[std::size_t(gain)];
+        m_head[std::size_t(gain)] = entry;
+        m_top = std::max(m_top, gain);
+    }
+    // The highest bucket's last entry, taken out; -1 when every bucket from `least` up is empty.
+    std::int32_t take(std::int64_t least, std::int64_t& gain) {
+        while (m_top >= least && m_head[std::size_t(m_top)] < 0) --m_top;
+        if (m_top < least) return -1;
+        const std::int32_t entry = m_head[std::size_t(m_top)];
+        m_head[std::size_t(m_top)] = m_next[std::size_t(entry)];
+        gain = m_top;
+        return entry;
+    }
+    std::int64_t index(std::int32_t entry) const { return m_index[std::size_t(entry)]; }
+
+private:
+    std::vector<std::int32_t> m_head;
+    std::vector<std::int32_t> m_index;
+    std::vector<std::int32_t> m_next;
+    std::int64_t m_top = 0;
+};
+
+}  // namespace
+
+std::int64_t CandidateStep(std::int32_t spot) {
+    return std::clamp<std::int64_t>(spot / 80, 2, 1 << 20);
+}
+
+std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
+                                    const CoverSettings& settings, const BlackPlane* before,
+                                    std::uint64_t memoryLimit) {
+    checkExact(source, frame, settings.spot);
+    const SparkDisc disc(frame, settings.spot);
+    const Lattice lattice = latticeFor(source, frame, CandidateStep(settings.spot));
+    std::vector<WrittenSpark> sparks;
+    if (lattice.rows == 0 || source.width() == 0 || source.height() == 0 || settings.maxSparks <= 0)
+        return sparks;
+    if (lattice.columns * lattice.rows >= (std::int64_t{1} << 31))
+        throw GridTooLargeError("The picture is too large for a cover plan");
+    const std::uint64_t fixed =
+        DiscPatterns::bytes(disc) + BlackPlane::byteSize(source.width(), source.height());
+    if (fixed > memoryLimit) throw OutOfMemoryError();
+    Planner planner(source, disc, lattice, before);
+    const std::int64_t largest = std::min<std::int64_t>(
+        std::int64_t{source.width()} * source.height(),
+        (disc.radius() / (127 * frame.scale) + 2) * (disc.radius() / (127 * frame.scale) + 2) * 4);
+    // A disc that may miss the pixel its position lies on: under 1.42 pixels across.
+    const std::int64_t pixel = 254 * frame.scale;
+    const bool tiny = 2 * disc.radius() * disc.radius() < pixel * pixel;
+    std::int64_t entries = 0;
+    planner.forEachOnBlack(tiny, [&](std::int64_t, WrittenSpark) { ++entries; });
+    if (fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
+            8 * static_cast<std::uint64_t>(entries) >
+        memoryLimit)
+        throw OutOfMemoryError();
+    GainBuckets buckets(largest, entries);
+    const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
+    planner.forEachOnBlack(tiny, [&](std::int64_t index, WrittenSpark spark) {
+        const std::int64_t gain = planGain(planner, spark, true);
+        if (gain >= least) buckets.add(index, gain);
+    });
+    std::int64_t gain = 0;
+    for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
+        const std::int64_t index = buckets.index(entry);
+        const std::int64_t now = planGain(planner, lattice.at(index), false);
+        if (now < gain) {
+            if (now >= least) buckets.put(entry, now);
+            continue;
+        }
+        planner.burn(index);
+        sparks.push_back(lattice.at(index));
+        if (static_cast<std::int64_t>(sparks.size()) >= settings.maxSparks) break;
+    }
+    return sparks;
+}
+
+}  // namespace sparkburn

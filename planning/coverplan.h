@@ -1,0 +1,40 @@
+#pragma once
+// The cover plan: sparks placed anywhere on the words' own 0.01 mm steps, chosen to burn the
+// most black with the fewest sparks, none of them reaching a white pixel.
+//
+// Candidates lie on a lattice of those steps, a few to a pixel; a candidate is feasible when
+// every pixel its disc burns (SparkDisc, around the position exactly as written) is black or
+// outside the picture. Among the feasible ones the plan is the greedy maximum coverage: the
+// candidate that burns the most black not yet burned, again and again, found with lazily
+// updated gains (each candidate waits in a bucket of its last known gain, an upper bound, and
+// is looked at again only when its bucket is the highest). The result is in the order chosen:
+// the first N of it are the greedy plan of a budget of N.
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "blackplane.h"
+#include "runports.h"
+#include "sparkdisc.h"
+
+namespace sparkburn {
+
+struct CoverSettings {
+    std::int32_t spot = 400;  // micrometres, >= 1
+    std::int64_t maxSparks = std::numeric_limits<std::int64_t>::max();
+    std::int64_t minGain = 1;  // new black pixels a spark must burn, >= 1
+};
+
+// The sparks of a plan of the black of `source` that `before` (the picture's size, or null)
+// has not burned yet, in `frame`. Throws OutOfMemoryError, before allocating, when its buffers
+// would pass `memoryLimit` bytes, and GridTooLargeError when the picture or the spot is too
+// large for the exact arithmetic of its discs (beyond 2^21 pixels a side, or 100 m of spot).
+std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
+                                    const CoverSettings& settings, const BlackPlane* before,
+                                    std::uint64_t memoryLimit);
+
+// The lattice step of the candidates for a spot, in hundredths of a millimetre.
+std::int64_t CandidateStep(std::int32_t spot);
+
+}  // namespace sparkburn

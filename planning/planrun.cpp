@@ -1,0 +1,132 @@
+#include "planrun.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "colours.h"
+#include "emission.h"
+#include "errors.h"
+#include "formatfixed.h"
+#include "jobparameters.h"
+#include "machineclock.h"
+#include "sparkorder.h"
+
+namespace sparkburn {
+
+namespace {
+
+// A move line at its longest: "G1 X" and "Y" words of 12 characters, " F4800"; a Z line
+// "G1 Z" with 12 and " F100".
+constexpr std::uint64_t kSparkCharacters = (4 + 12 + 2 + 12 + 6) + 2 * (4 + 12 + 5);
+constexpr std::uint64_t kFrameCharacters = 3 + 3 + 13 + 6 + 11 + 20;  // header and closing
+
+// The pixel a position lies in, along one axis.
+std::int64_t pixelOf(std::int64_t units, std::int64_t pixel) {
+    const std::int64_t q = units / pixel;
+    return (units % pixel != 0 && units < 0) ? q - 1 : q;
+}
+
+void writeMove(char* line, WrittenSpark spark, OutputPane& pane, MachineClock* clock) {
+    std::memcpy(line, "G1 X", 4);
+    const std::size_t x = FormatFixed(line + 4, static_cast<long double>(spark.x) / 100, 5, 2);
+    char* y = line + 4 + x;
+    std::memcpy(y, " Y", 2);
+    const std::size_t yLength = FormatFixed(y + 2, static_cast<long double>(spark.y) / 100, 5, 2);
+    std::memcpy(y + 2 + yLength, " F4800", 6);
+    pane.appendLine({line, 4 + x + 2 + yLength + 6});
+    if (clock) {
+        clock->setFeed(4800);
+        clock->moveXYTo(WordValue(line + 4, x), WordValue(y + 2, yLength));
+    }
+}
+
+void checkProgram(std::uint64_t sparks, const RunOutputs& outputs, std::uint64_t memoryLimit) {
+    const std::uint64_t bytes =
+        outputs.pane.bytesToHold(3 * sparks + 6, sparks * kSparkCharacters + kFrameCharacters, 0);
+    if (bytes > memoryLimit) throw OutOfMemoryError();
+}
+
+void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
+    preview.setBrush(kGreen);
+    preview.fillRect(0, 0, source.width(), source.height());
+    preview.setBrush(kBlack);
+}
+
+}  // namespace
+
+void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
+                      std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
+                      std::uint64_t memoryLimit) {
+    checkProgram(sparks.size(), outputs, memoryLimit);
+    const bool drawing = outputs.drawing();
+    const std::int64_t pixel = 254 * disc.frame().scale;
+    PlungeWriter plunges(burn);
+    char line[4 + kFormatFixedMax + 2 + kFormatFixedMax + 6];
+    const auto total = static_cast<std::int64_t>(sparks.size());
+    for (std::int64_t i = 0; i < total; ++i) {
+        const WrittenSpark spark = sparks[static_cast<std::size_t>(i)];
+        writeMove(line, spark, outputs.pane, outputs.clock);
+        plunges.write(outputs.pane, outputs.clock);
+        if (drawing) {
+            const auto x = static_cast<int>(pixelOf(disc.unitX(spark), pixel));
+            const auto y = static_cast<int>(pixelOf(disc.unitY(spark), pixel));
+            outputs.preview.ellipse(x - radius, y - radius, x + radius, y + radius);
+        }
+        if (outputs.pausing() && (i + 1) % 1024 == 0)
+            outputs.pause(RunStage::Emission, i + 1, total);
+    }
+    if (drawing)
+        for (const WrittenSpark spark : sparks)
+            outputs.preview.setPixel(static_cast<int>(pixelOf(disc.unitX(spark), pixel)),
+                                     static_cast<int>(pixelOf(disc.unitY(spark), pixel)), kRed);
+    WriteSparkCount(outputs.pane, total);
+}
+
+PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
+                     std::uint64_t memoryLimit) try {
+    const RunOutputs& outputs = ports.outputs;
+    PlanRun run;
+    run.summary.parameters = ReadParameters(ports.fields);
+    const TJobParameters& parameters = run.summary.parameters;
+    ports.tabs.setSelectedIndex(ports.tabs.indexOfTab("G-код"));
+    ports.tabs.showSelectedTab();
+    outputs.pane.clear();
+    WriteHeader(outputs.pane);
+    if (outputs.clock) ClockHeader(*outputs.clock);
+    run.frame = SparkFrame::Picture(ports.source.height());
+    preparePreview(outputs.preview, ports.source);
+    const CoverSettings settings{
+        parameters.Spot, limits.maxSparks,
+        limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};
+    run.sparks = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit);
+    OrderSparks(run.sparks, OrderBand(parameters.Spot));
+    const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
+    WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,
+                     outputs, memoryLimit);
+    run.summary.sparks = static_cast<std::int64_t>(run.sparks.size());
+    return run;
+} catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+}
+
+std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame frame,
+                                      std::int32_t spot, std::int32_t burn,
+                                      const BlackPlane& burned, const PlanLimits& limits,
+                                      const RunOutputs& outputs, std::uint64_t memoryLimit) try {
+    outputs.pane.clear();
+    WriteHeader(outputs.pane);
+    if (outputs.clock) ClockHeader(*outputs.clock);
+    const CoverSettings settings{spot, limits.maxSparks,
+                                 limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
+    std::vector<WrittenSpark> sparks = PlanCover(source, frame, settings, &burned, memoryLimit);
+    OrderSparks(sparks, OrderBand(spot));
+    WritePlanProgram(sparks, SparkDisc(frame, spot), burn,
+                     static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, memoryLimit);
+    return sparks;
+} catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+}
+
+}  // namespace sparkburn

@@ -1,0 +1,57 @@
+#pragma once
+// The processing run of a cover plan, and the rest pass that follows a program with a smaller
+// spot. Both write the grid program's lines (header, a move, a plunge and a lift per spark, the
+// closing count) through the same writers, one thread, so the bytes never depend on the jobs.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "blackplane.h"
+#include "coverplan.h"
+#include "processingrun.h"
+#include "runports.h"
+#include "sparkdisc.h"
+
+namespace sparkburn {
+
+// What a plan's run leaves: the summary, and every spark as written, in the program's order.
+struct PlanRun {
+    RunSummary summary;
+    SparkFrame frame;
+    std::vector<WrittenSpark> sparks;
+};
+
+struct PlanLimits {
+    std::int64_t maxSparks = std::numeric_limits<std::int64_t>::max();
+    std::int64_t minGain = 0;  // pixels; 0: DefaultMinGain of the pass's spot
+};
+
+// As RunProcessing, with the sparks of PlanCover in the picture's frame (Y = 0 on its bottom
+// edge) instead of the grid; the fields' resolution and density are read and shown, unused.
+PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
+                     std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max());
+
+// A complete second program for a spot of `spot` micrometres at `burn`, in `frame` (the first
+// program's, so both share the machine's zero), of the black that `burned` leaves.
+std::vector<WrittenSpark> RunRestPass(
+    const SourcePicture& source, SparkFrame frame, std::int32_t spot, std::int32_t burn,
+    const BlackPlane& burned, const PlanLimits& limits, const RunOutputs& outputs,
+    std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max());
+
+// The header, the sparks in order, each with its disc of `radius` pixels on the preview and its
+// centre red, and the closing count.
+void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
+                      std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
+                      std::uint64_t memoryLimit);
+
+// The new black pixels a spark of a plan burns at least, unless told otherwise: about a
+// fourteenth of the spot's disc (Spot^2 / 32000, 5 pixels at 400 micrometres), at least 1. Below
+// that a spark costs its machine time for little copper; at 400 the plan without a budget then
+// still burns far more than the grid with fewer sparks.
+inline std::int64_t DefaultMinGain(std::int32_t spot) {
+    return std::max<std::int64_t>(1, std::int64_t{spot} * spot / 32000);
+}
+
+}  // namespace sparkburn

@@ -57,10 +57,10 @@ TEST(LineStoreTest, AppendedLinesAreTheFieldsLines) {
          {},
          {"G21", ";Искр: 0"},
          {"G21", ";Искр: 0", ""}},
-        {"typed on the last line: the first program line continues it",
+        {"typed on the last line: the program line starts the next",
          {"a", "bc"},
-         {"G21"},
-         {"a", "bcG21", ""}},
+         {"G21", "G90"},
+         {"a", "bc", "G21", "G90", ""}},
         {"lines that do not fit the rest of a block start the next",
          {},
          {half, half, half},
@@ -106,7 +106,7 @@ TEST(MemoPaneTest, TheRunsLinesAreNotTheOperatorsEdit) {
     MemoPane pane(memo);
     for (const char* line : {"G21", ";Искр: 0"}) pane.appendLine(line);
     pane.show();
-    EXPECT_EQ(memo.toPlainText(), QStringLiteral("typedG21\n;Искр: 0\n"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("typed\nG21\n;Искр: 0\n"));
     EXPECT_FALSE(memo.isUndoAvailable());
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <string>
 
 #include "hugepages.h"
 
@@ -46,10 +45,9 @@ std::string_view LineStore::bytesOf(Entry entry) const {
     return {m_blocks[block].get() + offset, length};
 }
 
-LineStore::Entry LineStore::store(std::string_view text) {
-    assert(text.size() <= kMaxLineBytes);
-    if (text.empty()) return 0;
-    if (kBlockBytes - m_used < text.size()) {
+char* LineStore::reserve(std::size_t bytes) {
+    assert(bytes <= kMaxLineBytes);
+    if (kBlockBytes - m_used < bytes) {
         // Left uninitialised: pages are touched, and so counted, only as lines fill them.
         m_blocks.reserve(m_blocks.size() + 1);
         if (m_spare.empty()) {
@@ -60,22 +58,29 @@ LineStore::Entry LineStore::store(std::string_view text) {
         }
         m_used = 0;
     }
-    std::memcpy(m_blocks.back().get() + m_used, text.data(), text.size());
-    const Entry entry = Pack(m_blocks.size() - 1, m_used, text.size());
-    m_used += text.size();
+    return m_blocks.empty() ? nullptr : m_blocks.back().get() + m_used;
+}
+
+LineStore::Entry LineStore::commit(std::size_t bytes) {
+    if (bytes == 0) return 0;
+    assert(!m_blocks.empty() && bytes <= kBlockBytes - m_used);
+    const Entry entry = Pack(m_blocks.size() - 1, m_used, bytes);
+    m_used += bytes;
     return entry;
 }
 
+LineStore::Entry LineStore::store(std::string_view text) {
+    if (text.empty()) return 0;
+    std::memcpy(reserve(text.size()), text.data(), text.size());
+    return commit(text.size());
+}
+
 void LineStore::appendLine(std::string_view text) {
-    if (m_lines.back() == 0) {  // the empty last line: the common case, kept short
-        m_lines.back() = store(text);
-    } else {
-        const std::string_view last = bytesOf(m_lines.back());
-        // The operator typed on the empty last line: the program line continues it.
-        std::string joined(last);
-        joined.append(text);
-        m_lines.back() = store(std::string_view(joined).substr(0, kMaxLineBytes));
-    }
+    const Entry entry = store(text);
+    if (m_lines.back() == 0)  // the empty last line: the common case
+        m_lines.back() = entry;
+    else  // the operator's text on the last line stays a line of its own
+        m_lines.push_back(entry);
     m_byteCount += text.size();
     m_lines.push_back(0);
 }

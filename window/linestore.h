@@ -5,6 +5,8 @@
 //
 // Like the text of an ordinary multi-line field, the store always holds one line at least, and
 // appending a program line also starts the empty line after it: "a\nb\n" is "a", "b", "".
+// As a field's "add a line" does, a program line always starts a line of its own: it fills the
+// empty last line, or follows a last line that holds text.
 // Bytes are never overwritten: an edited line gets new bytes, so an entry stays valid until
 // clear(), and the undo history keeps entries, not text.
 
@@ -58,7 +60,7 @@ public:
     // Bytes of all lines, line breaks not counted.
     std::uint64_t byteCount() const { return m_byteCount; }
 
-    // A program line: joins the last line and starts a new empty one after it.
+    // A program line, on a line of its own, and the empty line after it.
     void appendLine(std::string_view text);
     // Drops every line: one empty line again. Constant time: the blocks are kept for reuse.
     void clear();
@@ -67,6 +69,11 @@ public:
 
     // Stores `text` (no line break, at most kMaxLineBytes) and returns its entry.
     Entry store(std::string_view text);
+    // Room for the bytes of one line, at most kMaxLineBytes, to be written in place, then its
+    // entry from commit() with the bytes used (at most those reserved). Nothing else may be
+    // stored in between.
+    char* reserve(std::size_t bytes);
+    Entry commit(std::size_t bytes);
     // Lines [first, first + count) become `with`.
     void replace(std::size_t first, std::size_t count, std::span<const Entry> with);
 

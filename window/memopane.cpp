@@ -8,7 +8,7 @@ namespace sparkburn {
 void MemoPane::clear() { m_memo.clear(); }
 
 void MemoPane::appendLine(std::string_view line) {
-    m_memo.store().appendLine(line.substr(0, LineStore::kMaxLineBytes));
+    m_memo.appendLine(line.substr(0, LineStore::kMaxLineBytes));
 }
 
 void MemoPane::show() { m_memo.linesArrived(); }

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "memoaccessible.h"
+#include "storedtext.h"
 
 namespace sparkburn {
 
@@ -52,7 +53,9 @@ QString ProgramMemo::toPlainText() const { return joinedText({}, endOfText(), u"
 
 void ProgramMemo::setPlainText(const QString& text) {
     clear();
-    m_store.replace(0, 1, storeLines(splitLines(text)));
+    std::vector<LineStore::Entry> lines;
+    StoreText(m_store, {}, text, {}, lines);
+    m_store.replace(0, 1, lines);
     linesArrived();
 }
 
@@ -61,6 +64,7 @@ void ProgramMemo::clear() {
     m_history.clear();
     m_done = 0;
     m_typing = false;
+    m_operatorActed = m_caretFollowsEnd = m_anchorFollowsEnd = false;
     m_caret = m_anchor = {};
     m_firstLine = 0;
     m_offsets.clear();
@@ -78,6 +82,7 @@ void ProgramMemo::linesArrived() {
     // Lines only came at the end: the one that was last may have changed, no other.
     if (m_laidOutLines > 0) m_layouts.erase(m_laidOutLines - 1);
     m_laidOutLines = lineCount();
+    followTheEnd();
     updateScrollRange();
     if (atEnd) bar.setValue(bar.maximum());  // follow the end only while the view is there
     viewport()->update();
@@ -355,10 +360,12 @@ TextPos ProgramMemo::posAtPoint(const QPoint& point) const {
     return endOfText();
 }
 
-QRect ProgramMemo::caretRect() const { return characterRect(offsetOf(m_caret)); }
+// From the caret itself: the offsets over the whole text are counted only when asked for.
+QRect ProgramMemo::caretRect() const { return characterRect(m_caret); }
 
-QRect ProgramMemo::characterRect(qsizetype offset) const {
-    const TextPos at = posAt(offset);
+QRect ProgramMemo::characterRect(qsizetype offset) const { return characterRect(posAt(offset)); }
+
+QRect ProgramMemo::characterRect(TextPos at) const {
     if (at.line < m_firstLine) return {};
     int y = kMargin;
     for (std::size_t line = m_firstLine; line < at.line; ++line) {

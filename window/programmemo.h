@@ -4,6 +4,10 @@
 // width in the window's font), the vertical scroll bar counts lines, and a run's lines go
 // straight into the store; linesArrived() shows them at the run's pauses. The copied text ends
 // every line with CR LF, as the program's text does.
+//
+// The operator may edit while a run pauses. A run's line always starts a line of its own after
+// the text, and the operator's text stays where it was typed; the undo history holds only the
+// operator's edits, and undoing or redoing one never removes, splits or joins a run's line.
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -36,8 +40,12 @@ public:
     explicit ProgramMemo(QWidget* parent = nullptr);
     ~ProgramMemo() override;
 
-    // The run's side.
-    LineStore& store() { return m_store; }
+    // The run's side. appendLine() is called once a line, millions of times a run: after the
+    // operator's first action it only stores.
+    void appendLine(std::string_view line) {
+        if (m_operatorActed) beforeRunLines();
+        m_store.appendLine(line);
+    }
     const LineStore& store() const { return m_store; }
     void linesArrived();  // at a pause: scroll range, follow the end, repaint, tell the bus
     void clear();         // constant time: the blocks go, nothing is walked
@@ -131,8 +139,12 @@ private:
     void selectWordAt(TextPos at);
     void deleteTo(TextPos to);
 
-    static QStringList splitLines(QString text);  // at every kind of line break
-    std::vector<LineStore::Entry> storeLines(const QStringList& lines);
+    // The operator moved the caret or edited: the next run line looks at the text's end again.
+    void operatorActs();
+    void beforeRunLines();
+    void keepEditsBeforeRunLines();
+    void followTheEnd();
+    QRect characterRect(TextPos at) const;
     void replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping);
     void applyEdit(Edit& edit, bool forward);
     void textEdited();
@@ -159,6 +171,9 @@ private:
     std::vector<std::unique_ptr<Edit>> m_history;  // the operator's edits
     std::size_t m_done = 0;                        // edits in effect: [0, m_done)
     bool m_typing = false;                         // the last edit may take the next typed text
+    bool m_operatorActed = false;     // since the last run line
+    bool m_caretFollowsEnd = false;   // the caret was on the empty last line that the run fills
+    bool m_anchorFollowsEnd = false;  // so was the anchor
 
     mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> m_layouts;
     mutable std::size_t m_laidOutLines = 1;    // lines when the layouts were last dropped

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "programmemo.h"
+#include "storedtext.h"
 
 namespace sparkburn {
 namespace {
@@ -17,15 +18,6 @@ namespace {
 bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 }  // namespace
-
-// Lines of `text`, split at every kind of line break.
-QStringList ProgramMemo::splitLines(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (QChar& c : text) {
-        if (c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
-    }
-    return text.split(u'\n');
-}
 
 // --- moving ---------------------------------------------------------------------------------
 
@@ -99,6 +91,7 @@ void ProgramMemo::moveCaret(TextPos to, bool keepAnchor) {
     m_caret = to;
     if (!keepAnchor) m_anchor = to;
     m_typing = false;
+    operatorActs();
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
@@ -209,35 +202,17 @@ bool ProgramMemo::moveKey(QKeyEvent* event) {
 
 // --- editing ------------------------------------------------------------------------------
 
-std::vector<LineStore::Entry> ProgramMemo::storeLines(const QStringList& lines) {
-    std::vector<LineStore::Entry> entries;
-    entries.reserve(static_cast<std::size_t>(lines.size()));
-    for (const QString& line : lines) {
-        const QByteArray bytes = line.toUtf8();
-        // A line longer than the store takes becomes several.
-        for (qsizetype at = 0; at < bytes.size() || at == 0;
-             at += qsizetype(LineStore::kMaxLineBytes)) {
-            entries.push_back(m_store.store(std::string_view(bytes).substr(
-                static_cast<std::size_t>(at), LineStore::kMaxLineBytes)));
-        }
-    }
-    return entries;
-}
-
 void ProgramMemo::replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping) {
     if (from > to) std::swap(from, to);
     const QString head = lineText(from.line).left(from.column);
     const QString tail = lineText(to.line).mid(to.column);
-    const QStringList lines = splitLines(head + text + tail);
     auto edit = std::make_unique<Edit>();
     edit->first = from.line;
     edit->caretBefore = to;
     for (std::size_t line = from.line; line <= to.line; ++line)
         edit->before.push_back(m_store.entry(line));
-    edit->after = storeLines(lines);
-    const QString lastInserted = splitLines(head + text).constLast();
-    edit->caretAfter = {from.line + static_cast<std::size_t>(lines.size() - 1),
-                        static_cast<int>(lastInserted.size())};
+    const StoredEnd end = StoreText(m_store, head, text, tail, edit->after);
+    edit->caretAfter = {from.line + end.line, end.column};
     m_store.replace(edit->first, edit->before.size(), edit->after);
 
     m_history.resize(m_done);  // a new edit drops what was undone
@@ -268,6 +243,7 @@ void ProgramMemo::applyEdit(Edit& edit, bool forward) {
 }
 
 void ProgramMemo::textEdited() {
+    operatorActs();
     m_offsets.clear();
     dropLayouts();
     m_desiredX = -1;
@@ -291,6 +267,75 @@ void ProgramMemo::deleteTo(TextPos to) {
     } else if (to != m_caret) {
         replaceRange(m_caret, to, {}, false);
     }
+}
+
+// --- the run's lines among the operator's edits -------------------------------------------
+
+void ProgramMemo::operatorActs() {
+    m_operatorActed = true;
+    m_caretFollowsEnd = m_anchorFollowsEnd = false;
+}
+
+// The first run line since the operator acted.
+void ProgramMemo::beforeRunLines() {
+    m_operatorActed = false;
+    const TextPos openLine{lineCount() - 1, 0};
+    const bool open = m_store.line(openLine.line).empty();
+    // Left there, the caret would stand before the run's line and the next key would join it.
+    m_caretFollowsEnd = open && m_caret == openLine;
+    m_anchorFollowsEnd = open && m_anchor == openLine;
+    keepEditsBeforeRunLines();
+}
+
+void ProgramMemo::followTheEnd() {
+    if (!m_caretFollowsEnd && !m_anchorFollowsEnd) return;
+    if (m_caretFollowsEnd) m_caret = endOfText();
+    if (m_anchorFollowsEnd) m_anchor = endOfText();
+    emit selectionChanged();
+}
+
+// The run's lines go after the text: into its last line when that is empty, else after it. An
+// edit whose lines reach the end of the text it made (or, not yet done, of the text it starts
+// from) counts that end line as its own; an empty one is the line the run fills, so it leaves
+// the edit: undoing or redoing then puts back or takes away the operator's lines before the
+// run's, which stay whole. Each side goes as the run's lines would have gone after it. Done at
+// the first run line after the operator acted; an edit so kept ends before a run's line for
+// good, and an edit left doing nothing (a line break the run's line now needs) is dropped.
+void ProgramMemo::keepEditsBeforeRunLines() {
+    auto keepSide = [this](std::vector<LineStore::Entry>& lines) {
+        if (!lines.empty() && m_store.bytesOf(lines.back()).empty()) lines.pop_back();
+    };
+    auto keep = [&](Edit& edit) {
+        keepSide(edit.before);
+        keepSide(edit.after);
+    };
+    // Lines of the text each edit made, from the current text back through the done edits.
+    std::size_t lines = lineCount();
+    for (std::size_t i = m_done; i-- > 0;) {
+        Edit& edit = *m_history[i];
+        const std::size_t before = lines - edit.after.size() + edit.before.size();
+        if (edit.first + edit.after.size() == lines) keep(edit);
+        lines = before;
+    }
+    // And forwards through the undone ones, from the text each starts from.
+    lines = lineCount();
+    for (std::size_t i = m_done; i < m_history.size(); ++i) {
+        Edit& edit = *m_history[i];
+        const std::size_t after = lines - edit.before.size() + edit.after.size();
+        if (edit.first + edit.before.size() == lines) keep(edit);
+        lines = after;
+    }
+    auto doesNothing = [this](const std::unique_ptr<Edit>& edit) {
+        return std::equal(edit->before.begin(), edit->before.end(), edit->after.begin(),
+                          edit->after.end(), [this](LineStore::Entry a, LineStore::Entry b) {
+                              return m_store.bytesOf(a) == m_store.bytesOf(b);
+                          });
+    };
+    const auto done = m_history.begin() + static_cast<std::ptrdiff_t>(m_done);
+    m_done -= static_cast<std::size_t>(std::count_if(m_history.begin(), done, doesNothing));
+    const auto dropped = std::remove_if(m_history.begin(), m_history.end(), doesNothing);
+    if (dropped != m_history.end()) m_typing = false;  // the step typing went on may be gone
+    m_history.erase(dropped, m_history.end());
 }
 
 void ProgramMemo::undo() {

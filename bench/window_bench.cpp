@@ -8,7 +8,9 @@
 //  - the window's resident memory after the run, against the picture, the program and 32 MiB;
 //  - Memo1 taking in the whole program, and QPlainTextEdit doing the same for comparison;
 //  - afterwards: a repaint of the full pane, scrolling it to its end and back, Ctrl+A, copying
-//    the whole program, typing one character in its middle.
+//    the whole program, typing one character in its middle;
+//  - pasting the whole program at resolution 40 (52 MB) at the end of the pane that holds it:
+//    the longest time the window does not handle events, and the memory it takes.
 // SPARKBURN_SCREENSHOT=<file.png> saves the window as it looks after the last run.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -59,14 +62,20 @@ double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-double ResidentMegabytes() {
+double StatusMegabytes(const char* wanted) {
     std::ifstream status("/proc/self/status");
     for (std::string key; status >> key;) {
         double kilobytes = 0;
-        if (key == "VmRSS:" && status >> kilobytes) return kilobytes / 1024;
+        if (key == wanted && status >> kilobytes) return kilobytes / 1024;
     }
     return 0;
 }
+
+double ResidentMegabytes() { return StatusMegabytes("VmRSS:"); }
+
+// The peak of resident memory from here on (VmHWM after a reset of it).
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakResidentMegabytes() { return StatusMegabytes("VmHWM:"); }
 
 class QuietReporter final : public ErrorReporter {
 public:
@@ -396,6 +405,67 @@ void BM_PaneTypesInTheMiddle(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(memo.lineCount());
 }
 BENCHMARK(BM_PaneTypesInTheMiddle)->Unit(benchmark::kMillisecond);
+
+// Ctrl+V of the whole program at resolution 40 (CR LF, as copied from the pane) at the end of
+// the pane that holds it, as a key the window gets among its other events: the longest gap
+// between two firings of a 0 ms timer from the key to a second after it, and the resident
+// memory the pane takes, now and at its peak, against the pasted text (UTF-8 bytes).
+void BM_PaneTakesALargePaste(benchmark::State& state) {
+    const std::string program = CliProgram(40);
+    const auto lines = static_cast<std::size_t>(std::count(program.begin(), program.end(), '\n'));
+    const QString text = QString::fromStdString(program).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const double textMb = static_cast<double>(program.size() + lines) / (1 << 20);
+    double gapMs = 0, growthMb = 0, peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>(40);
+        window->action("Action_Make").trigger();
+        QApplication::processEvents();
+        ProgramMemo& memo = window->memo();
+        QApplication::setActiveWindow(window->form.get());
+        memo.setFocus();
+        QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(text);
+        QApplication::processEvents();
+        const std::size_t linesBefore = memo.lineCount();
+        const double residentMb = ResidentMegabytes();
+        ResetPeakResident();
+        state.ResumeTiming();
+
+        Clock::time_point last = Clock::now();
+        Clock::duration longest{};
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        beat.start();
+        QCoreApplication::postEvent(
+            &memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        QCoreApplication::postEvent(
+            &memo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier));
+        QTest::qWait(1000);
+        beat.stop();
+
+        state.PauseTiming();
+        gapMs = std::max(gapMs, Milliseconds(longest));
+        growthMb = ResidentMegabytes() - residentMb;
+        peakMb = PeakResidentMegabytes() - residentMb;
+        if (memo.lineCount() != linesBefore + lines)
+            state.SkipWithError("the pane does not hold the pasted program");
+        window.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = gapMs;
+    state.counters["text_mb"] = textMb;
+    state.counters["growth_mb"] = growthMb;
+    state.counters["peak_growth_mb"] = peakMb;
+    state.counters["peak_per_text"] = peakMb / textMb;
+}
+BENCHMARK(BM_PaneTakesALargePaste)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace sparkburn

@@ -128,6 +128,47 @@ TEST_F(PaneFixture, ASelectionToTheEndGrowsWithTheRunsLines) {
     EXPECT_EQ(memo.toPlainText(), "x\nG1 B\n");
 }
 
+// A paste longer than the pane takes at once goes in parts between the window's events, and
+// whole: at the selection as it was, or as it went on with the end; a key meanwhile acts on the
+// text with the paste in it; a clear drops what was not yet in.
+TEST_F(PaneFixture, ALargePasteGoesInInPartsAndWhole) {
+    QString text;
+    for (int i = 0; text.size() < 3 * ProgramMemo::kPasteUnitsAPart; ++i)
+        text += QStringLiteral("G1 X%1.00 Y2.00 F4800\r\n").arg(i);
+    text += QStringLiteral("last");
+    const QString pasted = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QGuiApplication::clipboard()->setText(text);
+
+    RunLines({"G21", "G90"})(memo, pane);
+    kEnd(memo, pane);
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(memo.isPasting());
+    EXPECT_EQ(memo.toPlainText(), "G21\nG90\n") << "nothing in before its last part";
+    RunLines({"G1 A"})(memo, pane);  // the caret on the empty last line went on with the end
+    int parts = 0;
+    while (memo.isPasting() && parts < 100) {
+        QApplication::processEvents();
+        ++parts;
+    }
+    EXPECT_GE(parts, 3);
+    EXPECT_EQ(memo.toPlainText(), "G21\nG90\nG1 A\n" + pasted);
+    kUndo(memo, pane);
+    EXPECT_EQ(memo.toPlainText(), "G21\nG90\nG1 A\n");
+
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(memo.isPasting());
+    QTest::keyClicks(&memo, "z");
+    EXPECT_FALSE(memo.isPasting());
+    EXPECT_EQ(memo.toPlainText(), "G21\nG90\nG1 A\n" + pasted + "z");
+
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(memo.isPasting());
+    pane.clear();
+    EXPECT_FALSE(memo.isPasting());
+    QApplication::processEvents();
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
 // Performs the operator's steps at pauses spread over the run's emission.
 class OperatorAtPauses final : public RunProgress {
 public:

@@ -21,25 +21,11 @@
 
 namespace sparkburn {
 
-// Memory for buffers that are filled once from end to end: from a huge page up, aligned to
-// huge pages and advised to use them, which saves most of their page faults.
+// Memory for the text blocks, which are filled once from end to end: from a huge page up,
+// aligned to huge pages and advised to use them, which saves most of their page faults.
 void* AllocateLarge(std::size_t bytes);
 struct FreeLarge {
     void operator()(void* block) const noexcept { std::free(block); }
-};
-
-template <class T>
-struct LargeAllocator {
-    using value_type = T;
-    LargeAllocator() = default;
-    template <class U>
-    LargeAllocator(const LargeAllocator<U>&) {}
-    T* allocate(std::size_t count) {
-        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
-    }
-    void deallocate(T* block, std::size_t) noexcept { std::free(block); }
-    friend bool operator==(LargeAllocator, LargeAllocator) { return true; }
 };
 
 class LineStore {
@@ -83,7 +69,9 @@ private:
     std::vector<std::unique_ptr<char, FreeLarge>> m_blocks;
     std::vector<std::unique_ptr<char, FreeLarge>> m_spare;  // cleared, for reuse
     std::size_t m_used = kBlockBytes;                       // bytes used in the last block
-    std::vector<Entry, LargeAllocator<Entry>> m_lines;
+    // Plain pages: advised huge pages made a paste's one growth of the index (tens of MB at once)
+    // wait on the kernel's compaction, 100 ms on the development machine against 20.
+    std::vector<Entry> m_lines;
     std::uint64_t m_byteCount = 0;
 };
 

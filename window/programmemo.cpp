@@ -60,6 +60,8 @@ void ProgramMemo::setPlainText(const QString& text) {
 }
 
 void ProgramMemo::clear() {
+    m_paste.reset();  // its lines were stored for a text that is gone
+    m_pasteParts.stop();
     m_store.clear();
     m_history.clear();
     m_done = 0;
@@ -382,6 +384,7 @@ QRect ProgramMemo::characterRect(TextPos at) const {
 // --- mouse, focus, input methods -----------------------------------------------------------
 
 void ProgramMemo::mousePressEvent(QMouseEvent* event) {
+    finishPaste();
     const TextPos at = posAtPoint(event->position().toPoint());
     if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
         (event->position().toPoint() - m_doubleClickAt).manhattanLength() <
@@ -424,6 +427,7 @@ void ProgramMemo::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ProgramMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+    finishPaste();
     if (event->button() != Qt::LeftButton) return;
     selectWordAt(posAtPoint(event->position().toPoint()));
     putSelectionToPrimary();
@@ -454,6 +458,7 @@ QMenu* ProgramMemo::createContextMenu() {
 }
 
 void ProgramMemo::contextMenuEvent(QContextMenuEvent* event) {
+    finishPaste();
     createContextMenu()->popup(event->globalPos());
 }
 
@@ -469,6 +474,10 @@ void ProgramMemo::restartBlink() {
 void ProgramMemo::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_autoScroll.timerId()) {
         if (m_dragging) moveCaret(posAtPoint(m_dragAt), true);
+        return;
+    }
+    if (event->timerId() == m_pasteParts.timerId()) {
+        pastePart();
         return;
     }
     if (event->timerId() == m_tripleClick.timerId()) {
@@ -493,6 +502,7 @@ void ProgramMemo::focusOutEvent(QFocusEvent* event) {
 }
 
 void ProgramMemo::inputMethodEvent(QInputMethodEvent* event) {
+    finishPaste();
     m_preedit = event->preeditString();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0) {

@@ -22,6 +22,9 @@
 #include "linestore.h"
 
 class QTextLayout;
+namespace sparkburn {
+class TextLines;
+}
 class QMenu;
 
 namespace sparkburn {
@@ -37,6 +40,10 @@ class ProgramMemo final : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
+    // A paste of more UTF-16 units goes in parts of about kPasteUnitsAPart, each some 5 ms.
+    static constexpr qsizetype kPasteAtOnceUnits = qsizetype{1} << 20;
+    static constexpr qsizetype kPasteUnitsAPart = qsizetype{4} << 20;
+
     explicit ProgramMemo(QWidget* parent = nullptr);
     ~ProgramMemo() override;
 
@@ -63,7 +70,11 @@ public:
     void selectAll();
     void copy();
     void cut();
+    // Text of up to kPasteAtOnceUnits goes in at once; a longer one in parts between the
+    // window's events (isPasting() meanwhile), inserted whole at the selection when the last
+    // part is stored, or at once when the operator acts on the pane before that.
     void paste();
+    bool isPasting() const { return m_paste != nullptr; }
     void undo();
     void redo();
     bool isUndoAvailable() const { return m_done > 0; }
@@ -146,6 +157,9 @@ private:
     void followTheEnd();
     QRect characterRect(TextPos at) const;
     void replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping);
+    void replaceWith(TextPos from, TextPos to, TextLines& text, bool mergeTyping);
+    void finishPaste();
+    void pastePart();
     void applyEdit(Edit& edit, bool forward);
     void textEdited();
     void restartBlink();
@@ -167,6 +181,8 @@ private:
     QBasicTimer m_autoScroll;  // runs while a drag is held outside the view
     QPoint m_dragAt;           // where that drag is, viewport pixels
     QString m_preedit;         // the input method's text in composition, shown at the caret
+    std::unique_ptr<TextLines> m_paste;  // a paste being stored in parts
+    QBasicTimer m_pasteParts;            // runs while it is
 
     std::vector<std::unique_ptr<Edit>> m_history;  // the operator's edits
     std::size_t m_done = 0;                        // edits in effect: [0, m_done)

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
 #include "programmemo.h"
 #include "storedtext.h"
@@ -105,11 +106,13 @@ void ProgramMemo::moveCaret(TextPos to, bool keepAnchor) {
 }
 
 void ProgramMemo::setSelection(TextPos anchor, TextPos caret) {
+    finishPaste();
     m_anchor = anchor;
     moveCaret(caret, true);
 }
 
 void ProgramMemo::selectAll() {
+    finishPaste();
     m_anchor = {};
     moveCaret(endOfText(), true);
 }
@@ -203,6 +206,14 @@ bool ProgramMemo::moveKey(QKeyEvent* event) {
 // --- editing ------------------------------------------------------------------------------
 
 void ProgramMemo::replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping) {
+    finishPaste();  // an earlier paste goes in first
+    TextLines lines(text);
+    while (!lines.step(m_store, std::numeric_limits<qsizetype>::max())) {
+    }
+    replaceWith(from, to, lines, mergeTyping);
+}
+
+void ProgramMemo::replaceWith(TextPos from, TextPos to, TextLines& text, bool mergeTyping) {
     if (from > to) std::swap(from, to);
     const QString head = lineText(from.line).left(from.column);
     const QString tail = lineText(to.line).mid(to.column);
@@ -211,7 +222,8 @@ void ProgramMemo::replaceRange(TextPos from, TextPos to, const QString& text, bo
     edit->caretBefore = to;
     for (std::size_t line = from.line; line <= to.line; ++line)
         edit->before.push_back(m_store.entry(line));
-    const StoredEnd end = StoreText(m_store, head, text, tail, edit->after);
+    StoredEnd end;
+    edit->after = text.finish(m_store, head, tail, end);
     edit->caretAfter = {from.line + end.line, end.column};
     m_store.replace(edit->first, edit->before.size(), edit->after);
 
@@ -339,16 +351,19 @@ void ProgramMemo::keepEditsBeforeRunLines() {
 }
 
 void ProgramMemo::undo() {
+    finishPaste();
     if (m_done == 0) return;
     applyEdit(*m_history[--m_done], false);
 }
 
 void ProgramMemo::redo() {
+    finishPaste();
     if (m_done == m_history.size()) return;
     applyEdit(*m_history[m_done++], true);
 }
 
 void ProgramMemo::copy() {
+    finishPaste();
     if (!hasSelection()) return;
     QGuiApplication::clipboard()->setText(
         joinedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor), u"\r\n"));
@@ -361,8 +376,28 @@ void ProgramMemo::cut() {
 }
 
 void ProgramMemo::paste() {
+    finishPaste();
     const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) insertText(text);
+    if (text.size() <= kPasteAtOnceUnits) {
+        if (!text.isEmpty()) insertText(text);
+        return;
+    }
+    m_paste = std::make_unique<TextLines>(text);
+    m_pasteParts.start(0, this);
+}
+
+// The rest of a paste at once, and into the text at the selection.
+void ProgramMemo::finishPaste() {
+    if (!m_paste) return;
+    m_pasteParts.stop();
+    const std::unique_ptr<TextLines> text = std::move(m_paste);
+    while (!text->step(m_store, std::numeric_limits<qsizetype>::max())) {
+    }
+    replaceWith(m_anchor, m_caret, *text, false);
+}
+
+void ProgramMemo::pastePart() {
+    if (m_paste->step(m_store, kPasteUnitsAPart)) finishPaste();
 }
 
 void ProgramMemo::putSelectionToPrimary() {
@@ -417,6 +452,7 @@ bool ProgramMemo::editKey(QKeyEvent* event) {
 }
 
 void ProgramMemo::keyPressEvent(QKeyEvent* event) {
+    finishPaste();  // keys act on the text with the paste in it
     if (moveKey(event) || editKey(event)) {
         event->accept();
         return;

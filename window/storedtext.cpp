@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace sparkburn {
 namespace {
@@ -92,32 +93,80 @@ void StoreLine(LineStore& store, QStringView line, std::vector<LineStore::Entry>
 
 }  // namespace
 
-StoredEnd StoreText(LineStore& store, QStringView head, QStringView text, QStringView tail,
-                    std::vector<LineStore::Entry>& lines) {
-    const std::size_t first = lines.size();
-    const char16_t* at = text.utf16();
-    const char16_t* const end = at + text.size();
-    const char16_t* lineEnd = NextBreak(at, end);
-    QString last = head.toString();  // the line that ends with the tail
-    if (lineEnd != end) {
-        last.append(QStringView(at, lineEnd));
-        StoreLine(store, last, lines);
-        for (at = AfterBreak(lineEnd, end); (lineEnd = NextBreak(at, end)) != end;
-             at = AfterBreak(lineEnd, end)) {
-            StoreLine(store, QStringView(at, lineEnd), lines);
-        }
-        last.clear();
+TextLines::TextLines(QString text) : m_text(std::move(text)) {
+    const char16_t* const begin = QStringView(m_text).utf16();
+    const char16_t* const end = begin + m_text.size();
+    m_firstBreak = NextBreak(begin, end);
+    m_lastLine = end;
+    while (m_lastLine != begin && !IsLineBreak(m_lastLine[-1])) --m_lastLine;
+    m_next = middle();
+}
+
+const char16_t* TextLines::middle() const {
+    const char16_t* const end = QStringView(m_text).utf16() + m_text.size();
+    return m_firstBreak == end ? m_lastLine : AfterBreak(m_firstBreak, end);
+}
+
+bool TextLines::step(LineStore& store, qsizetype units) {
+    const char16_t* const stop = m_next + std::min<qsizetype>(units, m_lastLine - m_next);
+    if (!m_counted) {
+        // Counted first, so that the entries take exactly their room.
+        const char16_t* at = m_next;
+        for (; at != stop; ++at) m_middleLines += IsLineBreak(*at) && !(*at == u'\n' && at[-1] == u'\r');
+        m_next = at;
+        if (m_next != m_lastLine) return false;
+        m_counted = true;
+        m_lines.reserve(m_middleLines + 2);
+        m_lines.push_back(0);
+        m_next = middle();
+        return m_next == m_lastLine;
     }
-    last.append(QStringView(at, end));
+    while (m_next < stop) {
+        const char16_t* const lineEnd = NextBreak(m_next, m_lastLine);
+        StoreLine(store, QStringView(m_next, lineEnd), m_lines);
+        m_next = AfterBreak(lineEnd, m_lastLine);
+    }
+    return m_next >= m_lastLine;
+}
+
+std::vector<LineStore::Entry> TextLines::finish(LineStore& store, QStringView head,
+                                                QStringView tail, StoredEnd& end) {
+    const char16_t* const textEnd = QStringView(m_text).utf16() + m_text.size();
+    if (m_lines.empty()) m_lines.push_back(0);
+    QString last = head.toString();  // the line that ends with the tail
+    if (m_firstBreak != textEnd) {
+        last.append(QStringView(QStringView(m_text).utf16(), m_firstBreak));
+        std::vector<LineStore::Entry> first;
+        StoreLine(store, last, first);
+        // A first line cut into several takes their places at the front.
+        m_lines[0] = first[0];
+        m_lines.insert(m_lines.begin() + 1, first.begin() + 1, first.end());
+        last.clear();
+    } else {
+        m_lines.clear();
+    }
+    last.append(QStringView(m_lastLine, textEnd));
     qsizetype column = last.size();
     last.append(tail);
     std::vector<qsizetype> units;
-    const std::size_t lastFirst = lines.size();
-    StoreLine(store, last, lines, &units);
+    const std::size_t lastFirst = m_lines.size();
+    StoreLine(store, last, m_lines, &units);
     // The end of the text in the last line's pieces: in the first that reaches it.
     std::size_t piece = 0;
     while (piece + 1 < units.size() && column > units[piece]) column -= units[piece++];
-    return {lastFirst + piece - first, static_cast<int>(column)};
+    end = {lastFirst + piece, static_cast<int>(column)};
+    return std::move(m_lines);
+}
+
+StoredEnd StoreText(LineStore& store, QStringView head, const QString& text, QStringView tail,
+                    std::vector<LineStore::Entry>& lines) {
+    TextLines parts(text);
+    while (!parts.step(store, std::numeric_limits<qsizetype>::max())) {
+    }
+    StoredEnd end;
+    std::vector<LineStore::Entry> stored = parts.finish(store, head, tail, end);
+    lines.insert(lines.end(), stored.begin(), stored.end());
+    return end;
 }
 
 }  // namespace sparkburn

@@ -3,6 +3,8 @@
 // never gets so small that the parameter strip is cut.
 
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -65,6 +67,86 @@ TEST_F(KeyboardTest, EscapeOrF10AgainLeavesTheMenuBarWithNothingRun) {
     press(Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), &child<QLineEdit>("Edit_Spot"));
     EXPECT_TRUE(paneLines().isEmpty());
+}
+
+// The item the keyboard is on is drawn in the highlight colour of the window's style, the
+// other is not; the mouse leaving the bar leaves the keyboard's item as it was.
+TEST_F(KeyboardTest, TheKeyboardsItemIsDrawnHighlighted) {
+    makeForm();
+    activate();
+    auto& bar = child<QMenuBar>("MainMenu1");
+    auto highlightedItems = [&bar] {
+        const QImage drawn = bar.grab().toImage();
+        const QRgb highlight = bar.palette().color(QPalette::Highlight).rgb();
+        const qreal scale = drawn.devicePixelRatio();
+        QStringList names;
+        for (QAction* item : bar.actions()) {
+            const QRect r = bar.actionGeometry(item);
+            int shown = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    shown += drawn.pixel(int(x * scale), int(y * scale)) == highlight;
+            if (shown > r.width() * r.height() / 4) names.append(item->objectName());
+        }
+        return names;
+    };
+    EXPECT_EQ(highlightedItems(), QStringList());
+    press(Qt::Key_F10);
+    EXPECT_EQ(highlightedItems(), QStringList{"N1"});
+    press(Qt::Key_Right);
+    EXPECT_EQ(highlightedItems(), QStringList{"N2"});
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&bar, &leave);
+    EXPECT_EQ(highlightedName(), "N2") << "the mouse leaving keeps the keyboard's choice";
+    EXPECT_EQ(highlightedItems(), QStringList{"N2"});
+    press(Qt::Key_Left);
+    EXPECT_EQ(highlightedItems(), QStringList{"N1"});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(highlightedItems(), QStringList());
+}
+
+// A chooser that opens a real modal dialog and cancels it from a timer, as the operator
+// closing the open dialog.
+class DialogChooser final : public FileChooser {
+public:
+    std::optional<QString> chooseFile() override {
+        QDialog dialog(QApplication::activeWindow());
+        auto* field = new QLineEdit(&dialog);
+        field->setFocus();
+        QTimer::singleShot(50, &dialog, &QDialog::reject);
+        dialog.exec();
+        ++opened;
+        return std::nullopt;
+    }
+    int opened = 0;
+};
+
+TEST_F(KeyboardTest, FocusGoesBackWhereItWasWhenTheOpenDialogCloses) {
+    DialogChooser dialogs;
+    form = std::make_unique<TForm1>(FormServices{prefPath(), &reporter, &dialogs});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    activate();
+    struct Case {
+        const char* name;
+        const char* focus;  // before the command
+    };
+    for (const Case c : {Case{"from a field", "Edit_Spot"}, Case{"from the pane", "Memo1"}}) {
+        SCOPED_TRACE(c.name);
+        child<QWidget>(c.focus).setFocus();
+        press(Qt::Key_F10);
+        ASSERT_EQ(highlightedName(), "N1");
+        press(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.opened, 1);
+        dialogs.opened = 0;
+        EXPECT_EQ(QApplication::focusWidget(), &child<QWidget>(c.focus));
+        EXPECT_EQ(highlighted(), nullptr);
+        press(Qt::Key_F10);  // the keyboard still works the bar
+        EXPECT_EQ(highlightedName(), "N1");
+        press(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), &child<QWidget>(c.focus));
+    }
 }
 
 TEST_F(KeyboardTest, TheStripStaysWholeInTheSmallestWindow) {

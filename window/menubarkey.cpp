@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 namespace sparkburn {
 
@@ -23,13 +27,45 @@ void SendLoneAlt(QWidget& target) {
     QCoreApplication::sendEvent(&target, &release);
 }
 
+// The window's own style, except that the bar's current item is drawn as the style draws an
+// item whose menu is open: Fusion, among others, marks a bar item only then, and the items of
+// this bar have no menus.
+class MenuBarStyle final : public QProxyStyle {
+public:
+    MenuBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item && (item->state & State_Selected)) {
+            QStyleOptionMenuItem current(*item);
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 }  // namespace
 
-MenuBarKey::MenuBarKey(QMainWindow& window) : QObject(&window), m_window(window) {
+MenuBarKey::MenuBarKey(QMainWindow& window)
+    : QObject(&window), m_window(window), m_bar(window.menuBar()) {
+    auto* style = new MenuBarStyle;
+    style->setParent(m_bar);
+    m_bar->setStyle(style);
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusMoved(now); });
+}
+
+void MenuBarKey::focusMoved(QWidget* now) {
+    if (now && now != m_bar && m_window.isAncestorOf(now)) m_before = now;
 }
 
 bool MenuBarKey::eventFilter(QObject* watched, QEvent* event) {
+    // The bar drops its current item when the mouse leaves it; the keyboard's stays.
+    if (event->type() == QEvent::Leave && m_bar && watched == m_bar) return m_bar->hasFocus();
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         !IsMenuBarKey(*static_cast<QKeyEvent*>(event))) {
         return false;

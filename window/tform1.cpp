@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSplitter>
@@ -127,7 +128,7 @@ TForm1::TForm1(FormServices services)
 
     createActions();
     createMenu();
-    new MenuBarKey(*this);  // F10, owned by the window
+    m_menuBarKey = new MenuBarKey(*this);  // F10, owned by the window
     createClientArea();
     setKeyboardOrder();
     connectHandlers();
@@ -304,7 +305,14 @@ void TForm1::Action_PrefSaveExecute() {
 }
 
 void TForm1::Action_Open_ImageExecute() {
+    const QPointer<QWidget> before = m_menuBarKey->focusBeforeBar();
     const std::optional<QString> path = m_chooser->chooseFile();
+    // The closing dialog gives the keyboard to the window's focus widget, which is the menu bar
+    // when the command came from it: it goes back where it was before the command.
+    if (before && isVisible()) {
+        activateWindow();
+        before->setFocus(Qt::OtherFocusReason);
+    }
     if (path) loadSourcePicture(*path);
 }
 

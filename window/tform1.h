@@ -22,6 +22,7 @@ namespace sparkburn {
 class ErrorReporter;
 class FileChooser;
 class MemoPane;
+class MenuBarKey;
 class PictureView;
 class ProgramMemo;
 class TabControl;
@@ -103,6 +104,7 @@ private:
     QAction* Action_PrefLoad = nullptr;
     QAction* Action_SelectAll = nullptr;
     QMenuBar* MainMenu1 = nullptr;
+    MenuBarKey* m_menuBarKey = nullptr;  // owned by the window
 
     std::unique_ptr<MemoPane> m_pane;
     bool m_processing = false;

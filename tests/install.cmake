@@ -5,7 +5,7 @@ set(install_check ${CMAKE_CURRENT_SOURCE_DIR}/install_tree_test.sh)
 add_test(NAME InstallTree.Install
   COMMAND bash ${install_check} install ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${install_tree})
 set_tests_properties(InstallTree.Install PROPERTIES FIXTURES_SETUP install_tree)
-foreach(check files desktop appstream man options)
+foreach(check files desktop appstream man options settings)
   add_test(NAME InstallTree.${check} COMMAND bash ${install_check} ${check} ${install_tree})
   set_tests_properties(InstallTree.${check} PROPERTIES
     FIXTURES_REQUIRED install_tree SKIP_RETURN_CODE 77)

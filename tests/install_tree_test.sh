@@ -3,7 +3,7 @@
 # distribution would: the files in place, the validators clean, the manual pages rendering,
 # and --help, the manual page and the bash completion naming the same options.
 #   install_tree_test.sh install CMAKE BUILD_DIR TREE
-#   install_tree_test.sh files|desktop|appstream|man|options TREE
+#   install_tree_test.sh files|desktop|appstream|man|options|settings TREE
 # Exit status 77 is a skip (a tool is not installed here), with the reason on standard output.
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -108,6 +108,29 @@ $(diff <(echo "$from_help") <(echo "$from_page"))"
     [[ $from_help == "$completed" ]] ||
       fail "--help and the bash completion name different options:
 $(diff <(echo "$from_help") <(echo "$completed"))"
+    ;;
+  settings)
+    # The tree stands in for /usr: the window run from it, by whoever runs the tests (root
+    # too), and closed as a window manager closes it, saves into the user's folder alone.
+    [[ -x $usr/bin/sparkburn ]] || skip "the window is not built (SPARKBURN_WINDOW=OFF)"
+    have xvfb-run || skip "xvfb-run is not installed (xvfb)"
+    have python3 || skip "python3 is not installed"
+    python3 -c 'import ctypes.util, sys; sys.exit(not ctypes.util.find_library("X11"))' ||
+      skip "libX11 is not installed (libx11-6)"
+    closer=$(dirname "$0")/closewindow.py
+    config=$(mktemp -d)
+    trap 'rm -rf "$config"' EXIT
+    rm -f "$usr/bin/pref.ini"
+    # Under X, Qt opens the session bus, and libdbus leaves one block of its own (1 KiB)
+    # allocated at exit; in a LeakSanitizer build that library's blocks are not counted.
+    printf 'leak:libdbus-1.so\n' >"$config/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$config/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # a display number of its own, as far as it goes, beside other X servers starting now
+    XDG_CONFIG_HOME=$config xvfb-run -a -n $((100 + RANDOM % 800)) bash -c \
+      '"$1" & window=$!; python3 "$2" 60 || { kill "$window"; exit 1; }; wait "$window"' \
+      _ "$usr/bin/sparkburn" "$closer" </dev/null || fail "the window did not start and close"
+    [[ -f $config/sparkburn/pref.ini ]] || fail "no pref.ini in \$XDG_CONFIG_HOME/sparkburn"
+    [[ ! -e $usr/bin/pref.ini ]] || fail "the window wrote pref.ini beside itself in $usr/bin"
     ;;
   *)
     fail "unknown step $step"

@@ -320,13 +320,13 @@ struct RestPass {
 };
 
 void runRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
-             const BurnedArea& firstArea, RestPass& rest) {
+             const BurnedArea& firstArea, Workers& workers, RestPass& rest) {
     rest.figures.spot = *options.restSpot;
     rest.figures.burn = ParseInteger(options.restBurn.value_or(options.burn)).value_or(300);
     NullCanvas canvas;
     NoEvents events;
     MachineClock clock;
-    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, nullptr};
+    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &workers};
     const std::vector<WrittenSpark> sparks =
         RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
                     planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
@@ -396,7 +396,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     std::optional<RestPass> rest;
     if (options.restSpot) {
         rest.emplace(lineEnd, kProgramBlockBytes);
-        runRest(options, source, first, area, *rest);
+        runRest(options, source, first, area, workers, *rest);
     }
     if (wantUncovered)
         PaintUncovered(uncovered, source, area.burned, rest ? &rest->area.burned : nullptr);

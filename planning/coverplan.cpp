@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "formatfixed.h"
+#include "workers.h"
 
 namespace sparkburn {
 
@@ -141,7 +142,8 @@ public:
           m_patterns(disc),
           m_lattice(lattice),
           m_open(source.width(), source.height()),
-          m_black(static_cast<std::size_t>(source.height())) {
+          m_black(static_cast<std::size_t>(source.height())),
+          m_words(BlackPlane::wordsPerRow(source.width())) {
         for (int y = 0; y < source.height(); ++y)
             m_black[static_cast<std::size_t>(y)] = source.blackRow(y);
         const std::size_t words = BlackPlane::wordsPerRow(source.width());
@@ -172,6 +174,13 @@ public:
             if (first >= last) continue;
             const Word* black = m_black[static_cast<std::size_t>(y)];
             const Word* open = m_open.blackRow(static_cast<int>(y));
+            if (last - first <= 64) {  // every row of a spot up to 2.7 mm: one word's worth
+                const std::int64_t length = last - first;
+                const Word mask = length == 64 ? ~Word{0} : (Word{1} << length) - 1;
+                if (checkWhite && (~bitsFrom(black, first) & mask) != 0) return -1;
+                total += std::popcount(bitsFrom(open, first) & mask);
+                continue;
+            }
             for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w) {
                 const Word bits = spanBits(w, first, last);
                 if (checkWhite && (bits & ~black[w]) != 0) return -1;
@@ -180,6 +189,17 @@ public:
         }
         return total;
     }
+
+    // The 64 bits of a row from pixel `first` on; past the row's last word, zeros.
+    Word bitsFrom(const Word* row, std::int64_t first) const {
+        const auto word = static_cast<std::size_t>(first / 64);
+        const int shift = static_cast<int>(first % 64);
+        Word bits = row[word] >> shift;
+        if (shift != 0 && word + 1 < m_words) bits |= row[word + 1] << (64 - shift);
+        return bits;
+    }
+
+    const Lattice& lattice() const { return m_lattice; }
 
     void burn(std::int64_t index) {
         const WrittenSpark spark = m_lattice.at(index);
@@ -199,9 +219,9 @@ public:
     // outside the picture, or for all of them when `all`: only those can be feasible when the
     // disc burns the pixel it stands on, which every spot of 1.42 pixels or more across does.
     template <class Visit>
-    void forEachOnBlack(bool all, Visit visit) const {
+    void forEachOnBlack(bool all, Range rows, Visit visit) const {
         const std::int64_t pixel = 254 * m_disc.frame().scale;
-        for (std::int64_t j = 0; j < m_lattice.rows; ++j) {
+        for (std::int64_t j = rows.first; j < rows.last; ++j) {
             const WrittenSpark first = m_lattice.at(j * m_lattice.columns);
             const std::int64_t y = floorDiv(m_disc.unitY(first), pixel);
             const bool inside = !all && y >= 0 && y < m_source.height();
@@ -225,6 +245,7 @@ private:
     Lattice m_lattice;
     BlackPlane m_open;                 // black not yet burned
     std::vector<const Word*> m_black;  // the picture's rows, read without a virtual call
+    std::size_t m_words;               // of a row
 };
 
 // Built twice, with the processor's population count where it has one and without; the loader
@@ -239,16 +260,22 @@ planGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
 }
 
 // Candidates in buckets of their gain, each bucket a list through `next`, last in first out.
+// The entries are filled first, each with its first gain (from any thread, each its own), then
+// put in their buckets in order.
 class GainBuckets {
 public:
-    GainBuckets(std::int64_t largest, std::int64_t entries) : m_head(std::size_t(largest) + 1, -1) {
-        m_index.reserve(std::size_t(entries));
-        m_next.reserve(std::size_t(entries));
+    GainBuckets(std::int64_t largest, std::int64_t entries)
+        : m_head(std::size_t(largest) + 1, -1),
+          m_index(std::size_t(entries)),
+          m_next(std::size_t(entries)) {}
+    void fill(std::int64_t entry, std::int64_t index, std::int64_t gain) {
+        m_index[std::size_t(entry)] = static_cast<std::int32_t>(index);
+        m_next[std::size_t(entry)] = static_cast<std::int32_t>(gain);
     }
-    void add(std::int64_t index, std::int64_t gain) {
-        m_index.push_back(static_cast<std::int32_t>(index));
-        m_next.push_back(-1);
-        put(static_cast<std::int32_t>(m_index.size() - 1), gain);
+    // Every entry whose first gain is `least` or more into its bucket, in the order of entries.
+    void settle(std::int64_t least) {
+        for (std::size_t entry = 0; entry < m_next.size(); ++entry)
+            if (m_next[entry] >= least) put(static_cast<std::int32_t>(entry), m_next[entry]);
     }
     void put(std::int32_t entry, std::int64_t gain) {
         m_next[std::size_t(entry)] = m_head[std::size_t(gain)];
@@ -265,6 +292,11 @@ public:
         return entry;
     }
     std::int64_t index(std::int32_t entry) const { return m_index[std::size_t(entry)]; }
+    // Whether some entry's last known gain is above `gain`.
+    bool anyAbove(std::int64_t gain) {
+        while (m_top > gain && m_head[std::size_t(m_top)] < 0) --m_top;
+        return m_top > gain;
+    }
 
 private:
     std::vector<std::int32_t> m_head;
@@ -279,9 +311,53 @@ std::int64_t CandidateStep(std::int32_t spot) {
     return std::clamp<std::int64_t>(spot / 80, 2, 1 << 20);
 }
 
+namespace {
+
+// The candidates that may be feasible, with their first gains, in buckets: the lattice's rows in
+// parts over `workers` (or on the calling thread), each part counted first so that it knows
+// where its entries go; the same entries in the same order on any number of threads.
+void fillBuckets(const Planner& planner, bool tiny, GainBuckets& buckets,
+                 const std::vector<std::int64_t>& starts, Workers* workers) {
+    const std::int64_t parts = static_cast<std::int64_t>(starts.size()) - 1;
+    const std::int64_t rows = planner.lattice().rows;
+    const auto fillPart = [&](std::int64_t part) {
+        std::int64_t entry = starts[static_cast<std::size_t>(part)];
+        planner.forEachOnBlack(tiny, PartOf(rows, parts, part),
+                               [&](std::int64_t index, WrittenSpark spark) {
+                                   buckets.fill(entry++, index, planGain(planner, spark, true));
+                               });
+    };
+    if (workers && parts > 1)
+        workers->forEach(parts, fillPart);
+    else
+        for (std::int64_t part = 0; part < parts; ++part) fillPart(part);
+}
+
+// Where each part's entries start, and their number at the end.
+std::vector<std::int64_t> partStarts(const Planner& planner, bool tiny, Workers* workers) {
+    const std::int64_t rows = planner.lattice().rows;
+    const std::int64_t parts =
+        std::min<std::int64_t>(rows, workers ? 8 * std::int64_t{workers->jobs()} : 1);
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(parts) + 1, 0);
+    const auto countPart = [&](std::int64_t part) {
+        std::int64_t count = 0;
+        planner.forEachOnBlack(tiny, PartOf(rows, parts, part),
+                               [&](std::int64_t, WrittenSpark) { ++count; });
+        starts[static_cast<std::size_t>(part) + 1] = count;
+    };
+    if (workers && parts > 1)
+        workers->forEach(parts, countPart);
+    else
+        for (std::int64_t part = 0; part < parts; ++part) countPart(part);
+    for (std::size_t part = 1; part < starts.size(); ++part) starts[part] += starts[part - 1];
+    return starts;
+}
+
+}  // namespace
+
 std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
                                     const CoverSettings& settings, const BlackPlane* before,
-                                    std::uint64_t memoryLimit) {
+                                    std::uint64_t memoryLimit, Workers* workers) {
     checkExact(source, frame, settings.spot);
     const SparkDisc disc(frame, settings.spot);
     const Lattice lattice = latticeFor(source, frame, CandidateStep(settings.spot));
@@ -300,24 +376,24 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     // A disc that may miss the pixel its position lies on: under 1.42 pixels across.
     const std::int64_t pixel = 254 * frame.scale;
     const bool tiny = 2 * disc.radius() * disc.radius() < pixel * pixel;
-    std::int64_t entries = 0;
-    planner.forEachOnBlack(tiny, [&](std::int64_t, WrittenSpark) { ++entries; });
+    const std::vector<std::int64_t> starts = partStarts(planner, tiny, workers);
+    const std::int64_t entries = starts.back();
     if (fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
             8 * static_cast<std::uint64_t>(entries) >
         memoryLimit)
         throw OutOfMemoryError();
     GainBuckets buckets(largest, entries);
     const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
-    planner.forEachOnBlack(tiny, [&](std::int64_t index, WrittenSpark spark) {
-        const std::int64_t gain = planGain(planner, spark, true);
-        if (gain >= least) buckets.add(index, gain);
-    });
+    fillBuckets(planner, tiny, buckets, starts, workers);
+    buckets.settle(least);
     std::int64_t gain = 0;
     for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
         const std::int64_t index = buckets.index(entry);
         const std::int64_t now = planGain(planner, lattice.at(index), false);
-        if (now < gain) {
-            if (now >= least) buckets.put(entry, now);
+        if (now < least) continue;
+        // still the most when no other candidate may burn more: the others' gains only fall
+        if (now < gain && buckets.anyAbove(now)) {
+            buckets.put(entry, now);
             continue;
         }
         planner.burn(index);

@@ -20,6 +20,8 @@
 
 namespace sparkburn {
 
+class Workers;
+
 struct CoverSettings {
     std::int32_t spot = 400;  // micrometres, >= 1
     std::int64_t maxSparks = std::numeric_limits<std::int64_t>::max();
@@ -30,9 +32,11 @@ struct CoverSettings {
 // has not burned yet, in `frame`. Throws OutOfMemoryError, before allocating, when its buffers
 // would pass `memoryLimit` bytes, and GridTooLargeError when the picture or the spot is too
 // large for the exact arithmetic of its discs (beyond 2^21 pixels a side, or 100 m of spot).
+// The candidates' first gains are found on `workers` when given; the plan is the same on any
+// number of them.
 std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
                                     const CoverSettings& settings, const BlackPlane* before,
-                                    std::uint64_t memoryLimit);
+                                    std::uint64_t memoryLimit, Workers* workers = nullptr);
 
 // The lattice step of the candidates for a spot, in hundredths of a millimetre.
 std::int64_t CandidateStep(std::int32_t spot);

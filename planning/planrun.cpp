@@ -100,7 +100,8 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,
         limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};
-    run.sparks = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit);
+    run.sparks =
+        PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit, outputs.parallel());
     OrderSparks(run.sparks, OrderBand(parameters.Spot));
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
     WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,
@@ -120,7 +121,8 @@ std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame fr
     if (outputs.clock) ClockHeader(*outputs.clock);
     const CoverSettings settings{spot, limits.maxSparks,
                                  limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
-    std::vector<WrittenSpark> sparks = PlanCover(source, frame, settings, &burned, memoryLimit);
+    std::vector<WrittenSpark> sparks =
+        PlanCover(source, frame, settings, &burned, memoryLimit, outputs.parallel());
     OrderSparks(sparks, OrderBand(spot));
     WritePlanProgram(sparks, SparkDisc(frame, spot), burn,
                      static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, memoryLimit);

@@ -313,45 +313,62 @@ std::int64_t CandidateStep(std::int32_t spot) {
 
 namespace {
 
-// The candidates that may be feasible, with their first gains, in buckets: the lattice's rows in
-// parts over `workers` (or on the calling thread), each part counted first so that it knows
-// where its entries go; the same entries in the same order on any number of threads.
-void fillBuckets(const Planner& planner, bool tiny, GainBuckets& buckets,
-                 const std::vector<std::int64_t>& starts, Workers* workers) {
-    const std::int64_t parts = static_cast<std::int64_t>(starts.size()) - 1;
-    const std::int64_t rows = planner.lattice().rows;
-    const auto fillPart = [&](std::int64_t part) {
-        std::int64_t entry = starts[static_cast<std::size_t>(part)];
-        planner.forEachOnBlack(tiny, PartOf(rows, parts, part),
-                               [&](std::int64_t index, WrittenSpark spark) {
-                                   buckets.fill(entry++, index, planGain(planner, spark, true));
-                               });
-    };
-    if (workers && parts > 1)
-        workers->forEach(parts, fillPart);
-    else
-        for (std::int64_t part = 0; part < parts; ++part) fillPart(part);
-}
+// The feasible candidates that burn at least `least`, with their first gains, in buckets: the
+// lattice's rows in parts over `workers` (or on the calling thread). Each part is gone through
+// twice, first to count them (so that their number is known before any room is made for them,
+// and each part knows where its entries go), then to fill them in: the same entries in the same
+// order on any number of threads.
+class FirstGains {
+public:
+    FirstGains(const Planner& planner, bool tiny, std::int64_t least, Workers* workers)
+        : m_planner(planner), m_tiny(tiny), m_least(least), m_workers(workers) {
+        const std::int64_t rows = planner.lattice().rows;
+        m_parts = std::min<std::int64_t>(rows, workers ? 8 * std::int64_t{workers->jobs()} : 1);
+        m_starts.assign(static_cast<std::size_t>(m_parts) + 1, 0);
+        each([&](std::int64_t part) {
+            std::int64_t count = 0;
+            visit(part, [&](std::int64_t, std::int64_t) { ++count; });
+            m_starts[static_cast<std::size_t>(part) + 1] = count;
+        });
+        for (std::size_t part = 1; part < m_starts.size(); ++part)
+            m_starts[part] += m_starts[part - 1];
+    }
+    std::int64_t entries() const { return m_starts.back(); }
 
-// Where each part's entries start, and their number at the end.
-std::vector<std::int64_t> partStarts(const Planner& planner, bool tiny, Workers* workers) {
-    const std::int64_t rows = planner.lattice().rows;
-    const std::int64_t parts =
-        std::min<std::int64_t>(rows, workers ? 8 * std::int64_t{workers->jobs()} : 1);
-    std::vector<std::int64_t> starts(static_cast<std::size_t>(parts) + 1, 0);
-    const auto countPart = [&](std::int64_t part) {
-        std::int64_t count = 0;
-        planner.forEachOnBlack(tiny, PartOf(rows, parts, part),
-                               [&](std::int64_t, WrittenSpark) { ++count; });
-        starts[static_cast<std::size_t>(part) + 1] = count;
-    };
-    if (workers && parts > 1)
-        workers->forEach(parts, countPart);
-    else
-        for (std::int64_t part = 0; part < parts; ++part) countPart(part);
-    for (std::size_t part = 1; part < starts.size(); ++part) starts[part] += starts[part - 1];
-    return starts;
-}
+    void fill(GainBuckets& buckets) const {
+        each([&](std::int64_t part) {
+            std::int64_t entry = m_starts[static_cast<std::size_t>(part)];
+            visit(part, [&](std::int64_t index, std::int64_t gain) {
+                buckets.fill(entry++, index, gain);
+            });
+        });
+        buckets.settle(m_least);
+    }
+
+private:
+    template <class Task>
+    void each(Task task) const {
+        if (m_workers && m_parts > 1)
+            m_workers->forEach(m_parts, task);
+        else
+            for (std::int64_t part = 0; part < m_parts; ++part) task(part);
+    }
+    template <class Take>
+    void visit(std::int64_t part, Take take) const {
+        m_planner.forEachOnBlack(m_tiny, PartOf(m_planner.lattice().rows, m_parts, part),
+                                 [&](std::int64_t index, WrittenSpark spark) {
+                                     const std::int64_t gain = planGain(m_planner, spark, true);
+                                     if (gain >= m_least) take(index, gain);
+                                 });
+    }
+
+    const Planner& m_planner;
+    bool m_tiny;
+    std::int64_t m_least;
+    Workers* m_workers;
+    std::int64_t m_parts = 1;
+    std::vector<std::int64_t> m_starts;
+};
 
 }  // namespace
 
@@ -376,16 +393,15 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     // A disc that may miss the pixel its position lies on: under 1.42 pixels across.
     const std::int64_t pixel = 254 * frame.scale;
     const bool tiny = 2 * disc.radius() * disc.radius() < pixel * pixel;
-    const std::vector<std::int64_t> starts = partStarts(planner, tiny, workers);
-    const std::int64_t entries = starts.back();
+    const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
+    const FirstGains first(planner, tiny, least, workers);
+    const std::int64_t entries = first.entries();
     if (fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
             8 * static_cast<std::uint64_t>(entries) >
         memoryLimit)
         throw OutOfMemoryError();
     GainBuckets buckets(largest, entries);
-    const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
-    fillBuckets(planner, tiny, buckets, starts, workers);
-    buckets.settle(least);
+    first.fill(buckets);
     std::int64_t gain = 0;
     for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
         const std::int64_t index = buckets.index(entry);

@@ -38,7 +38,10 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
                                     const CoverSettings& settings, const BlackPlane* before,
                                     std::uint64_t memoryLimit, Workers* workers = nullptr);
 
-// The lattice step of the candidates for a spot, in hundredths of a millimetre.
+// The lattice step of the candidates for a spot, in hundredths of a millimetre: Spot / 80, at
+// least 2 (5 at 400 micrometres, 1.18 pixels, an eighth of the spot). Measured on the example
+// board at 400: steps 3 / 4 / 5 / 6 / 8 cover 94.7 / 93.8 / 93.4 / 92.8 / 91.7 % with 59712
+// sparks, at about 1.4 / 0.74 / 0.39 / 0.33 / 0.18 s; the time grows with the candidates.
 std::int64_t CandidateStep(std::int32_t spot);
 
 }  // namespace sparkburn

@@ -286,7 +286,8 @@ long long coveredOf(const std::string& summary, const std::string& start = "Cove
 // With the grid's spark count at the defaults as its budget, the cover plan burns more black on
 // the test boards; without a budget, more than the grid too.
 TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
-    for (const char* board : {"/tests/data/pads.bmp", "/examples/board.bmp"}) {
+    for (const char* board :
+         {"/tests/data/pads.bmp", "/tests/data/pcb_small.bmp", "/examples/board.bmp"}) {
         SCOPED_TRACE(board);
         const QImage picture(QStringLiteral(SPARKBURN_SOURCE_DIR) + board);
         ASSERT_FALSE(picture.isNull());

@@ -149,6 +149,37 @@ TEST_F(KeyboardTest, FocusGoesBackWhereItWasWhenTheOpenDialogCloses) {
     }
 }
 
+// A command chosen on the bar runs after the bar has let the keyboard go: during the run it
+// started, the keyboard is back in the pane, and typing there goes into the pane.
+TEST_F(KeyboardTest, TheBarLetsTheKeyboardGoBeforeTheCommandRuns) {
+    makeForm();
+    activate();
+    QImage picture = WhiteImage(600, 600);
+    for (int y = 50; y < 550; ++y)
+        for (int x = 50; x < 550; ++x) picture.setPixel(x, y, 0xFF000000);
+    open(writeBitmap("board.bmp", picture));
+    child<QLineEdit>("Edit_resolution").setText("20");
+    memo().setFocus();
+    QWidget* focusAtPause = nullptr;
+    QAction* highlightedAtPause = &child<QAction>("Action_Make");
+    bool insideRun = false;
+    press(Qt::Key_F10);
+    press(Qt::Key_Right);
+    QTimer::singleShot(0, form.get(), [&] {
+        insideRun = form->isProcessing();
+        focusAtPause = QApplication::focusWidget();
+        highlightedAtPause = highlighted();
+        QTest::keyClick(focusAtPause, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(focusAtPause, "typed");
+    });
+    press(Qt::Key_Return);
+    ASSERT_TRUE(insideRun);
+    EXPECT_EQ(focusAtPause, &memo());
+    EXPECT_EQ(highlightedAtPause, nullptr);
+    EXPECT_TRUE(paneLines().contains("typed"));
+    EXPECT_EQ(QApplication::focusWidget(), &memo());
+}
+
 TEST_F(KeyboardTest, TheStripStaysWholeInTheSmallestWindow) {
     TForm1& window = makeForm();
     window.resize(50, 50);

@@ -1,5 +1,6 @@
 #include "menubarkey.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -63,9 +64,29 @@ void MenuBarKey::focusMoved(QWidget* now) {
     if (now && now != m_bar && m_window.isAncestorOf(now)) m_before = now;
 }
 
+// Enter, Return or Space on a command of the bar: the bar is left first (Escape gives the
+// keyboard back where it was), then the command runs, as a desktop program closes its menu
+// before it runs what was chosen. Qt's bar runs the command first, holding the keyboard all
+// through it (a whole processing run) and, when the command opens a dialog, keeps it after.
+bool MenuBarKey::runChosen(const QKeyEvent& key) {
+    const bool run = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+                     key.key() == Qt::Key_Space;
+    QAction* const chosen = m_bar->activeAction();
+    if (!run || !chosen || chosen->menu() || !chosen->isEnabled() ||
+        (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_bar, &escape);
+    chosen->activate(QAction::Trigger);
+    return true;
+}
+
 bool MenuBarKey::eventFilter(QObject* watched, QEvent* event) {
     // The bar drops its current item when the mouse leaves it; the keyboard's stays.
     if (event->type() == QEvent::Leave && m_bar && watched == m_bar) return m_bar->hasFocus();
+    if (event->type() == QEvent::KeyPress && m_bar && watched == m_bar && m_bar->hasFocus())
+        return runChosen(*static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         !IsMenuBarKey(*static_cast<QKeyEvent*>(event))) {
         return false;

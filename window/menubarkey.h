@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+class QKeyEvent;
 class QMainWindow;
 class QWidget;
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     void focusMoved(QWidget* now);
+    bool runChosen(const QKeyEvent& key);
 
     QMainWindow& m_window;
     QPointer<QMenuBar> m_bar;  // goes before the window's destructor ends

@@ -1,18 +1,16 @@
 #include "emission.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "bandhandover.h"
 #include "formatfixed.h"
 #include "workers.h"
 
@@ -217,14 +215,13 @@ std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_
 }
 
 // Sets the level each band starts from, band after band: the chain of levels followed spark by
-// spark, the only order that gives the program's levels. `ready` counts the bands whose level
-// is set, for the threads that wait for them.
-void followLevels(std::vector<Band>& bands, std::int32_t burn, std::atomic<std::size_t>& ready) {
+// spark, the only order that gives the program's levels; each band may start once its level is.
+void followLevels(std::vector<Band>& bands, std::int32_t burn, BandHandOver& handOver) {
     const long double step = PlungeWriter::Step(burn);
     double level = kHeaderZLevel;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         bands[b].level = level;
-        ready.store(b + 1, std::memory_order_release);
+        handOver.levelsKnown(b + 1);
         if (step != 0)
             for (std::int64_t i = 0; i < bands[b].sparks; ++i)
                 level = PlungeWriter::Lowered(level, step);
@@ -460,56 +457,35 @@ void emitBandsInTurn(const BandWriter& writer, const std::vector<Band>& bands, c
     }
 }
 
-// The bands written on all threads. The first task follows the chain of levels, which each band
-// waits for up to its own start; the calling thread, at its first task, draws every disc in
-// order, and between its tasks, between the bands' discs and while it waits gives the blocks
-// and the moves of the bands done so far on in order, so that their moves' times (and, for a
-// pane that passes them on, their blocks) are let go early; the rest follow at the end.
+// The bands written on all threads. Task 0 follows the chain of levels, which each band waits
+// for up to its own start; one task draws every disc in order; the others write a band each,
+// and the hand-over gives them on in order as they are done, so that their moves' times (and,
+// for a pane that passes them on, their blocks) are let go early. Workers hands the tasks out in
+// increasing order, so the levels and every band below a waiting one are in hand; a task that
+// fails stops the hand-over, so no thread waits for a band that will not come.
 void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::int32_t burn,
                      const Grid& grid, std::int32_t radius, const RunOutputs& outputs,
                      Workers& workers) {
     const auto total = static_cast<std::int64_t>(bands.size());
     std::vector<LineBlock> blocks(bands.size());
     std::vector<MoveRecorder> moves(outputs.clock ? bands.size() : 0);
-    std::vector<std::atomic<bool>> written(bands.size());
-    std::atomic<std::size_t> ready{0};
     const bool pausing = outputs.pausing();
     // The discs are one task of their own, drawn in order by one thread while the others write.
     const std::int64_t discTasks = outputs.preview.takesDiscs() ? 1 : 0;
-    // Bands are given on in order by whichever thread finds the next one written, so a pane
-    // that passes its blocks on frees them while the others write; one thread at a time.
-    std::mutex giving;
-    std::size_t given = 0;                   // the bands given on, under `giving`
-    std::atomic<std::size_t> givenSoFar{0};  // its value for the threads that wait on it
     // For a pane that passes its blocks on, a band starts only within this many of the first
     // not given on, so the text held stays a few bands, however the threads are scheduled.
-    // The first band not given on is always being written, so the wait always ends.
     const std::size_t ahead =
         outputs.pane.passesBlocksOn() ? static_cast<std::size_t>(workers.jobs()) + 1 : bands.size();
-    const auto giveOn = [&](bool waited) {
-        std::unique_lock lock(giving, std::defer_lock);
-        if (waited) {
-            lock.lock();
-        } else if (!lock.try_lock()) {
-            return;  // another thread is at it; what it leaves, the next call gives on
+    BandHandOver handOver(bands.size(), ahead, [&](std::size_t b) {
+        if (outputs.clock) {
+            outputs.clock->replay(moves[b]);
+            moves[b] = MoveRecorder();
         }
-        for (; given < bands.size() && (waited || written[given].load(std::memory_order_acquire));
-             ++given) {
-            if (outputs.clock) {
-                outputs.clock->replay(moves[given]);
-                moves[given] = MoveRecorder();
-            }
-            if (blocks[given].size > 0) outputs.pane.appendLines(std::move(blocks[given]));
-        }
-        givenSoFar.store(given, std::memory_order_release);
-    };
+        if (blocks[b].size > 0) outputs.pane.appendLines(std::move(blocks[b]));
+    });
     const auto writeBand = [&](std::size_t b) {
+        if (!handOver.waitToStart(b)) return;  // another task failed
         const Band& band = bands[b];
-        while (ready.load(std::memory_order_acquire) <= b ||
-               b >= givenSoFar.load(std::memory_order_acquire) + ahead) {
-            giveOn(false);  // while it waits
-            std::this_thread::yield();
-        }
         if (band.sparks > 0) {
             LineBlock& block = blocks[b];
             block = writer.block(band.sparks);
@@ -523,27 +499,34 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
                 writer.write(band, block, level, none);
             }
         }
-        written[b].store(true, std::memory_order_release);
-        giveOn(false);
+        handOver.markWritten(b);
     };
-    // Task 0 is always handed out first, so no band waits for a chain nobody follows.
     const std::int64_t tasks = 1 + discTasks + total;
     workers.forEach(
         tasks,
         [&](std::int64_t task) {
-            if (task == 0) {
-                followLevels(bands, burn, ready);
-            } else if (task <= discTasks) {
-                drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
-            } else {
-                writeBand(static_cast<std::size_t>(task - 1 - discTasks));
+            try {
+                if (task == 0) {
+                    followLevels(bands, burn, handOver);
+                } else if (task <= discTasks) {
+                    drawDiscs(grid, 0, grid.map.height(), radius, outputs.preview);
+                } else {
+                    writeBand(static_cast<std::size_t>(task - 1 - discTasks));
+                }
+            } catch (...) {
+                handOver.stop();
+                throw;
             }
         },
         [&](std::int64_t done) {
-            giveOn(false);
-            if (pausing) outputs.pause(RunStage::Emission, done, tasks);
+            try {
+                if (pausing) outputs.pause(RunStage::Emission, done, tasks);
+            } catch (...) {
+                handOver.stop();
+                throw;
+            }
         });
-    giveOn(true);  // every band is written once the threads are back
+    assert(handOver.given() == bands.size());
     if (pausing) outputs.pause(RunStage::Emission, tasks, tasks);
 }
 

@@ -25,11 +25,15 @@ public:
 
     int jobs() const { return static_cast<int>(m_threads.size()) + 1; }
 
-    // Calls task(i) once for every i in [0, count), in no particular order and on any of the
-    // threads, and returns when all calls have returned. The calling thread takes tasks too, and
-    // after each of its own calls `between(done)` with the number of tasks finished so far (for
-    // progress; never from another thread). When a task throws, the tasks not yet started are
-    // skipped and the first exception is rethrown here. Not reentrant.
+    // Calls task(i) once for every i in [0, count), on any of the threads, and returns when all
+    // calls have returned. Tasks are handed out in increasing order, each to a thread that starts
+    // it at once: when task i starts, every task below it is running or done on another thread
+    // (or done on this one), so a task may wait for anything a lower task does without waiting
+    // for it in turn. The calling thread takes tasks too, and after each of its own calls
+    // `between(done)` with the number of tasks finished so far (for progress; never from another
+    // thread). When a task throws, the tasks not yet started are skipped and the first exception
+    // is rethrown here; a task that waits for another must be woken when that one fails. Not
+    // reentrant.
     void forEach(std::int64_t count, const std::function<void(std::int64_t)>& task,
                  const std::function<void(std::int64_t)>& between = {});
 

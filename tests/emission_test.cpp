@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -374,6 +375,89 @@ TEST(Emission, BandsOnAnyJobsWriteTheLineByLineProgram) {
             EXPECT_EQ(lines.lines, lineByLine.lines);
             EXPECT_EQ(split.seconds, expected.seconds);
             EXPECT_EQ(split.discs, expected.discs);
+        }
+    }
+}
+
+// A pane that passes its blocks on, as the command line's does when it streams, and fails at
+// its block `failAt` as a full pipe or a failed allocation would.
+class PassingPane final : public OutputPane {
+public:
+    explicit PassingPane(int failAt) : m_failAt(failAt) {}
+    void clear() override { text.clear(); }
+    void appendLine(std::string_view line) override {
+        text += line;
+        text += "\r\n";
+    }
+    std::string_view lineEnd() const override { return "\r\n"; }
+    bool keepsBlocks() const override { return true; }
+    bool passesBlocksOn() const override { return true; }
+    void appendLines(LineBlock block) override {
+        if (blocks++ == m_failAt) throw std::runtime_error("pane failed");
+        text.append(block.text.get(), block.size);
+    }
+    std::string text;
+    int blocks = 0;
+
+private:
+    int m_failAt;
+};
+
+// A canvas that fails at its disc `failAt`.
+class FailingCanvas final : public PreviewCanvas {
+public:
+    explicit FailingCanvas(int failAt) : m_failAt(failAt) {}
+    void setBrush(Rgb) override {}
+    void fillRect(int, int, int, int) override {}
+    void setPixel(int, int, Rgb) override {}
+    void ellipse(int, int, int, int) override {
+        if (m_discs++ == m_failAt) throw std::runtime_error("canvas failed");
+    }
+
+private:
+    int m_failAt;
+    int m_discs = 0;
+};
+
+// A task that fails, while others wait for the band it would have given on or for the window
+// to move, ends the emission with its own failure on every job count: no thread is left
+// waiting. What was given on before is the program's start.
+TEST(Emission, AFailedTaskEndsEveryWaitAndItsFailureLeaves) {
+    Grid grid = MakeGrid(300, 300, 10);
+    for (int j = 0; j < 300; ++j)
+        for (int k = 0; k < 300; ++k) grid.map.set(k, j, (j * 7 + k) % 3 == 0);
+    struct Case {
+        const char* name;
+        int paneFailsAt;    // -1: never
+        int canvasFailsAt;  // -1: never
+        const char* message;
+    };
+    const Case cases[] = {
+        {"first block", 0, -1, "pane failed"},        {"second block", 1, -1, "pane failed"},
+        {"a later block", 6, -1, "pane failed"},      {"first disc", -1, 0, "canvas failed"},
+        {"a later disc", -1, 20000, "canvas failed"},
+    };
+    fake::Pane lineByLine;
+    emitWith(grid, 10, 300, lineByLine, 1);
+    const std::string program = joined(lineByLine.lines);
+    for (const Case& c : cases) {
+        for (const int jobs : {2, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << jobs << " jobs");
+            Workers workers(jobs);
+            PassingPane pane(c.paneFailsAt);
+            FailingCanvas canvas(c.canvasFailsAt);
+            NoEvents events;
+            MachineClock clock;
+            const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers};
+            WriteHeader(pane);
+            try {
+                EmitSparks(grid, 10, 300, 2, outputs);
+                ADD_FAILURE() << "no failure";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            EXPECT_EQ(program.compare(0, pane.text.size(), pane.text), 0);
+            EXPECT_LT(pane.text.size(), program.size());
         }
     }
 }

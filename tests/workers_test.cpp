@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -58,6 +61,26 @@ TEST(Workers, RethrowsTheFirstFailureAfterEveryStartedTaskHasReturned) {
     std::atomic<int> after{0};
     workers.forEach(10, [&](std::int64_t) { ++after; });  // still usable
     EXPECT_EQ(after.load(), 10);
+}
+
+// Tasks are handed out in increasing order, so a task may block until the one below it has
+// started: were a task handed out before a lower one, every thread could end up waiting for
+// tasks none of them holds, and this would hang.
+TEST(Workers, ATaskMayWaitForTheOneBelowIt) {
+    for (int jobs : {1, 2, 3, 8}) {
+        Workers workers(jobs);
+        constexpr std::int64_t kCount = 400;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<bool> started(kCount);
+        workers.forEach(kCount, [&](std::int64_t i) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return i == 0 || started[static_cast<std::size_t>(i - 1)]; });
+            started[static_cast<std::size_t>(i)] = true;
+            changed.notify_all();
+        });
+        EXPECT_EQ(std::count(started.begin(), started.end(), true), kCount) << jobs << " jobs";
+    }
 }
 
 TEST(Workers, PartsCoverTheRangeInOrderWithSizesWithinOne) {

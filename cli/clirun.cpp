@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -223,12 +224,12 @@ struct StreamedProgram {
     std::exception_ptr unopened;
 };
 
-// Whether the program goes out while it is made. A file's temporary can always take it, since it
-// is put in place only with the rest; a device, a pipe or standard output cannot be taken back,
-// so only when no picture file, which could still fail after it, is asked for.
+// Whether the program goes out while it is made: only to a file's temporary, which is put in
+// place with the rest or removed. What reaches a device, a pipe or standard output cannot be
+// taken back, and any failure after its first byte (an allocation among them) would leave a cut
+// program there; so their program is kept until the run has done everything that can fail.
 bool streamsProgram(const CliOptions& options) {
-    if (!options.output.empty() && !WrittenInPlace(options.output)) return true;
-    return options.preview.empty() && options.uncovered.empty() && options.restOutput.empty();
+    return !options.output.empty() && !WrittenInPlace(options.output);
 }
 
 // Every output is prepared before any is committed, so a failure keeps every old file. The
@@ -362,11 +363,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     ProgramSink sink;
     if (streamed.on) {
         try {
-            if (options.output.empty()) {
-                files.openProgram(out);
-            } else {
-                files.openProgram(options.output);
-            }
+            files.openProgram(options.output);
         } catch (const WriteError&) {
             streamed.unopened = std::current_exception();
         }
@@ -401,10 +398,15 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (wantUncovered)
         PaintUncovered(uncovered, source, area.burned, rest ? &rest->area.burned : nullptr);
 
+    // The summary is made before the outputs go out, so that nothing is allocated after.
+    std::ostringstream summary;
+    writeSummary(summary, fields, source, first.summary, options.plan, figures,
+                 rest ? std::optional<RestFigures>(rest->figures) : std::nullopt);
+    if (!summary) throw std::bad_alloc();  // a string stream fails only when it cannot grow
+    const std::string summaryText = std::move(summary).str();
     writeOutputs(options, raster, uncovered, program, rest ? &rest->program : nullptr, streamed,
                  out);
-    writeSummary(err, fields, source, first.summary, options.plan, figures,
-                 rest ? std::optional<RestFigures>(rest->figures) : std::nullopt);
+    err << summaryText;
     return kExitOk;
 }
 
@@ -450,7 +452,7 @@ int writeText(std::string_view text, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
+                   std::ostream& err) try {
     ParsedCommandLine parsed;
     try {
         parsed = ParseCommandLine(arguments);
@@ -469,6 +471,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
             break;
     }
     return runReportingErrors(parsed.options, out, err);
+} catch (const std::bad_alloc&) {
+    reportError(err, OutOfMemoryError().what());  // the command line itself, before any run
+    return kExitSoftware;
 }
 
 int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err) {

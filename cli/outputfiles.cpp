@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -63,32 +64,12 @@ void OutputFiles::addStream(std::ostream& out, const Pieces& pieces) {
 }
 
 void OutputFiles::openProgram(const std::string& name) {
-    if (!WrittenInPlace(name)) {
-        m_files.push_back(std::make_unique<FileReplacement>(name, m_calls));
-        m_programFile = m_files.back().get();
-        return;
-    }
-    m_programInPlace = m_inPlace.size();
-    addFile(name, {});
+    assert(!WrittenInPlace(name) && !m_programFile);
+    m_files.push_back(std::make_unique<FileReplacement>(name, m_calls));
+    m_programFile = m_files.back().get();
 }
 
-void OutputFiles::openProgram(std::ostream& out) {
-    m_programInPlace = m_inPlace.size();
-    addStream(out, {});
-}
-
-void OutputFiles::writeProgram(std::string_view text) {
-    if (m_programFile) {
-        m_programFile->write(text);
-        return;
-    }
-    InPlace& target = m_inPlace.at(m_programInPlace);
-    if (target.stream) {
-        WriteStream(*target.stream, {text});
-    } else if (!WriteAll(target.fd, {text}, m_calls)) {
-        throw CannotCreate(target.name, errno);
-    }
-}
+void OutputFiles::writeProgram(std::string_view text) { m_programFile->write(text); }
 
 void OutputFiles::writeInPlace(InPlace& target) {
     if (target.stream) {

@@ -20,8 +20,10 @@ using WriteError = FileError;
 // the file a standard stream is open on, is opened, to be written in place, as a shell
 // redirection would (a rename would put a plain file in its place). commit() writes the devices, pipes and streams, then renames every temporary
 // over its file, so any failure before that leaves every earlier file as it was. The pieces
-// must stay valid until commit(); temporaries not committed are removed. The program may
-// instead be opened first and written as it is made, then committed with the rest.
+// must stay valid until commit(); temporaries not committed are removed. The program's file
+// may instead be opened first and its temporary written as the program is made, then committed
+// with the rest; a device, a pipe or a stream cannot take back what it was given, so the program
+// for one is added whole once the run has done everything else.
 class OutputFiles {
 public:
     explicit OutputFiles(const SaveCalls& calls = {});
@@ -31,10 +33,9 @@ public:
 
     void addFile(const std::string& name, const Pieces& pieces);
     void addStream(std::ostream& out, const Pieces& pieces);
-    // The program's file (its temporary, or a device or pipe) or stream, opened now; its text
-    // goes there, in order, through writeProgram, which throws as commit() would.
+    // The program's file, not one written in place: its temporary, made now; its text goes there,
+    // in order, through writeProgram, which throws as commit() would.
     void openProgram(const std::string& name);
-    void openProgram(std::ostream& out);
     void writeProgram(std::string_view text);
     void commit();
 
@@ -51,7 +52,6 @@ private:
     std::vector<InPlace> m_inPlace;
     std::vector<std::unique_ptr<FileReplacement>> m_files;
     FileReplacement* m_programFile = nullptr;  // one of m_files
-    std::size_t m_programInPlace = 0;          // otherwise the program is m_inPlace[this]
 };
 
 // Whether an output of that name is written in place rather than replaced: a device, a pipe or

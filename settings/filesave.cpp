@@ -212,9 +212,16 @@ void FileReplacement::commit(bool keepOld) {
         return;
     }
     if (keepOld) {
-        // a second hard link to the old file; where links are refused there is no way back
-        const std::string old = m_temporary + "~";
-        m_old = link(m_target.c_str(), old.c_str()) == 0 ? old : errno == ENOENT ? "-" : "";
+        // a second hard link to the old file; where links are refused there is no way back. Its
+        // name is made first: once the link exists, nothing may fail before it is held.
+        m_old = m_temporary;
+        m_old += '~';
+        if (link(m_target.c_str(), m_old.c_str()) != 0) {
+            if (errno == ENOENT)
+                m_old.assign(1, '-');  // no old file: restoring removes the new one
+            else
+                m_old.clear();
+        }
     }
     if (m_calls.rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         const int error = errno;

@@ -17,3 +17,12 @@ add_dependencies(cli_executable_test sparkburn-cli)
 # discs cover, and the --uncovered picture.
 sparkburn_test(coverage_test cli)
 sparkburn_test(boardsize_test cli)
+
+# ...and, with one allocation of a run made to fail at a time, a threaded run of the executable:
+# no hang, "Out of memory" and its status, nothing on standard output, no temporary left.
+add_executable(sparkburn-cli-failing failingcli_main.cpp)
+target_link_libraries(sparkburn-cli-failing PRIVATE cli)
+sparkburn_test(cli_allocationfaults_test cli)
+target_compile_definitions(cli_allocationfaults_test PRIVATE
+  SPARKBURN_FAILING_CLI="$<TARGET_FILE:sparkburn-cli-failing>")
+add_dependencies(cli_allocationfaults_test sparkburn-cli-failing)

@@ -337,8 +337,18 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
 }
 
+// One line when the system would not start every thread asked for: the run goes on with those
+// it did, down to one job.
+void warnOfThreads(std::ostream& err, const Workers& workers, int asked) {
+    if (!workers.unstarted()) return;
+    err << kProgram << ": warning: cannot start more threads (" << workers.unstarted().message()
+        << "): running " << workers.jobs() << " of " << asked << " jobs\n";
+}
+
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    Workers workers(options.jobs > 0 ? options.jobs : UsableCores());
+    const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
+    Workers workers(jobs);
+    warnOfThreads(err, workers, jobs);
     const bool wantUncovered = !options.uncovered.empty();
     QImage uncovered;  // the picture's colours, which the uncovered black is painted over
     const PictureSource source = loadSource(options.picture, wantUncovered ? &uncovered : nullptr);

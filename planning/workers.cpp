@@ -10,25 +10,24 @@ Workers::Workers(int jobs) {
     m_threads.reserve(static_cast<std::size_t>(others));
     try {
         for (int t = 0; t < others; ++t) m_threads.emplace_back([this] { serve(); });
+    } catch (const std::system_error& e) {
+        m_unstarted = e.code();  // the run goes on with the threads that did start
     } catch (...) {
-        // A thread that cannot be started: the ones that did are stopped and joined.
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
+        stop();
         throw;
     }
 }
 
-Workers::~Workers() {
+Workers::~Workers() { stop(); }
+
+void Workers::stop() noexcept {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
     for (std::thread& thread : m_threads) thread.join();
+    m_threads.clear();
 }
 
 void Workers::serve() {

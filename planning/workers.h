@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,13 +18,18 @@ namespace sparkburn {
 class Workers {
 public:
     // `jobs` threads in all, the calling one included (fewer than 1 counts as 1); the others are
-    // started here and wait for work until the destructor.
+    // started here and wait for work until the destructor. Where the system starts no more
+    // (std::system_error: too many processes, no room for a stack), the ones started so far
+    // are all there is, down to the calling thread alone; jobs() says how many, and
+    // unstarted() why the others are not. Any other failure (std::bad_alloc) leaves here.
     explicit Workers(int jobs);
     ~Workers();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
     int jobs() const { return static_cast<int>(m_threads.size()) + 1; }
+    // The system's reason for the threads asked for and not started; none when all were.
+    std::error_code unstarted() const { return m_unstarted; }
 
     // Calls task(i) once for every i in [0, count), on any of the threads, and returns when all
     // calls have returned. Tasks are handed out in increasing order, each to a thread that starts
@@ -38,11 +44,13 @@ public:
                  const std::function<void(std::int64_t)>& between = {});
 
 private:
+    void stop() noexcept;  // ends and joins every thread
     void serve();
     void runTasks();
     void fail(std::exception_ptr error);
 
     std::vector<std::thread> m_threads;
+    std::error_code m_unstarted;
     std::mutex m_mutex;
     std::condition_variable m_wake;      // workers: a new batch, or the end
     std::condition_variable m_finished;  // the caller: every worker has left the batch

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +152,84 @@ TEST(CliExecutable, OutputThatIsStandardOutputIsWrittenThroughIt) {
         ASSERT_EQ(stat(log.c_str(), &now), 0);
         EXPECT_EQ(now.st_ino, before.st_ino) << "the file was replaced";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.nc"});
+    }
+}
+
+// Runs the executable under the given stack and address-space limits (bytes), its standard
+// output and error into files of `folder`.
+Finished runUnderLimits(std::vector<std::string> arguments, rlim_t stack, rlim_t addressSpace,
+                        const QString& folder, std::string& out) {
+    const std::string outName = QFile::encodeName(folder + "/out").toStdString();
+    const std::string errName = QFile::encodeName(folder + "/err").toStdString();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit stackLimit{stack, stack}, spaceLimit{addressSpace, addressSpace};
+        if (setrlimit(RLIMIT_STACK, &stackLimit) != 0 || setrlimit(RLIMIT_AS, &spaceLimit) != 0)
+            _exit(126);
+        const int outFd = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFd, STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(SPARKBURN_CLI_EXECUTABLE)};
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(SPARKBURN_CLI_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Finished finished;
+    if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+    const auto read = [](const std::string& name) {
+        QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    out = read(outName);
+    finished.err = read(errName);
+    return finished;
+}
+
+// Threads the system will not start (each one's stack, as large as the stack limit, no longer
+// fits the address space left) leave the run on those that did, down to the calling thread
+// alone: one warning says so, and the program and the summary are those of any job count.
+TEST(CliExecutable, ThreadsThatCannotStartLeaveFewerJobs) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit leaves";
+#endif
+    constexpr rlim_t kGiB = rlim_t(1) << 30;
+    const std::string board = SPARKBURN_SOURCE_DIR "/examples/board.bmp";
+    std::ostringstream program, summary;
+    ASSERT_EQ(RunCommandLine(std::vector<std::string>{"--jobs", "1", board}, program, summary),
+              kExitOk);
+    struct Case {
+        const char* name;
+        rlim_t stack, addressSpace;
+        int fewest, most;  // the jobs the warning may give
+    };
+    const Case cases[] = {
+        {"no_thread_fits", 8 * kGiB, 6 * kGiB, 1, 1},
+        {"a_few_fit", kGiB, 4 * kGiB, 1, 4},
+    };
+    const std::regex warning(
+        "sparkburn-cli: warning: cannot start more threads \\(Resource temporarily "
+        "unavailable\\): running ([0-9]+) of 64 jobs\n");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        const Finished finished =
+            runUnderLimits({"--jobs", "64", board}, c.stack, c.addressSpace, folder.path(), out);
+        if (finished.status == 126) GTEST_SKIP() << "the limits cannot be set here";
+        EXPECT_EQ(finished.status, kExitOk) << finished.err;
+        std::smatch match;
+        const std::string err = finished.err;
+        ASSERT_TRUE(std::regex_search(err, match, warning) && match.position(0) == 0) << err;
+        const int jobs = std::stoi(match[1]);
+        EXPECT_GE(jobs, c.fewest);
+        EXPECT_LE(jobs, c.most);
+        EXPECT_EQ(err.substr(static_cast<std::size_t>(match.length(0))), summary.str());
+        EXPECT_TRUE(out == program.str()) << out.size() << " bytes of " << program.str().size();
     }
 }
 

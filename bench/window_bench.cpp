@@ -413,7 +413,8 @@ BENCHMARK(BM_PaneTypesInTheMiddle)->Unit(benchmark::kMillisecond);
 void BM_PaneTakesALargePaste(benchmark::State& state) {
     const std::string program = CliProgram(40);
     const auto lines = static_cast<std::size_t>(std::count(program.begin(), program.end(), '\n'));
-    const QString text = QString::fromStdString(program).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QString text =
+        QString::fromStdString(program).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     const double textMb = static_cast<double>(program.size() + lines) / (1 << 20);
     double gapMs = 0, growthMb = 0, peakMb = 0;
     for (auto _ : state) {

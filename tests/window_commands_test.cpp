@@ -301,8 +301,8 @@ TEST_F(CommandsTest, TheCommandLinesFileOpensAsTheMenuOpensIt) {
     reporter.texts.clear();
     form->openPicture(QStringLiteral("missing.bmp"));
     ASSERT_EQ(reporter.texts.size(), 1);
-    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" + folder.filePath("missing.bmp") +
-                                             "\". "))
+    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" +
+                                             folder.filePath("missing.bmp") + "\". "))
         << reporter.texts[0].toStdString();
     ASSERT_TRUE(QDir::setCurrent(keptFolder));
 }

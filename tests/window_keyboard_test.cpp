@@ -3,12 +3,12 @@
 // never gets so small that the parameter strip is cut.
 
 #include <QAction>
-#include <QDialog>
-#include <QTimer>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "window_testkit.h"
 

@@ -69,8 +69,8 @@ void MenuBarKey::focusMoved(QWidget* now) {
 // before it runs what was chosen. Qt's bar runs the command first, holding the keyboard all
 // through it (a whole processing run) and, when the command opens a dialog, keeps it after.
 bool MenuBarKey::runChosen(const QKeyEvent& key) {
-    const bool run = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
-                     key.key() == Qt::Key_Space;
+    const bool run =
+        key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Space;
     QAction* const chosen = m_bar->activeAction();
     if (!run || !chosen || chosen->menu() || !chosen->isEnabled() ||
         (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {

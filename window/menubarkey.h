@@ -4,8 +4,8 @@
 // The bar shows where the keyboard is: its current item is drawn highlighted in the window's
 // style, and stays so when the mouse leaves the bar.
 
-#include <QObject>
 #include <QMenuBar>
+#include <QObject>
 #include <QPointer>
 
 class QKeyEvent;

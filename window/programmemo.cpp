@@ -451,7 +451,10 @@ QMenu* ProgramMemo::createContextMenu() {
     add(tr("&Copy"), QKeySequence::Copy, hasSelection(), &ProgramMemo::copy);
     add(tr("&Paste"), QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
         &ProgramMemo::paste);
-    add(tr("Delete"), QKeySequence::Delete, hasSelection(), [this] { deleteTo(m_caret); });
+    add(tr("Delete"), QKeySequence::Delete, hasSelection(), [this] {
+        finishPaste();
+        deleteTo(m_caret);
+    });
     menu->addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, true, &ProgramMemo::selectAll);
     return menu;

@@ -187,7 +187,7 @@ private:
     std::vector<std::unique_ptr<Edit>> m_history;  // the operator's edits
     std::size_t m_done = 0;                        // edits in effect: [0, m_done)
     bool m_typing = false;                         // the last edit may take the next typed text
-    bool m_operatorActed = false;     // since the last run line
+    bool m_operatorActed = false;                  // since the last run line
     bool m_caretFollowsEnd = false;   // the caret was on the empty last line that the run fills
     bool m_anchorFollowsEnd = false;  // so was the anchor
 

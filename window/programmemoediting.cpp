@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "programmemo.h"
@@ -206,7 +207,7 @@ bool ProgramMemo::moveKey(QKeyEvent* event) {
 // --- editing ------------------------------------------------------------------------------
 
 void ProgramMemo::replaceRange(TextPos from, TextPos to, const QString& text, bool mergeTyping) {
-    finishPaste();  // an earlier paste goes in first
+    assert(!m_paste && "an earlier paste goes in before the positions of an edit are taken");
     TextLines lines(text);
     while (!lines.step(m_store, std::numeric_limits<qsizetype>::max())) {
     }
@@ -271,8 +272,12 @@ void ProgramMemo::textEdited() {
     emit selectionChanged();
 }
 
-void ProgramMemo::insertText(const QString& text) { replaceRange(m_anchor, m_caret, text, false); }
+void ProgramMemo::insertText(const QString& text) {
+    finishPaste();
+    replaceRange(m_anchor, m_caret, text, false);
+}
 
+// `to` is a place in the text with any paste in it: the callers finish it first.
 void ProgramMemo::deleteTo(TextPos to) {
     if (hasSelection()) {
         replaceRange(m_anchor, m_caret, {}, false);

@@ -112,7 +112,8 @@ bool TextLines::step(LineStore& store, qsizetype units) {
     if (!m_counted) {
         // Counted first, so that the entries take exactly their room.
         const char16_t* at = m_next;
-        for (; at != stop; ++at) m_middleLines += IsLineBreak(*at) && !(*at == u'\n' && at[-1] == u'\r');
+        for (; at != stop; ++at)
+            m_middleLines += IsLineBreak(*at) && !(*at == u'\n' && at[-1] == u'\r');
         m_next = at;
         if (m_next != m_lastLine) return false;
         m_counted = true;

@@ -17,6 +17,7 @@
 #include "picturesource.h"
 #include "processingrun.h"
 #include "textfields.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -53,11 +54,12 @@ const GridRun& runAt(int resolution) {
 
 void BM_GridCoverage(benchmark::State& state) {
     const GridRun& run = runAt(static_cast<int>(state.range(0)));
+    Workers workers(static_cast<int>(state.range(1)));
     const SparkDisc disc(
         SparkFrame::Grid(run.summary.gridHeight, run.summary.parameters.Resolution), 400);
     BurnCount count;
     for (auto _ : state) {
-        const BurnedArea area = BurnSparks(board(), disc, run.sparks);
+        const BurnedArea area = BurnSparks(board(), disc, run.sparks, &workers);
         count = CountBurned(board(), area.burned);
         benchmark::DoNotOptimize(count);
     }
@@ -79,8 +81,8 @@ void BM_CoverPlan(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GridCoverage)
-    ->ArgsProduct({{10, 20, 40}})
-    ->ArgNames({"resolution"})
+    ->ArgsProduct({{10, 20, 40}, {1, 4}})
+    ->ArgNames({"resolution", "jobs"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CoverPlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

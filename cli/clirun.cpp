@@ -307,9 +307,10 @@ FirstProgram runFirst(const CliOptions& options, const RunPorts& ports) {
 
 // What a program burns, its plane checked against memory first.
 BurnedArea burnedBy(const SourcePicture& source, SparkFrame frame, std::int32_t spot,
-                    const std::vector<WrittenSpark>& sparks) {
-    CheckMemoryFor(BurnedAreaBytes(source.width(), source.height()));
-    return BurnSparks(source, SparkDisc(frame, spot), sparks);
+                    const std::vector<WrittenSpark>& sparks, Workers& workers) {
+    const SparkDisc disc(frame, spot);
+    CheckMemoryFor(BurnedAreaBytes(source.width(), source.height(), disc, sparks.size()));
+    return BurnSparks(source, disc, sparks, &workers);
 }
 
 // The rest pass into its own program, after the first program's burned area.
@@ -331,7 +332,7 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     const std::vector<WrittenSpark> sparks =
         RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
                     planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
-    rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks);
+    rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite};
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
@@ -397,7 +398,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const FirstProgram first = runFirst(options, ports);
     progress.reset();
     const BurnedArea area =
-        burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks);
+        burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
     const ProgramFigures figures{first.summary.sparks, clock.estimate(),
                                  CountBurned(source, area.burned), area.sparksOnWhite};
     std::optional<RestPass> rest;

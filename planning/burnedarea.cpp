@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+
+#include "discpatterns.h"
+#include "workers.h"
 
 namespace sparkburn {
 
@@ -23,30 +27,71 @@ Word rowMask(int width, std::int64_t w) { return spanBits(w, 0, width); }
 
 }  // namespace
 
+namespace {
+
+// Spots whose 127 x 127 discs take more than this are worked out spark by spark: few sparks.
+constexpr std::uint64_t kMostPatternBytes = std::uint64_t(16) << 20;
+// Fewer sparks than this are worked out one by one: making their discs would cost more.
+constexpr std::size_t kLeastPatternedSparks = 4096;
+
+bool patterned(const SparkDisc& disc, std::size_t sparks) {
+    return sparks >= kLeastPatternedSparks && DiscPatterns::Bytes(disc) <= kMostPatternBytes;
+}
+
+// Marks the pixels [first, last) of one row, which may reach outside the picture, as burned;
+// whether any of them is white.
+bool burnRow(const Word* black, Word* burned, std::int64_t first, std::int64_t last, int width) {
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, width);
+    bool white = false;
+    for (std::int64_t w = first / 64; first < last && w <= (last - 1) / 64; ++w) {
+        const Word bits = spanBits(w, first, last);
+        burned[w] |= bits;
+        if ((bits & ~black[w]) != 0) white = true;
+    }
+    return white;
+}
+
+}  // namespace
+
 BurnedArea BurnSparks(const SourcePicture& source, const SparkDisc& disc,
-                      const std::vector<WrittenSpark>& sparks) {
+                      const std::vector<WrittenSpark>& sparks, Workers* workers) {
     const int width = source.width(), height = source.height();
     BurnedArea area{BlackPlane(width, height), 0};
+    std::optional<DiscPatterns> patterns;
+    if (patterned(disc, sparks.size())) {
+        patterns.emplace(disc);
+        patterns->makeFor(sparks, workers);
+    }
+    // The discs are marked in order on the calling thread: spread over threads, their marks
+    // in shared words took atomic operations that cost more than the threads gained.
     for (const WrittenSpark spark : sparks) {
-        const PixelSpan rows = disc.rows(spark);
-        bool onWhite = false;
-        for (std::int64_t y = std::max<std::int64_t>(rows.first, 0);
-             y < std::min<std::int64_t>(rows.last, height); ++y) {
-            const PixelSpan span = disc.columns(spark, y);
-            const std::int64_t first = std::max<std::int64_t>(span.first, 0);
-            const std::int64_t last = std::min<std::int64_t>(span.last, width);
-            if (first >= last) continue;
-            const Word* black = source.blackRow(static_cast<int>(y));
-            Word* burned = area.burned.row(static_cast<int>(y));
-            for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w) {
-                const Word bits = spanBits(w, first, last);
-                burned[w] |= bits;
-                if ((bits & ~black[w]) != 0) onWhite = true;
+        bool white = false;
+        const auto burnAt = [&](std::int64_t y, std::int64_t first, std::int64_t last) {
+            if (y < 0 || y >= height) return;
+            white |= burnRow(source.blackRow(static_cast<int>(y)),
+                             area.burned.row(static_cast<int>(y)), first, last, width);
+        };
+        if (patterns) {
+            const PlacedDisc placed = patterns->at(spark);
+            for (const DiscRow* r = placed.begin; r != placed.end; ++r)
+                burnAt(r->row + placed.dy, r->first + placed.dx, r->last + placed.dx);
+        } else {
+            const PixelSpan rows = disc.rows(spark);
+            for (std::int64_t y = std::max<std::int64_t>(rows.first, 0);
+                 y < std::min<std::int64_t>(rows.last, height); ++y) {
+                const PixelSpan span = disc.columns(spark, y);
+                burnAt(y, span.first, span.last);
             }
         }
-        area.sparksOnWhite += onWhite ? 1 : 0;
+        area.sparksOnWhite += white ? 1 : 0;
     }
     return area;
+}
+
+std::uint64_t BurnedAreaBytes(int width, int height, const SparkDisc& disc, std::size_t sparks) {
+    return BlackPlane::byteSize(width, height) +
+           (patterned(disc, sparks) ? DiscPatterns::Bytes(disc) + DiscPatterns::kPhases : 0);
 }
 
 BurnCount CountBurned(const SourcePicture& source, const BlackPlane& burned,

@@ -11,6 +11,8 @@
 
 namespace sparkburn {
 
+class Workers;
+
 // A plane of the picture's size with every pixel some spark's disc reaches set, and how many
 // sparks reach a white pixel of the picture (pixels outside it are neither).
 struct BurnedArea {
@@ -18,8 +20,9 @@ struct BurnedArea {
     std::int64_t sparksOnWhite = 0;
 };
 
+// The discs of the sparks' phases made on `workers` when given; the same area on any number.
 BurnedArea BurnSparks(const SourcePicture& source, const SparkDisc& disc,
-                      const std::vector<WrittenSpark>& sparks);
+                      const std::vector<WrittenSpark>& sparks, Workers* workers = nullptr);
 
 struct BurnCount {
     std::int64_t black = 0;    // black pixels of the picture
@@ -32,9 +35,7 @@ struct BurnCount {
 BurnCount CountBurned(const SourcePicture& source, const BlackPlane& burned,
                       const BlackPlane* also = nullptr);
 
-// Bytes BurnSparks allocates for a picture of that size.
-inline std::uint64_t BurnedAreaBytes(int width, int height) {
-    return BlackPlane::byteSize(width, height);
-}
+// Bytes BurnSparks allocates at most for a picture of that size and these sparks.
+std::uint64_t BurnedAreaBytes(int width, int height, const SparkDisc& disc, std::size_t sparks);
 
 }  // namespace sparkburn

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "discpatterns.h"
 #include "errors.h"
 #include "formatfixed.h"
 #include "workers.h"
@@ -15,62 +16,11 @@ namespace {
 
 using Word = std::uint64_t;
 
-// A word's step moves a spark 30 / 127 pixel; 127 steps move it 30 pixels exactly. So the
-// pixels of a disc repeat, moved by whole pixels, every 127 steps along either axis.
-constexpr std::int64_t kPeriod = 127;
-constexpr std::int64_t kPeriodPixels = 30;
-
 std::int64_t floorMod(std::int64_t a, std::int64_t b) {
     const std::int64_t r = a % b;
     return r < 0 ? r + b : r;
 }
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return (a - floorMod(a, b)) / b; }
-
-// One row of a disc: pixels [first, last) of row `row`, relative to the disc's phase.
-struct DiscRow {
-    std::int32_t row;
-    std::int32_t first;
-    std::int32_t last;
-};
-
-// The discs of the 127 x 127 phases of a position (x and y hundredths modulo 127), their rows
-// from the middle outwards so that a disc that reaches white is found out early.
-class DiscPatterns {
-public:
-    DiscPatterns(const SparkDisc& disc) {
-        m_start.reserve(kPeriod * kPeriod + 1);
-        for (std::int64_t py = 0; py < kPeriod; ++py)
-            for (std::int64_t px = 0; px < kPeriod; ++px)
-                add(disc, {std::int32_t(px), std::int32_t(py)});
-        m_start.push_back(static_cast<std::int32_t>(m_rows.size()));
-    }
-    static std::uint64_t bytes(const SparkDisc& disc) {
-        const std::int64_t rows = disc.radius() / (127 * disc.frame().scale) + 2;
-        return static_cast<std::uint64_t>(kPeriod * kPeriod) * (4 + rows * sizeof(DiscRow));
-    }
-    const DiscRow* begin(std::int64_t phase) const { return m_rows.data() + m_start[phase]; }
-    const DiscRow* end(std::int64_t phase) const { return m_rows.data() + m_start[phase + 1]; }
-
-private:
-    void add(const SparkDisc& disc, WrittenSpark spark) {
-        m_start.push_back(static_cast<std::int32_t>(m_rows.size()));
-        const PixelSpan rows = disc.rows(spark);
-        const std::size_t from = m_rows.size();
-        for (std::int64_t y = rows.first; y < rows.last; ++y) {
-            const PixelSpan span = disc.columns(spark, y);
-            if (span.first < span.last)
-                m_rows.push_back(
-                    {std::int32_t(y), std::int32_t(span.first), std::int32_t(span.last)});
-        }
-        const std::int64_t middle = (rows.first + rows.last - 1) / 2;
-        std::stable_sort(m_rows.begin() + std::ptrdiff_t(from), m_rows.end(),
-                         [middle](const DiscRow& a, const DiscRow& b) {
-                             return std::llabs(a.row - middle) < std::llabs(b.row - middle);
-                         });
-    }
-    std::vector<std::int32_t> m_start;
-    std::vector<DiscRow> m_rows;
-};
 
 // The bits of pixels [first, last) within word w.
 Word spanBits(std::int64_t w, std::int64_t first, std::int64_t last) {
@@ -136,7 +86,7 @@ void checkExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot
 class Planner {
 public:
     Planner(const SourcePicture& source, const SparkDisc& disc, const Lattice& lattice,
-            const BlackPlane* before)
+            const BlackPlane* before, Workers* workers)
         : m_source(source),
           m_disc(disc),
           m_patterns(disc),
@@ -144,6 +94,7 @@ public:
           m_open(source.width(), source.height()),
           m_black(static_cast<std::size_t>(source.height())),
           m_words(BlackPlane::wordsPerRow(source.width())) {
+        m_patterns.makeAll(workers);
         for (int y = 0; y < source.height(); ++y)
             m_black[static_cast<std::size_t>(y)] = source.blackRow(y);
         const std::size_t words = BlackPlane::wordsPerRow(source.width());
@@ -160,13 +111,11 @@ public:
     // Inline, so that planGain's copies each have it with their own population count.
     __attribute__((always_inline)) std::int64_t gainHere(WrittenSpark spark,
                                                          bool checkWhite) const {
-        const std::int64_t phaseX = floorMod(spark.x, kPeriod), phaseY = floorMod(spark.y, kPeriod);
-        const std::int64_t dx = kPeriodPixels * ((spark.x - phaseX) / kPeriod);
-        const std::int64_t dy = -kPeriodPixels * floorDiv(spark.y - phaseY, kPeriod);
-        const std::int64_t phase = phaseY * kPeriod + phaseX;
+        const PlacedDisc placed = m_patterns.at(spark);
+        const std::int64_t dx = placed.dx, dy = placed.dy;
         const std::int64_t width = m_source.width(), height = m_source.height();
         std::int64_t total = 0;
-        for (const DiscRow* r = m_patterns.begin(phase); r != m_patterns.end(phase); ++r) {
+        for (const DiscRow* r = placed.begin; r != placed.end; ++r) {
             const std::int64_t y = r->row + dy;
             if (y < 0 || y >= height) continue;  // outside the picture: nothing to burn or spare
             const std::int64_t first = std::max<std::int64_t>(r->first + dx, 0);
@@ -384,9 +333,9 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     if (lattice.columns * lattice.rows >= (std::int64_t{1} << 31))
         throw GridTooLargeError("The picture is too large for a cover plan");
     const std::uint64_t fixed =
-        DiscPatterns::bytes(disc) + BlackPlane::byteSize(source.width(), source.height());
+        DiscPatterns::Bytes(disc) + BlackPlane::byteSize(source.width(), source.height());
     if (fixed > memoryLimit) throw OutOfMemoryError();
-    Planner planner(source, disc, lattice, before);
+    Planner planner(source, disc, lattice, before, workers);
     const std::int64_t largest = std::min<std::int64_t>(
         std::int64_t{source.width()} * source.height(),
         (disc.radius() / (127 * frame.scale) + 2) * (disc.radius() / (127 * frame.scale) + 2) * 4);

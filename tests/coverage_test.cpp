@@ -19,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "blackplane.h"
+#include "burnedarea.h"
 #include "clirun.h"
 #include "coreapplication.h"
 #include "formatfixed.h"
 #include "sparkdisc.h"
+#include "workers.h"
 
 namespace sparkburn {
 namespace {
@@ -337,6 +340,44 @@ TEST_F(PlanTest, SameBytesOnAnyJobs) {
         }
         for (int i = 0; i < 3; ++i) EXPECT_EQ(now[i], first[i]) << i;
     }
+}
+
+// Many sparks are burned through the discs made once for each phase of a position, a few spark
+// by spark: both ways burn the same pixels and find the same sparks on white, in the grid's
+// frame and the picture's, on one thread and on several.
+TEST(BurnSparks, DiscsLookedUpBurnWhatEachSparkBurns) {
+    std::mt19937 random(127);
+    BlackPlane picture(300, 200);
+    for (int y = 0; y < picture.height(); ++y)
+        for (std::size_t w = 0; w < BlackPlane::wordsPerRow(picture.width()); ++w)
+            picture.row(y)[w] =
+                (std::uint64_t(random()) << 32 | random()) | std::uint64_t(random());
+    for (int y = 0; y < picture.height(); ++y) picture.row(y)[4] &= (std::uint64_t{1} << 44) - 1;
+    Workers workers(3);
+    const SparkFrame frames[] = {SparkFrame::Picture(200), SparkFrame::Grid(85, 10),
+                                 SparkFrame::Grid(339, 40)};
+    for (const SparkFrame frame : frames)
+        for (const int spot : {1, 150, 400, 1300}) {
+            SCOPED_TRACE("scale " + std::to_string(frame.scale) + ", spot " + std::to_string(spot));
+            const SparkDisc disc(frame, spot);
+            std::vector<WrittenSpark> sparks;
+            for (int i = 0; i < 9000; ++i)
+                sparks.push_back({int(random() % 1400) - 50, int(random() % 950) - 50});
+            const BurnedArea whole = BurnSparks(picture, disc, sparks, &workers);
+            BlackPlane pieces(300, 200);
+            std::int64_t onWhite = 0;
+            for (std::size_t from = 0; from < sparks.size(); from += 1000) {
+                const std::vector<WrittenSpark> few(
+                    sparks.begin() + from, sparks.begin() + std::min(from + 1000, sparks.size()));
+                const BurnedArea part = BurnSparks(picture, disc, few);
+                for (int y = 0; y < 200; ++y)
+                    for (std::size_t w = 0; w < BlackPlane::wordsPerRow(300); ++w)
+                        pieces.row(y)[w] |= part.burned.blackRow(y)[w];
+                onWhite += part.sparksOnWhite;
+            }
+            EXPECT_TRUE(whole.burned == pieces);
+            EXPECT_EQ(whole.sparksOnWhite, onWhite);
+        }
 }
 
 // A position on the words' 0.01 mm steps below 1000 mm is written exactly: FormatFixed of a / 100

@@ -1,0 +1,74 @@
+#pragma once
+// The pixels of a spark's disc, looked up instead of worked out. A word's step moves a spark
+// 30 / 127 pixel, so 127 steps move it 30 pixels exactly, in any frame: the disc of (x, y)
+// hundredths is the disc of (x mod 127, y mod 127) moved by whole pixels. One disc is made for
+// each of those 127 x 127 phases, when it is first needed, from SparkDisc itself.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sparkdisc.h"
+
+namespace sparkburn {
+
+class Workers;
+
+// One row of a disc: pixels [first, last) of row `row`.
+struct DiscRow {
+    std::int32_t row;
+    std::int32_t first;
+    std::int32_t last;
+};
+
+// A disc's rows as made for its phase, and how far to move them.
+struct PlacedDisc {
+    const DiscRow* begin;
+    const DiscRow* end;
+    std::int64_t dx;  // pixels
+    std::int64_t dy;
+};
+
+class DiscPatterns {
+public:
+    static constexpr std::int64_t kPhases = 127 * 127;
+
+    // Makes no disc yet. Throws std::bad_alloc.
+    explicit DiscPatterns(const SparkDisc& disc);
+    DiscPatterns(const DiscPatterns&) = delete;
+    DiscPatterns& operator=(const DiscPatterns&) = delete;
+
+    // The bytes the patterns of such a disc take.
+    static std::uint64_t Bytes(const SparkDisc& disc);
+    static std::int64_t PhaseOf(WrittenSpark spark);
+
+    // Makes the disc of `phase` unless it is made; its rows from the middle outwards, so that a
+    // disc that reaches white is found out early. Phases may be made on several threads at
+    // once, each by one.
+    void make(std::int64_t phase);
+    // Every phase, on `workers` when given.
+    void makeAll(Workers* workers);
+    // The phases of `sparks`, on `workers` when given.
+    void makeFor(const std::vector<WrittenSpark>& sparks, Workers* workers);
+
+    // The disc of `spark`, whose phase is made.
+    PlacedDisc at(WrittenSpark spark) const {
+        const std::int64_t phaseX = floorMod(spark.x), phaseY = floorMod(spark.y);
+        const std::int64_t phase = phaseY * 127 + phaseX;
+        const DiscRow* rows = m_rows.get() + static_cast<std::size_t>(phase) * m_slot;
+        return {rows, rows + m_counts[static_cast<std::size_t>(phase)],
+                30 * ((spark.x - phaseX) / 127), -30 * ((spark.y - phaseY) / 127)};
+    }
+
+private:
+    static std::int64_t floorMod(std::int64_t a) {
+        const std::int64_t r = a % 127;
+        return r < 0 ? r + 127 : r;
+    }
+    const SparkDisc& m_disc;
+    std::size_t m_slot;  // rows a disc may have
+    std::unique_ptr<DiscRow[]> m_rows;
+    std::vector<std::int32_t> m_counts;  // rows of each phase's disc; -1 until made
+};
+
+}  // namespace sparkburn

@@ -1,6 +1,9 @@
 # The command line end to end, in-process through RunCommandLine.
 sparkburn_test(cli_test cli)
 
+# ...and every output of the regression goldens of tests/data/goldens.txt.
+sparkburn_test(goldens_test cli)
+
 # ...and against the plain-way baseline run of the benchmarks, an independent implementation.
 sparkburn_test(cli_baseline_test cli baseline)
 

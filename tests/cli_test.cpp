@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -170,29 +169,6 @@ TEST_F(CliTest, LineEndsCrLfOrLf) {
     std::erase(stripped, '\r');
     EXPECT_EQ(lf.out, stripped);
     EXPECT_EQ(lf.out.back(), '\n');
-}
-
-// Regression goldens: tests/data/goldens.txt names a picture and options per case; the expected
-// program is tests/data/<name>.nc, rewritten only by tools/update_goldens.sh.
-TEST_F(CliTest, Goldens) {
-    QFile manifest(kData + "goldens.txt");
-    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
-    QTextStream lines(&manifest);
-    int cases = 0;
-    while (!lines.atEnd()) {
-        const QString line = lines.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith('#')) continue;
-        QStringList words = line.split(' ', Qt::SkipEmptyParts);
-        const QString name = words.takeFirst();
-        const QString picture = words.takeFirst();
-        SCOPED_TRACE(name.toStdString());
-        const CliResult result = run(words << kData + picture);
-        ASSERT_EQ(result.status, kExitOk) << result.err;
-        const std::string expected = readBytes(kData + name + ".nc");
-        EXPECT_EQ(result.out, expected) << diffOf(expected, result.out);
-        ++cases;
-    }
-    EXPECT_GT(cases, 0) << "goldens.txt names no case";
 }
 
 struct FieldCase {

@@ -144,6 +144,9 @@ TEST_F(PaneFixture, ALargePasteGoesInInPartsAndWhole) {
     kEnd(memo, pane);
     QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(memo.isPasting());
+    for (const Qt::Key alone : {Qt::Key_Alt, Qt::Key_Shift, Qt::Key_F10, Qt::Key_Escape})
+        QTest::keyClick(&memo, alone);  // F10 comes to the pane as a lone Alt
+    EXPECT_TRUE(memo.isPasting()) << "keys that leave the text alone leave the paste going";
     EXPECT_EQ(memo.toPlainText(), "G21\nG90\n") << "nothing in before its last part";
     RunLines({"G1 A"})(memo, pane);  // the caret on the empty last line went on with the end
     int parts = 0;

@@ -19,6 +19,25 @@ namespace {
 
 bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
+// Keys that neither move nor edit: a modifier alone (F10 comes as a lone Alt), a function key,
+// Escape. A paste going in goes on past them.
+bool LeavesTheTextAlone(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Escape:
+        case Qt::Key_unknown:
+            return true;
+        default:
+            return key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35;
+    }
+}
+
 }  // namespace
 
 // --- moving ---------------------------------------------------------------------------------
@@ -457,7 +476,7 @@ bool ProgramMemo::editKey(QKeyEvent* event) {
 }
 
 void ProgramMemo::keyPressEvent(QKeyEvent* event) {
-    finishPaste();  // keys act on the text with the paste in it
+    if (!LeavesTheTextAlone(*event)) finishPaste();  // keys act on the text with the paste in it
     if (moveKey(event) || editKey(event)) {
         event->accept();
         return;

@@ -91,6 +91,7 @@ public:
           m_disc(disc),
           m_patterns(disc),
           m_lattice(lattice),
+          m_before(before),
           m_open(source.width(), source.height()),
           m_black(static_cast<std::size_t>(source.height())),
           m_words(BlackPlane::wordsPerRow(source.width())) {
@@ -150,6 +151,24 @@ public:
 
     const Lattice& lattice() const { return m_lattice; }
 
+    // Calls visit(pixel) for every pixel of the spark's disc that was black and not burned
+    // before the plan, as y * width + x.
+    template <class Visit>
+    void eachTarget(WrittenSpark spark, Visit visit) const {
+        const PlacedDisc placed = m_patterns.at(spark);
+        const std::int64_t width = m_source.width();
+        for (const DiscRow* r = placed.begin; r != placed.end; ++r) {
+            const std::int64_t y = r->row + placed.dy;
+            if (y < 0 || y >= m_source.height()) continue;
+            const Word* black = m_black[static_cast<std::size_t>(y)];
+            const Word* burned = m_before ? m_before->blackRow(static_cast<int>(y)) : nullptr;
+            const std::int64_t last = std::min<std::int64_t>(r->last + placed.dx, width);
+            for (std::int64_t x = std::max<std::int64_t>(r->first + placed.dx, 0); x < last; ++x)
+                if (IsBlackAt(black, x) && !(burned && IsBlackAt(burned, x)))
+                    visit(static_cast<std::size_t>(y * width + x));
+        }
+    }
+
     void burn(std::int64_t index) {
         const WrittenSpark spark = m_lattice.at(index);
         const PixelSpan rows = m_disc.rows(spark);
@@ -192,6 +211,7 @@ private:
     const SparkDisc& m_disc;
     DiscPatterns m_patterns;
     Lattice m_lattice;
+    const BlackPlane* m_before;        // burned before the plan, or null
     BlackPlane m_open;                 // black not yet burned
     std::vector<const Word*> m_black;  // the picture's rows, read without a virtual call
     std::size_t m_words;               // of a row
@@ -253,6 +273,59 @@ private:
     std::vector<std::int32_t> m_next;
     std::int64_t m_top = 0;
 };
+
+// The most discs that may cover one pixel: candidates within the disc's reach of it.
+std::int64_t overlapBound(const SparkDisc& disc, std::int64_t step) {
+    const std::int64_t stepUnits = 60 * disc.frame().scale * step;
+    const std::int64_t across = 2 * disc.radius() / stepUnits + 2;
+    return across * across;
+}
+
+// The greedy from where it stands until the budget is spent (true) or no candidate burns enough.
+bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
+                  std::int64_t maxSparks, std::vector<WrittenSpark>& sparks) {
+    const Lattice& lattice = planner.lattice();
+    if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
+    std::int64_t gain = 0;
+    for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
+        const std::int64_t index = buckets.index(entry);
+        const std::int64_t now = planGain(planner, lattice.at(index), false);
+        if (now < least) continue;
+        // still the most when no other candidate may burn more: the others' gains only fall
+        if (now < gain && buckets.anyAbove(now)) {
+            buckets.put(entry, now);
+            continue;
+        }
+        planner.burn(index);
+        sparks.push_back(lattice.at(index));
+        if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
+    }
+    return false;
+}
+
+// Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
+// how many. `counts` has a byte a pixel.
+std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
+                   std::vector<std::uint8_t>& counts) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const WrittenSpark spark : sparks)
+        planner.eachTarget(spark, [&](std::size_t p) { ++counts[p]; });
+    std::vector<bool> dropped(sparks.size());
+    std::int64_t drops = 0;
+    for (std::size_t i = sparks.size(); i-- > 0;) {
+        bool needed = false;
+        planner.eachTarget(sparks[i], [&](std::size_t p) { needed = needed || counts[p] == 1; });
+        if (needed) continue;
+        planner.eachTarget(sparks[i], [&](std::size_t p) { --counts[p]; });
+        dropped[i] = true;
+        ++drops;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sparks.size(); ++i)
+        if (!dropped[i]) sparks[kept++] = sparks[i];
+    sparks.resize(kept);
+    return drops;
+}
 
 }  // namespace
 
@@ -345,26 +418,22 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
     const FirstGains first(planner, tiny, least, workers);
     const std::int64_t entries = first.entries();
-    if (fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
-            8 * static_cast<std::uint64_t>(entries) >
-        memoryLimit)
-        throw OutOfMemoryError();
+    const std::uint64_t memory = fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
+                                 8 * static_cast<std::uint64_t>(entries);
+    if (memory > memoryLimit) throw OutOfMemoryError();
     GainBuckets buckets(largest, entries);
     first.fill(buckets);
-    std::int64_t gain = 0;
-    for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
-        const std::int64_t index = buckets.index(entry);
-        const std::int64_t now = planGain(planner, lattice.at(index), false);
-        if (now < least) continue;
-        // still the most when no other candidate may burn more: the others' gains only fall
-        if (now < gain && buckets.anyAbove(now)) {
-            buckets.put(entry, now);
-            continue;
-        }
-        planner.burn(index);
-        sparks.push_back(lattice.at(index));
-        if (static_cast<std::int64_t>(sparks.size()) >= settings.maxSparks) break;
+    const std::uint64_t counted =
+        static_cast<std::uint64_t>(source.width()) * static_cast<std::uint64_t>(source.height());
+    const bool pruning = overlapBound(disc, lattice.step) <= 255 && memory + counted <= memoryLimit;
+    std::vector<std::uint8_t> counts(pruning ? counted : 0);
+    // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
+    // and the greedy goes on where it stopped, into the budget the dropped sparks leave.
+    while (takeGreedily(planner, buckets, least, settings.maxSparks, sparks) && pruning &&
+           prune(planner, sparks, counts) > 0) {
     }
+    if (pruning && static_cast<std::int64_t>(sparks.size()) < settings.maxSparks)
+        prune(planner, sparks, counts);
     return sparks;
 }
 

@@ -195,11 +195,31 @@ protected:
         }
     }
 
+    // The rest program: no spark reaches white, each burns black the first program left, and
+    // the summary counts the two together.
+    void expectRest(const QImage& picture, const Result& result, const Frame& frame,
+                    long long restSpot, const Burned& burned) {
+        const std::vector<Spark> restSparks = sparksOf(result.rest);
+        const Burned restBurned = burnedBy(picture, restSparks, frame, restSpot);
+        EXPECT_EQ(restBurned.sparksOnWhite, 0);
+        for (const Spark& spark : restSparks) {
+            bool left = false;
+            for (int y = 0; y < picture.height() && !left; ++y)
+                for (int x = 0; x < picture.width() && !left; ++x)
+                    left = burns(spark, frame, restSpot, x, y) &&
+                           picture.pixel(x, y) == kBlackPixel &&
+                           !burned.pixels[std::size_t(y) * picture.width() + x];
+            EXPECT_TRUE(left) << "a rest spark at " << spark.a << ", " << spark.b;
+        }
+        expectSummary(picture, result, burned, &restBurned);
+    }
+
     QTemporaryDir m_dir;
 };
 
 // The grid program: its summary and uncovered picture count the disc of the spot's real radius
-// around each written position, and say how many sparks reach white and how much they burn.
+// around each written position, and say how many sparks reach white and how much they burn. A
+// rest pass after it works in the grid's frame.
 TEST_F(PlanTest, GridIsMeasuredByTheRealDiscAroundTheWrittenWords) {
     std::mt19937 random(16);
     struct Job {
@@ -217,14 +237,23 @@ TEST_F(PlanTest, GridIsMeasuredByTheRealDiscAroundTheWrittenWords) {
         const QImage picture =
             randomPicture(random, 1 + int(random() % 70), 1 + int(random() % 70));
         SCOPED_TRACE("round " + std::to_string(round));
-        const Result result = run(picture, {"--resolution", job.resolution, "--spot", job.spot,
-                                            "--density", job.density});
+        QStringList options{"--resolution", job.resolution, "--spot",
+                            job.spot,       "--density",    job.density};
+        const long long restSpot = round % 3 == 0 ? std::stoll(job.spot) / 2 : 0;
+        if (restSpot > 0)
+            options << "--rest-spot" << QString::number(restSpot) << "--rest-output"
+                    << temp("rest.nc");
+        const Result result = run(picture, options);
         ASSERT_EQ(result.status, kExitOk) << result.err;
         const std::string grid = lineStartingWith(result.err, "Grid ");
         const long long gridHeight = std::stoll(grid.substr(grid.find(" x ") + 3));
         const Frame frame{std::stoll(job.resolution), 6000 * gridHeight};
-        expectSummary(picture, result,
-                      burnedBy(picture, sparksOf(result.program), frame, std::stoll(job.spot)));
+        const Burned burned =
+            burnedBy(picture, sparksOf(result.program), frame, std::stoll(job.spot));
+        if (restSpot > 0)
+            expectRest(picture, result, frame, restSpot, burned);  // in the grid's frame
+        else
+            expectSummary(picture, result, burned);
     }
 }
 
@@ -264,19 +293,49 @@ TEST_F(PlanTest, CoverPlanAndRestPassNeverReachWhite) {
             expectSummary(picture, result, burned);
             continue;
         }
-        const std::vector<Spark> restSparks = sparksOf(result.rest);
-        const Burned restBurned = burnedBy(picture, restSparks, frame, restSpot);
-        EXPECT_EQ(restBurned.sparksOnWhite, 0);
-        for (const Spark& spark : restSparks) {
-            bool left = false;
-            for (int y = 0; y < height && !left; ++y)
-                for (int x = 0; x < width && !left; ++x)
-                    left = burns(spark, frame, restSpot, x, y) &&
-                           picture.pixel(x, y) == kBlackPixel &&
-                           !burned.pixels[std::size_t(y) * width + x];
-            EXPECT_TRUE(left) << "a rest spark at " << spark.a << ", " << spark.b;
+        expectRest(picture, result, frame, restSpot, burned);
+    }
+}
+
+// The pixels of a spark's disc, looked for in its box and a pixel more all round.
+template <class Visit>
+void eachBurned(const Spark& spark, const Frame& frame, long long spot, const QImage& picture,
+                Visit visit) {
+    const long double x = spark.a * 60.0L / 254,
+                      y = (frame.top - 60.0L * frame.m * spark.b) / (254.0L * frame.m);
+    const long double reach = spot * 600.0L / 50800 + 1;
+    for (long long py = std::max(0LL, (long long)(y - reach));
+         py < std::min((long long)picture.height(), (long long)(y + reach) + 1); ++py)
+        for (long long px = std::max(0LL, (long long)(x - reach));
+             px < std::min((long long)picture.width(), (long long)(x + reach) + 1); ++px)
+            if (burns(spark, frame, spot, px, py)) visit(std::size_t(py) * picture.width() + px);
+}
+
+// A plan keeps no spark whose pixels the others all burn: on boards where the greedy takes such
+// sparks (early ones, which later ones cover between them), the pruning pass drops them.
+TEST_F(PlanTest, NoSparkIsLeftWhoseBlackOthersBurnToo) {
+    for (const char* board : {"/tests/data/pcb_small.bmp", "/tests/data/pads.bmp"}) {
+        SCOPED_TRACE(board);
+        const QImage picture = QImage(QStringLiteral(SPARKBURN_SOURCE_DIR) + board)
+                                   .convertToFormat(QImage::Format_RGB32);
+        const Result result = run(picture, {"--plan", "cover", "--min-gain", "1"});
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        const std::vector<Spark> sparks = sparksOf(result.program);
+        const Frame frame{1, 254LL * picture.height()};
+        std::vector<int> discs(std::size_t(picture.width()) * picture.height());
+        for (const Spark& spark : sparks)
+            eachBurned(spark, frame, 400, picture, [&](std::size_t p) { ++discs[p]; });
+        long long shared = 0;
+        for (const Spark& spark : sparks) {
+            bool own = false;
+            eachBurned(spark, frame, 400, picture, [&](std::size_t p) {
+                own = own ||
+                      (discs[p] == 1 && picture.pixel(int(p % picture.width()),
+                                                      int(p / picture.width())) == kBlackPixel);
+            });
+            shared += own ? 0 : 1;
         }
-        expectSummary(picture, result, burned, &restBurned);
+        EXPECT_EQ(shared, 0) << sparks.size() << " sparks";
     }
 }
 

@@ -234,20 +234,19 @@ planGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
 class GainBuckets {
 public:
     GainBuckets(std::int64_t largest, std::int64_t entries)
-        : m_head(std::size_t(largest) + 1, -1),
-          m_index(std::size_t(entries)),
-          m_next(std::size_t(entries)) {}
+        : m_head(std::size_t(largest) + 1, -1), m_entries(std::size_t(entries)) {}
     void fill(std::int64_t entry, std::int64_t index, std::int64_t gain) {
-        m_index[std::size_t(entry)] = static_cast<std::int32_t>(index);
-        m_next[std::size_t(entry)] = static_cast<std::int32_t>(gain);
+        m_entries[std::size_t(entry)] = {static_cast<std::int32_t>(index),
+                                         static_cast<std::int32_t>(gain)};
     }
     // Every entry whose first gain is `least` or more into its bucket, in the order of entries.
     void settle(std::int64_t least) {
-        for (std::size_t entry = 0; entry < m_next.size(); ++entry)
-            if (m_next[entry] >= least) put(static_cast<std::int32_t>(entry), m_next[entry]);
+        for (std::size_t entry = 0; entry < m_entries.size(); ++entry)
+            if (m_entries[entry].next >= least)
+                put(static_cast<std::int32_t>(entry), m_entries[entry].next);
     }
     void put(std::int32_t entry, std::int64_t gain) {
-        m_next[std::size_t(entry)] = m_head[std::size_t(gain)];
+        m_entries[std::size_t(entry)].next = m_head[std::size_t(gain)];
         m_head[std::size_t(gain)] = entry;
         m_top = std::max(m_top, gain);
     }
@@ -256,11 +255,11 @@ public:
         while (m_top >= least && m_head[std::size_t(m_top)] < 0) --m_top;
         if (m_top < least) return -1;
         const std::int32_t entry = m_head[std::size_t(m_top)];
-        m_head[std::size_t(m_top)] = m_next[std::size_t(entry)];
+        m_head[std::size_t(m_top)] = m_entries[std::size_t(entry)].next;
         gain = m_top;
         return entry;
     }
-    std::int64_t index(std::int32_t entry) const { return m_index[std::size_t(entry)]; }
+    std::int64_t index(std::int32_t entry) const { return m_entries[std::size_t(entry)].index; }
     // Whether some entry's last known gain is above `gain`.
     bool anyAbove(std::int64_t gain) {
         while (m_top > gain && m_head[std::size_t(m_top)] < 0) --m_top;
@@ -268,9 +267,13 @@ public:
     }
 
 private:
+    // side by side: an entry taken is one read from memory, not two
+    struct Entry {
+        std::int32_t index;  // the candidate's
+        std::int32_t next;   // the next entry of its bucket, -1 at the end; its gain until settled
+    };
     std::vector<std::int32_t> m_head;
-    std::vector<std::int32_t> m_index;
-    std::vector<std::int32_t> m_next;
+    std::vector<Entry> m_entries;
     std::int64_t m_top = 0;
 };
 

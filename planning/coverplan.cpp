@@ -421,15 +421,19 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
     const FirstGains first(planner, tiny, least, workers);
     const std::int64_t entries = first.entries();
+    // the buckets, an entry a candidate, and the sparks, one at most per candidate
+    const auto most = static_cast<std::uint64_t>(std::min(entries, settings.maxSparks));
     const std::uint64_t memory = fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
-                                 8 * static_cast<std::uint64_t>(entries);
+                                 8 * static_cast<std::uint64_t>(entries) +
+                                 sizeof(WrittenSpark) * most;
     if (memory > memoryLimit) throw OutOfMemoryError();
+    sparks.reserve(most);
     GainBuckets buckets(largest, entries);
     first.fill(buckets);
     const std::uint64_t counted =
         static_cast<std::uint64_t>(source.width()) * static_cast<std::uint64_t>(source.height());
     const bool pruning = overlapBound(disc, lattice.step) <= 255 && memory + counted <= memoryLimit;
-    std::vector<std::uint8_t> counts(pruning ? counted : 0);
+    std::vector<std::uint8_t> counts(pruning ? counted : 0);  // discs over each pixel
     // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
     // and the greedy goes on where it stopped, into the budget the dropped sparks leave.
     while (takeGreedily(planner, buckets, least, settings.maxSparks, sparks) && pruning &&

@@ -23,6 +23,8 @@
 #include "burnedarea.h"
 #include "clirun.h"
 #include "coreapplication.h"
+#include "coverplan.h"
+#include "errors.h"
 #include "formatfixed.h"
 #include "sparkdisc.h"
 #include "workers.h"
@@ -437,6 +439,23 @@ TEST(BurnSparks, DiscsLookedUpBurnWhatEachSparkBurns) {
             EXPECT_TRUE(whole.burned == pieces);
             EXPECT_EQ(whole.sparksOnWhite, onWhite);
         }
+}
+
+// The plan's buffers are checked against the memory the run may have before they are made, and
+// the sizes its exact arithmetic cannot take are refused.
+TEST(PlanCover, RefusesWhatItCannotHoldOrWorkOut) {
+    BlackPlane picture(200, 100);
+    for (int y = 0; y < 100; ++y)
+        for (std::size_t w = 0; w < BlackPlane::wordsPerRow(200); ++w) picture.row(y)[w] = ~0ULL;
+    for (int y = 0; y < 100; ++y) picture.row(y)[3] &= 0xFF;  // the bits past the width
+    const SparkFrame frame = SparkFrame::Picture(100);
+    const CoverSettings settings{400, 1000, 1};
+    EXPECT_FALSE(PlanCover(picture, frame, settings, nullptr, UINT64_MAX).empty());
+    EXPECT_THROW(PlanCover(picture, frame, settings, nullptr, 100000), OutOfMemoryError);
+    EXPECT_THROW(PlanCover(picture, frame, {100000001, 10, 1}, nullptr, UINT64_MAX),
+                 GridTooLargeError);
+    EXPECT_THROW(PlanCover(picture, SparkFrame::Grid(3, 1 << 20), settings, nullptr, UINT64_MAX),
+                 GridTooLargeError);
 }
 
 // A position on the words' 0.01 mm steps below 1000 mm is written exactly: FormatFixed of a / 100

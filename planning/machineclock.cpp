@@ -9,7 +9,7 @@ namespace sparkburn {
 
 void MachineClock::replay(const MoveRecorder& moves) {
     for (const MoveRecorder::Opening& opening : moves.m_openings) {
-        setFeed(opening.feed);
+        if (opening.givesFeed) setFeed(opening.feed);
         moveTo(opening.givesXY ? opening.to.x : m_position.x,
                opening.givesXY ? opening.to.y : m_position.y,
                opening.givesZ ? opening.to.z : m_position.z);
@@ -31,18 +31,18 @@ void MachineClock::replay(const MoveRecorder& moves) {
 }
 
 void MoveRecorder::openXY(double x, double y) {
-    m_openings.push_back({m_feed, {x, y, 0}, true, false});
+    m_openings.push_back({m_feed, {x, y, 0}, true, false, m_feedGiven});
     m_position.x = x;
     m_position.y = y;
     m_knowsXY = true;
-    m_opening = !m_knowsZ;
+    m_opening = !(m_knowsZ && m_feedGiven);
 }
 
 void MoveRecorder::openZ(double z) {
-    m_openings.push_back({m_feed, {0, 0, z}, false, true});
+    m_openings.push_back({m_feed, {0, 0, z}, false, true, m_feedGiven});
     m_position.z = z;
     m_knowsZ = true;
-    m_opening = !m_knowsXY;
+    m_opening = !(m_knowsXY && m_feedGiven);
 }
 
 double WordValue(const char* text, std::size_t length) {

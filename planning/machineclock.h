@@ -76,9 +76,10 @@ private:
     MachineTimeEstimate m_estimate;
 };
 
-// Takes the moves of a stretch of the program where the position at its start is not yet known
-// (a band of rows written on another thread): the moves until every axis has been given keep
-// their targets, each later one its time, for MachineClock::replay.
+// Takes the moves of a stretch of the program where the position and the feed at its start are
+// not yet known (a band of rows written on another thread): the moves until every axis and the
+// feed have been given keep their targets (and the feed, if given), each later one its time, for
+// MachineClock::replay.
 class MoveRecorder {
 public:
     // Room for `moves` moves without growing (of their times, as many as are not repeats).
@@ -107,12 +108,14 @@ public:
 
 private:
     friend class MachineClock;
-    // A move made while some axis was still unknown: the axes it gives, at its feed.
+    // A move made while some axis or the feed was still unknown: the axes it gives, at its feed
+    // if the stretch had given one, else at the feed the replay finds.
     struct Opening {
         double feed;
         MachineAxes to;
         bool givesXY;
         bool givesZ;
+        bool givesFeed;
     };
     void openXY(double x, double y);
     void openZ(double z);
@@ -155,7 +158,7 @@ private:
     MachineAxes m_position;
     bool m_knowsXY = false;
     bool m_knowsZ = false;
-    bool m_opening = true;  // until both are known
+    bool m_opening = true;  // until both axes and the feed are known
     bool m_feedGiven = false;
     double m_feed = 0;
 };

@@ -1,4 +1,5 @@
 sparkburn_test(rastercanvas_test pictures)
+sparkburn_test(ellipsespan_test pictures)
 sparkburn_test(picturesource_test pictures)
 sparkburn_test(picturepainting_test pictures)
 sparkburn_test(picturefile_test pictures)

@@ -24,13 +24,13 @@ namespace {
 const QString kData = QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/");
 
 // One line of the manifest: a name, a picture in tests/data and the options. An option argument
-// "@KIND" is an output picture: the run writes it in its folder and its expected pixels are
-// tests/data/<name>-KIND.png.
+// "@FILE" is an output file: the run writes FILE in its folder, and it is compared with
+// tests/data/<name>-FILE, a picture (.png) by its pixels, anything else byte for byte.
 struct GoldenCase {
     QString name;
     QString picture;
     QStringList options;
-    QStringList pictures;  // the KINDs
+    QStringList files;  // the FILEs
 };
 
 std::vector<GoldenCase> ReadManifest() {
@@ -46,8 +46,8 @@ std::vector<GoldenCase> ReadManifest() {
         c.name = words.takeFirst();
         c.picture = words.isEmpty() ? QString() : words.takeFirst();
         for (const QString& word : words) {
-            if (word.startsWith('@')) c.pictures << word.mid(1);
-            c.options << (word.startsWith('@') ? word.mid(1) + ".png" : word);
+            if (word.startsWith('@')) c.files << word.mid(1);
+            c.options << (word.startsWith('@') ? word.mid(1) : word);
         }
         cases.push_back(c);
     }
@@ -152,9 +152,15 @@ protected:
         const std::string messages =
             QString::fromStdString(err.str()).replace(QDir::currentPath(), "<dir>").toStdString();
         ExpectSameText("standard error", summary, messages);
-        for (const QString& kind : c.pictures) {
-            SCOPED_TRACE(kind.toStdString());
-            EXPECT_EQ(PixelDiffOf(kData + c.name + "-" + kind + ".png", kind + ".png"), "");
+        for (const QString& file : c.files) {
+            SCOPED_TRACE(file.toStdString());
+            const QString expected = kData + c.name + "-" + file;
+            if (file.endsWith(".png")) {
+                EXPECT_EQ(PixelDiffOf(expected, file), "");
+                continue;
+            }
+            EXPECT_TRUE(QFile::exists(file)) << "the run wrote no " << file.toStdString();
+            ExpectSameText("the file", ReadBytes(expected), QFile::exists(file) ? ReadBytes(file) : "");
         }
     }
 

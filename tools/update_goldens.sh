@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Rewrites every expected output of tests/data/goldens.txt with the current sparkburn-cli (the
-# program, standard error, the exit status and the pictures asked for), checks each program of a
+# program, standard error, the exit status and the files asked for), checks each program of a
 # run that succeeded against the plain-way sparkburn-cli-baseline when that is built, and shows
 # what changed. Review the diff before committing it; the test compares pictures by their pixels,
 # so a picture that shows as changed with the same pixels may be left out of the commit.
@@ -37,11 +37,11 @@ baseline_options() {
 while read -r name picture rest; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   read -r -a words <<<"$rest"
-  options=() kinds=()
+  options=() files=()
   for word in "${words[@]}"; do
     if [[ "$word" == @* ]]; then
-      kinds+=("${word#@}")
-      options+=("${word#@}.png")
+      files+=("${word#@}")
+      options+=("${word#@}")
     else
       options+=("$word")
     fi
@@ -54,12 +54,12 @@ while read -r name picture rest; do
   (cd "$dir" && "$cli" "${options[@]}" "$picture" >"$data/$name.nc" 2>"$dir/.stderr") || code=$?
   echo "$code" >"$data/$name.status"
   sed "s|$dir|<dir>|g" "$dir/.stderr" >"$data/$name.stderr"
-  for kind in "${kinds[@]}"; do
-    if [[ -e "$dir/$kind.png" ]]; then
-      cp "$dir/$kind.png" "$data/$name-$kind.png"
+  for file in "${files[@]}"; do
+    if [[ -e "$dir/$file" ]]; then
+      cp "$dir/$file" "$data/$name-$file"
     else
-      echo "$name: the run wrote no $kind picture" >&2
-      rm -f "$data/$name-$kind.png"
+      echo "$name: the run wrote no $file" >&2
+      rm -f "$data/$name-$file"
       status=1
     fi
   done

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "discpatterns.h"
@@ -151,6 +152,14 @@ public:
 
     const Lattice& lattice() const { return m_lattice; }
 
+    // The black pixels still to burn.
+    std::int64_t toBurn() const {
+        std::int64_t count = 0;
+        for (int y = 0; y < m_source.height(); ++y)
+            for (std::size_t w = 0; w < m_words; ++w) count += std::popcount(m_open.blackRow(y)[w]);
+        return count;
+    }
+
     // Calls visit(pixel) for every pixel of the spark's disc that was black and not burned
     // before the plan, as y * width + x.
     template <class Visit>
@@ -285,8 +294,22 @@ std::int64_t overlapBound(const SparkDisc& disc, std::int64_t step) {
 }
 
 // The greedy from where it stands until the budget is spent (true) or no candidate burns enough.
+// How far the greedy has got, for progress: sparks of a budget, or pixels burned.
+struct GreedyProgress {
+    RunProgress* progress = nullptr;
+    std::int64_t maxSparks = 0;
+    std::int64_t toBurn = 0;  // black pixels to burn
+    std::int64_t burned = 0;
+    void tell(std::int64_t sparks) const {
+        if (!progress) return;
+        const bool budget = maxSparks < std::numeric_limits<std::int64_t>::max();
+        progress->progress(RunStage::Planning, budget ? sparks : burned,
+                           budget ? maxSparks : toBurn);
+    }
+};
+
 bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
-                  std::int64_t maxSparks, std::vector<WrittenSpark>& sparks) {
+                  std::int64_t maxSparks, std::vector<WrittenSpark>& sparks, GreedyProgress& told) {
     const Lattice& lattice = planner.lattice();
     if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
     std::int64_t gain = 0;
@@ -301,6 +324,8 @@ bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
         }
         planner.burn(index);
         sparks.push_back(lattice.at(index));
+        told.burned += now;
+        if (sparks.size() % 1024 == 0) told.tell(static_cast<std::int64_t>(sparks.size()));
         if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
     }
     return false;
@@ -399,7 +424,8 @@ private:
 
 std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
                                     const CoverSettings& settings, const BlackPlane* before,
-                                    std::uint64_t memoryLimit, Workers* workers) {
+                                    std::uint64_t memoryLimit, Workers* workers,
+                                    RunProgress* progress) {
     checkExact(source, frame, settings.spot);
     const SparkDisc disc(frame, settings.spot);
     const Lattice lattice = latticeFor(source, frame, CandidateStep(settings.spot));
@@ -436,7 +462,8 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     std::vector<std::uint8_t> counts(pruning ? counted : 0);  // discs over each pixel
     // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
     // and the greedy goes on where it stopped, into the budget the dropped sparks leave.
-    while (takeGreedily(planner, buckets, least, settings.maxSparks, sparks) && pruning &&
+    GreedyProgress told{progress, settings.maxSparks, planner.toBurn(), 0};
+    while (takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told) && pruning &&
            prune(planner, sparks, counts) > 0) {
     }
     if (pruning && static_cast<std::int64_t>(sparks.size()) < settings.maxSparks)

@@ -20,6 +20,7 @@
 
 namespace sparkburn {
 
+class RunProgress;
 class Workers;
 
 struct CoverSettings {
@@ -33,10 +34,12 @@ struct CoverSettings {
 // would pass `memoryLimit` bytes, and GridTooLargeError when the picture or the spot is too
 // large for the exact arithmetic of its discs (beyond 2^21 pixels a side, or 100 m of spot).
 // The candidates' first gains are found on `workers` when given; the plan is the same on any
-// number of them.
+// number of them. `progress`, if given, hears from the calling thread how far the greedy has got:
+// sparks of the budget, or without one black pixels burned of those to burn.
 std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
                                     const CoverSettings& settings, const BlackPlane* before,
-                                    std::uint64_t memoryLimit, Workers* workers = nullptr);
+                                    std::uint64_t memoryLimit, Workers* workers = nullptr,
+                                    RunProgress* progress = nullptr);
 
 // The lattice step of the candidates for a spot, in hundredths of a millimetre: Spot / 80, at
 // least 2 (5 at 400 micrometres, 1.18 pixels, an eighth of the spot). Measured on the example

@@ -100,8 +100,8 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,
         limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};
-    run.sparks =
-        PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit, outputs.parallel());
+    run.sparks = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit,
+                           outputs.parallel(), outputs.progress);
     OrderSparks(run.sparks, OrderBand(parameters.Spot));
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
     WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,

@@ -12,6 +12,8 @@ const char* RunStageName(RunStage stage) {
             return "Thinning";
         case RunStage::Emission:
             return "Emission";
+        case RunStage::Planning:
+            return "Planning";
     }
     return "";
 }

@@ -124,9 +124,10 @@ public:
 };
 
 // Where a run reports how far it has got; called at the same pauses as the event pump.
-enum class RunStage { Sampling, Thinning, Emission };
+// Planning: a cover plan choosing its sparks.
+enum class RunStage { Sampling, Thinning, Emission, Planning };
 
-// "Sampling", "Thinning" or "Emission", as progress shows it.
+// "Sampling", "Thinning", "Emission" or "Planning", as progress shows it.
 const char* RunStageName(RunStage stage);
 
 class RunProgress {

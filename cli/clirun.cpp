@@ -17,6 +17,7 @@
 #include "commandline.h"
 #include "coverage.h"
 #include "errors.h"
+#include "gcodefile.h"
 #include "headlesstabs.h"
 #include "jobcount.h"
 #include "jobparameters.h"
@@ -27,11 +28,13 @@
 #include "picturesource.h"
 #include "planrun.h"
 #include "processingrun.h"
+#include "programdialect.h"
 #include "programbuffer.h"
 #include "rastercanvas.h"
 #include "terminalprogress.h"
 #include "textfields.h"
 #include "workers.h"
+#include "ztravel.h"
 
 namespace sparkburn {
 namespace {
@@ -43,7 +46,8 @@ constexpr const char* kHelp =
 Turn a 600-dpi black and white board picture into the G-code program of the
 Process command ("Обработать") and write it to standard output exactly as it
 would be copied from the window's output pane: UTF-8, every line ending in
-CR LF, the last one included.
+CR LF, the last one included; or, with --controller, the same moves in the
+form a LinuxCNC or Grbl controller runs as it is.
 
 The four texts are read as the window reads its fields: blanks before the
 number are skipped; a text that is not a whole number (decimal, or hexadecimal
@@ -59,6 +63,15 @@ resolution and spot are at least 1.
                            PNG picture of the picture's size
       --uncovered FILE   write the picture to FILE as a PNG picture with the
                            black pixels that no spark's disc covers in magenta
+      --controller NAME  write the program for NAME: spec (the window's own
+                           program, the default), linuxcnc or grbl: the same
+                           moves with a feed on the header's lift, the count
+                           as an ASCII comment, G92.1 and M2 at the end, LF
+                           line ends and every number in full fixed form
+                           (grbl: printable ASCII, lines of 80 at most)
+      --start-gcode FILE put the lines of FILE after the header (the spark
+                           generator or the pump on: M3, M8, ...)
+      --end-gcode FILE   put the lines of FILE before the count (M5, M9, ...)
       --lf               end the lines in LF instead of CR LF
       --jobs N           run on N threads, 1 to 1024 (default: as many as the
                            cores this process may use); the output is the same
@@ -83,28 +96,34 @@ refused before anything is written. Nothing is written unless the run
 succeeds: each FILE is first written whole to a temporary file in its folder
 and flushed to disk, and only then are they all put in place, so any failure
 leaves the earlier files as they were (a device or a pipe, such as /dev/null,
-is written in place). An output that is the picture itself, or one file named
-for two outputs, is refused.
+is written in place). An output that is the picture itself or a --start-gcode
+or --end-gcode file, or one file named for two outputs, is refused.
 
 Standard error shows the values used, the grid size, the number of sparks, the
 board's size (the picture at 600 dpi), the share of the black pixels that the
 sparks burn (every pixel whose centre lies within the spot's radius, Spot / 2
 micrometres, of the position the X and Y words write), how many sparks reach a
-white pixel and how many white pixels they burn when any do, an estimate of the
-machine time, with a rest pass its sparks and time and the share of the black
-the two programs burn together, and the progress of the run when it is a
-terminal. The estimate assumes that every G1 move runs
-straight at the last F word seen (mm/min), with no acceleration; the header's
-G1 Z11, which comes before any F word, is not counted. A picture whose file
-records a resolution more than 1 % off 600 dpi gets a warning line that says
-what size the board will be; the program stays the same.
+white pixel and how many white pixels they burn when any do, the Z travel (the
+first and the last plunge, the deepest or, for a negative burn, the highest,
+and the electrode feed in mm), an estimate of the machine time, with a rest
+pass its sparks and time and the share of the black the two programs burn
+together, and the progress of the run when it is a terminal. The estimate
+assumes that every G1 move of the sparks runs straight at the last F word seen
+(mm/min), with no acceleration; the header's G1 Z11 counts only where it has
+its F100, and the lines of --start-gcode and --end-gcode are not counted. A
+picture whose file records a resolution more than 1 % off 600 dpi gets a
+warning line that says what size the board will be; the program stays the
+same. Where a Z word reaches 100 mm or an X or Y word 1000 mm, the spec
+program keeps fewer decimals (and from 100000 mm on turns scientific): a
+warning line says so; linuxcnc and grbl write them in full.
 
 Exit status:
   0   the program was written
   64  the command line cannot be used, or an output would overwrite the
-      picture or another output
-  65  the picture is an icon or a metafile, not a bitmap
-  66  the picture file cannot be read
+      picture, a G-code file or another output
+  65  the picture is an icon or a metafile, not a bitmap, or a line of
+      --start-gcode or --end-gcode that the controller cannot take
+  66  the picture file, or a --start-gcode or --end-gcode file, cannot be read
   70  out of memory, a grid too large for the resolution, or a failure
       of the program itself (reported as an unexpected failure)
   73  the program or a picture cannot be written (a full disk or a closed
@@ -164,9 +183,21 @@ struct RestFigures {
     BurnCount together;
 };
 
+// The program's words as the dialect writes them: where they lose digits, and its Z travel.
+struct ProgramWords {
+    const ProgramDialect& dialect;
+    MoveSpan first;
+    std::optional<MoveSpan> rest;
+};
+
 void writeSummary(std::ostream& err, const TextFields& fields, const SourcePicture& source,
                   const RunSummary& summary, PlanKind plan, const ProgramFigures& first,
-                  const std::optional<RestFigures>& rest) {
+                  const std::optional<RestFigures>& rest, const ProgramWords& words) {
+    for (const std::string& warning : PrecisionWarnings(words.dialect, words.first))
+        err << kProgram << ": warning: " << warning << '\n';
+    if (words.rest)
+        for (const std::string& warning : PrecisionWarnings(words.dialect, *words.rest))
+            err << kProgram << ": warning: rest pass: " << warning << '\n';
     err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
         << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
         << ", Density " << fields.text(ParameterField::Density) << '\n';
@@ -178,7 +209,8 @@ void writeSummary(std::ostream& err, const TextFields& fields, const SourcePictu
     err << "Board " << BoardSizeText(source.width(), source.height()) << '\n'
         << CoverageText(first.burned) << '\n';
     writeWhite(err, "", first);
-    err << "Machine time " << timeText(first.time) << '\n';
+    err << ZTravelText(words.dialect, summary.parameters.Burn, summary.sparks, words.first) << '\n'
+        << "Machine time " << timeText(first.time) << '\n';
     if (!rest) return;
     err << "Rest spot " << rest->spot << ", Burn " << rest->burn << ": " << rest->program.sparks
         << " sparks, machine time " << timeText(rest->program.time) << '\n';
@@ -272,6 +304,20 @@ PictureSource loadSource(const std::string& name, QImage* colours) {
 
 constexpr std::size_t kProgramBlockBytes = 4 << 20;  // blocks of the lines given one by one
 
+// The controller's dialect with the operator's lines, read and checked before anything else.
+ProgramDialect dialectFor(const CliOptions& options) {
+    ProgramDialect dialect(options.controller);
+    const auto what = [](const char* option, const std::string& name) {
+        return std::string("The ") + option + " file \"" + AbsoluteName(name) + "\"";
+    };
+    if (!options.startGcode.empty())
+        dialect.setStartLines(ReadGcodeLines(options.startGcode),
+                              what("--start-gcode", options.startGcode));
+    if (!options.endGcode.empty())
+        dialect.setEndLines(ReadGcodeLines(options.endGcode), what("--end-gcode", options.endGcode));
+    return dialect;
+}
+
 // The limits of a cover plan or a rest pass from the options.
 PlanLimits planLimits(const CliOptions& options, std::optional<std::int64_t> maxSparks) {
     PlanLimits limits;
@@ -319,16 +365,18 @@ struct RestPass {
     ProgramBuffer program;
     RestFigures figures;
     BurnedArea area;
+    MoveSpan span;
 };
 
 void runRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
-             const BurnedArea& firstArea, Workers& workers, RestPass& rest) {
+             const BurnedArea& firstArea, Workers& workers, const ProgramDialect& dialect,
+             RestPass& rest) {
     rest.figures.spot = *options.restSpot;
     rest.figures.burn = ParseInteger(options.restBurn.value_or(options.burn)).value_or(300);
     NullCanvas canvas;
     NoEvents events;
     MachineClock clock;
-    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &workers};
+    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &workers, &dialect};
     const std::vector<WrittenSpark> sparks =
         RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
                     planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
@@ -336,6 +384,7 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite};
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
+    rest.span = clock.span();
 }
 
 // One line when the system would not start every thread asked for: the run goes on with those
@@ -347,6 +396,7 @@ void warnOfThreads(std::ostream& err, const Workers& workers, int asked) {
 }
 
 int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    const ProgramDialect dialect = dialectFor(options);
     const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
     Workers workers(jobs);
     warnOfThreads(err, workers, jobs);
@@ -382,7 +432,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
             if (!streamed.unopened) streamed.files->writeProgram(text);
         };
     }
-    const std::string_view lineEnd = options.lf ? "\n" : "\r\n";
+    const std::string_view lineEnd = options.lf ? "\n" : dialect.lineEnd();
     ProgramBuffer program(lineEnd, kProgramBlockBytes, std::move(sink));
     NoEvents events;
     MachineClock clock;
@@ -394,7 +444,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
         fields,
         tabs,
         source,
-        {*canvas, program, events, progress ? &*progress : nullptr, &clock, &workers}};
+        {*canvas, program, events, progress ? &*progress : nullptr, &clock, &workers, &dialect}};
     const FirstProgram first = runFirst(options, ports);
     progress.reset();
     const BurnedArea area =
@@ -404,7 +454,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     std::optional<RestPass> rest;
     if (options.restSpot) {
         rest.emplace(lineEnd, kProgramBlockBytes);
-        runRest(options, source, first, area, workers, *rest);
+        runRest(options, source, first, area, workers, dialect, *rest);
     }
     if (wantUncovered)
         PaintUncovered(uncovered, source, area.burned, rest ? &rest->area.burned : nullptr);
@@ -412,7 +462,8 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     // The summary is made before the outputs go out, so that nothing is allocated after.
     std::ostringstream summary;
     writeSummary(summary, fields, source, first.summary, options.plan, figures,
-                 rest ? std::optional<RestFigures>(rest->figures) : std::nullopt);
+                 rest ? std::optional<RestFigures>(rest->figures) : std::nullopt,
+                 {dialect, clock.span(), rest ? std::optional<MoveSpan>(rest->span) : std::nullopt});
     if (!summary) throw std::bad_alloc();  // a string stream fails only when it cannot grow
     const std::string summaryText = std::move(summary).str();
     writeOutputs(options, raster, uncovered, program, rest ? &rest->program : nullptr, streamed,
@@ -430,6 +481,12 @@ int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostrea
     } catch (const PictureFileError& e) {
         reportError(err, e.what());
         return kExitNoPicture;
+    } catch (const GcodeFileError& e) {
+        reportError(err, e.what());
+        return kExitNoGcodeFile;
+    } catch (const DialectLineError& e) {
+        reportError(err, e.what());
+        return kExitLineRefused;
     } catch (const WriteError& e) {
         reportError(err, e.what());
         return kExitCannotWrite;

@@ -14,7 +14,10 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitUsage = 64,        // the command line cannot be used
     kExitNotABitmap = 65,   // an icon or a metafile: only a bitmap can be processed
+    kExitLineRefused = 65,  // EX_DATAERR too: a --start-gcode or --end-gcode line the
+                            // controller cannot take
     kExitNoPicture = 66,    // the picture file cannot be read
+    kExitNoGcodeFile = 66,  // EX_NOINPUT too: a --start-gcode or --end-gcode file
     // EX_SOFTWARE, the program could not do its work: out of memory, a grid too large for the
     // resolution, or a failure nothing foresaw
     kExitSoftware = 70,

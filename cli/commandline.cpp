@@ -21,6 +21,9 @@ enum class OptionId {
     Output,
     Preview,
     Uncovered,
+    Controller,
+    StartGcode,
+    EndGcode,
     Lf,
     Jobs,
     Plan,
@@ -47,6 +50,9 @@ constexpr std::array kOptions{
     OptionSpec{"output", OptionId::Output, true},
     OptionSpec{"preview", OptionId::Preview, true},
     OptionSpec{"uncovered", OptionId::Uncovered, true},
+    OptionSpec{"controller", OptionId::Controller, true},
+    OptionSpec{"start-gcode", OptionId::StartGcode, true},
+    OptionSpec{"end-gcode", OptionId::EndGcode, true},
     OptionSpec{"lf", OptionId::Lf, false},
     OptionSpec{"jobs", OptionId::Jobs, true},
     OptionSpec{"plan", OptionId::Plan, true},
@@ -117,6 +123,12 @@ void checkPlan(const CliOptions& options) {
                          quoted(std::to_string(*options.restSpot)));
 }
 
+Controller controllerOf(const std::string& value) {
+    if (const auto controller = ControllerNamed(value)) return *controller;
+    throw UsageError("option '--controller' needs one of spec, linuxcnc, grbl, not " +
+                     quoted(value));
+}
+
 const OptionSpec& findOption(const std::string& argument, std::string_view name) {
     for (const OptionSpec& known : kOptions) {
         if (name == known.name) {
@@ -149,6 +161,15 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
             break;
         case OptionId::Uncovered:
             options.uncovered = value;
+            break;
+        case OptionId::Controller:
+            options.controller = controllerOf(value);
+            break;
+        case OptionId::StartGcode:
+            options.startGcode = value;
+            break;
+        case OptionId::EndGcode:
+            options.endGcode = value;
             break;
         case OptionId::Lf:
             options.lf = true;
@@ -184,7 +205,8 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
 
 void checkFileValue(const OptionSpec& known, const std::string& value) {
     const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview ||
-                        known.id == OptionId::Uncovered || known.id == OptionId::RestOutput;
+                        known.id == OptionId::Uncovered || known.id == OptionId::RestOutput ||
+                        known.id == OptionId::StartGcode || known.id == OptionId::EndGcode;
     if (isFile && value.empty()) {
         throw UsageError(std::string("option '--") + known.name + "' needs a file name");
     }
@@ -250,12 +272,19 @@ void RefuseOverlappingFiles(const CliOptions& options) {
         {"--uncovered", &options.uncovered},
         {"--rest-output", &options.restOutput},
     };
+    const std::pair<const char*, const std::string*> inputs[] = {
+        {"the picture file ", &options.picture},
+        {"the --start-gcode file ", &options.startGcode},
+        {"the --end-gcode file ", &options.endGcode},
+    };
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         const auto& [option, name] = outputs[i];
         if (name->empty()) continue;
-        if (SameFile(*name, options.picture)) {
-            throw UsageError(std::string("option '") + option + "' names the picture file " +
-                             quoted(*name));
+        for (const auto& [input, inputName] : inputs) {
+            if (!inputName->empty() && SameFile(*name, *inputName)) {
+                throw UsageError(std::string("option '") + option + "' names " + input +
+                                 quoted(*name));
+            }
         }
         for (std::size_t j = 0; j < i; ++j) {
             const auto& [earlier, earlierName] = outputs[j];

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "programdialect.h"
+
 namespace sparkburn {
 
 // Every text is kept as the bytes given: a file name need not be UTF-8, and it reaches the
@@ -26,7 +28,10 @@ struct CliOptions {
     std::string preview;    // empty: no preview
     std::string uncovered;  // empty: no picture of the black that no spark's disc covers
     std::string picture;
-    bool lf = false;  // LF instead of CR LF
+    std::string startGcode;  // empty: no lines of the operator's after the header
+    std::string endGcode;    // empty: none before the closing lines
+    Controller controller = Controller::Window;
+    bool lf = false;  // LF instead of the controller's line end
     int jobs = 0;     // threads of the run, 1 to kMaxJobs; 0: the cores this process may use
     PlanKind plan = PlanKind::Grid;
     std::optional<std::int64_t> maxSparks;  // the cover plan's budget of sparks

@@ -22,7 +22,14 @@ namespace {
 using namespace std::string_view_literals;
 
 // FormatFixed with precision 5 writes at most 12 characters: "-d.ddddE" and a 4-digit exponent.
+// With the full precision, at most 23 in the fixed form (a sign, 18 digits, the point and three
+// decimals) and 25 in the scientific form ("-d." and 17 digits, "E", 4 digits), which no
+// coordinate a run can reach takes.
 constexpr std::size_t kCoordinateMax = 12;
+constexpr std::size_t kFullCoordinateMax = 25;
+constexpr std::size_t coordinateMax(int precision) {
+    return precision == kWindowPrecision ? kCoordinateMax : kFullCoordinateMax;
+}
 
 // The start of every move line of one column, "G1 X<k / Resolution> ", fixed for the run.
 struct ColumnPrefixes {
@@ -31,15 +38,16 @@ struct ColumnPrefixes {
     std::vector<std::uint8_t> lengths;
     std::vector<double> values;  // each X word's value, for a clock
 
-    ColumnPrefixes(std::int32_t columns, std::int32_t resolution, bool withValues)
+    ColumnPrefixes(std::int32_t columns, std::int32_t resolution, bool withValues, int precision)
         : texts(static_cast<std::size_t>(columns) * kSlot),
           lengths(columns),
           values(withValues ? static_cast<std::size_t>(columns) : 0) {
         for (std::int32_t k = 0; k < columns; ++k) {
             char x[kFormatFixedMax];
             const std::size_t xLength =
-                FormatFixed(x, static_cast<long double>(k) / resolution, 5, 2);
-            assert(xLength <= kCoordinateMax);
+                FormatFixed(x, static_cast<long double>(k) / resolution, precision, 2);
+            // k / resolution < 2^31: at most 13 characters in the full form
+            assert(xLength <= coordinateMax(precision) && 4 + xLength + 1 <= kSlot);
             char* slot = texts.data() + static_cast<std::size_t>(k) * kSlot;
             std::memcpy(slot, "G1 X", 4);
             std::memcpy(slot + 4, x, xLength);
@@ -57,22 +65,22 @@ struct ColumnPrefixes {
 // written into a buffer of kRowSuffixSlot bytes.
 constexpr std::size_t kRowSuffixSlot = 1 + kFormatFixedMax + 6;
 std::size_t writeRowSuffix(char* out, std::int32_t row, std::int32_t rows,
-                           std::int32_t resolution) {
+                           std::int32_t resolution, int precision) {
     // Both quotients in extended precision, then their difference, never (rows - j) / resolution.
     const long double y =
         static_cast<long double>(rows) / resolution - static_cast<long double>(row) / resolution;
     out[0] = 'Y';
-    const std::size_t length = 1 + FormatFixed(out + 1, y, 5, 2);
-    assert(length <= 1 + kCoordinateMax);
+    const std::size_t length = 1 + FormatFixed(out + 1, y, precision, 2);
+    assert(length <= 1 + coordinateMax(precision));
     std::memcpy(out + length, " F4800", 6);
     assert(length + 6 <= kRowSuffixSlot);
     return length + 6;
 }
 
 // "G1 Z<level> F100", the level with three decimals; the move on `clock` if given.
-std::string_view zLine(char* buffer, long double level, MachineClock* clock) {
+std::string_view zLine(char* buffer, long double level, MachineClock* clock, int precision) {
     std::memcpy(buffer, "G1 Z", 4);
-    const std::size_t zLength = FormatFixed(buffer + 4, level, 5, 3);
+    const std::size_t zLength = FormatFixed(buffer + 4, level, precision, 3);
     if (clock) {
         clock->setFeed(100);
         clock->moveZTo(WordValue(buffer + 4, zLength));
@@ -95,30 +103,35 @@ std::int32_t nextSet(const std::uint8_t* points, std::int32_t from, std::int32_t
 }
 
 // The length of the longest coordinate text of values from 0 to `largest`: the fixed form grows
-// with the value; from 99999 on the text may be scientific, and 12 bounds every form.
-std::uint64_t coordinateLength(long double largest, int decimals) {
-    if (largest >= 99999) return kCoordinateMax;
+// with the value; from 99999 on (10^17 in the full form) the text may be scientific, and
+// coordinateMax bounds every form.
+std::uint64_t coordinateLength(long double largest, int precision, int decimals) {
+    if (largest >= (precision == kWindowPrecision ? 99999.0L : 1e17L))
+        return coordinateMax(precision);
     char text[kFormatFixedMax];
-    return FormatFixed(text, largest, 5, decimals);
+    return FormatFixed(text, largest, precision, decimals);
 }
 
 // The length of the longest Z number of `sparks` sparks at `burn`: every level lies within
 // |burn| millionths a spark of the first, but for the rounding of each step (below 2^-52 of the
 // level), and a lift 0.5 above it; a sign in front.
-std::uint64_t zNumberLength(std::int64_t sparks, std::int32_t burn) {
+std::uint64_t zNumberLength(std::int64_t sparks, std::int32_t burn, int precision) {
     const auto count = static_cast<long double>(sparks);
     const long double step = std::fabs(static_cast<long double>(burn)) / 1000000;
     const long double reach = (kHeaderZLevel + 0.5L + count * step) * (1 + count * 0x1p-50L);
-    return std::min<std::uint64_t>(kCoordinateMax, 1 + coordinateLength(reach + 0.001L, 3));
+    return std::min<std::uint64_t>(coordinateMax(precision),
+                                   1 + coordinateLength(reach + 0.001L, precision, 3));
 }
 
 // The characters of one spark's three lines at most, line ends left out, of `sparks` sparks.
 std::uint64_t sparkCharacters(std::int32_t columns, std::int32_t rows, std::int32_t resolution,
-                              std::int64_t sparks, std::int32_t burn) {
-    const std::uint64_t x = coordinateLength(static_cast<long double>(columns) / resolution, 2);
-    const std::uint64_t y = coordinateLength(static_cast<long double>(rows) / resolution, 2);
-    const std::uint64_t move = 4 + x + 2 + y + 6;                 // "G1 X.. Y.. F4800"
-    const std::uint64_t z = 4 + zNumberLength(sparks, burn) + 5;  // "G1 Z.. F100"
+                              std::int64_t sparks, std::int32_t burn, int precision) {
+    const auto width = static_cast<long double>(columns) / resolution;
+    const auto height = static_cast<long double>(rows) / resolution;
+    const std::uint64_t x = coordinateLength(width, precision, 2);
+    const std::uint64_t y = coordinateLength(height, precision, 2);
+    const std::uint64_t move = 4 + x + 2 + y + 6;                            // "G1 X.. Y.. F4800"
+    const std::uint64_t z = 4 + zNumberLength(sparks, burn, precision) + 5;  // "G1 Z.. F100"
     return move + 2 * z;
 }
 
@@ -234,20 +247,22 @@ void followLevels(std::vector<Band>& bands, std::int32_t burn, BandHandOver& han
 class BandWriter {
 public:
     BandWriter(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int64_t sparks,
-               std::string_view lineEnd, bool clocked)
+               std::string_view lineEnd, bool clocked, int precision)
         : m_map(grid.map),
-          m_prefixes(grid.map.height() > 0 ? grid.map.width() : 0, resolution, clocked),
+          m_prefixes(grid.map.height() > 0 ? grid.map.width() : 0, resolution, clocked, precision),
           m_resolution(resolution),
+          m_precision(precision),
           m_step(PlungeWriter::Step(burn)),
           m_lineEndLength(lineEnd.size()),
-          m_sparkBytes(sparkBytes(grid, resolution, sparks, burn, lineEnd)) {
+          m_sparkBytes(sparkBytes(grid, resolution, sparks, burn, lineEnd, precision)) {
         std::copy(lineEnd.begin(), lineEnd.end(), m_lineEnd);
     }
 
     // What a spark's lines take at most, their line ends included.
     static std::size_t sparkBytes(const Grid& grid, std::int32_t resolution, std::int64_t sparks,
-                                  std::int32_t burn, std::string_view lineEnd) {
-        return sparkCharacters(grid.map.width(), grid.map.height(), resolution, sparks, burn) +
+                                  std::int32_t burn, std::string_view lineEnd, int precision) {
+        return sparkCharacters(grid.map.width(), grid.map.height(), resolution, sparks, burn,
+                               precision) +
                3 * lineEnd.size();
     }
 
@@ -261,7 +276,7 @@ public:
     template <class Clock>
     void write(const Band& band, LineBlock& block, double& level, Clock& clock) const {
         char* out = block.text.get();
-        ZWords words;
+        ZWords words{ZWord(m_precision), ZWord(m_precision)};
         for (std::int32_t j = band.firstRow; j < band.lastRow; ++j)
             out = writeRow(out, j, level, words, clock);
         block.size = static_cast<std::size_t>(out - block.text.get());
@@ -281,7 +296,8 @@ private:
         std::int32_t k = nextSet(points, 0, columns);
         if (k >= columns) return out;
         char suffix[kRowSuffixSlot];
-        const std::size_t suffixLength = writeRowSuffix(suffix, j, m_map.height(), m_resolution);
+        const std::size_t suffixLength =
+            writeRowSuffix(suffix, j, m_map.height(), m_resolution, m_precision);
         double y = 0;
         if constexpr (kClocked<Clock>) y = WordValue(suffix + 1, suffixLength - 1 - 6);
         for (; k < columns; k = nextSet(points, k + 1, columns)) {
@@ -323,6 +339,7 @@ private:
     const TSparkMap& m_map;
     const ColumnPrefixes m_prefixes;
     std::int32_t m_resolution;
+    int m_precision;
     long double m_step;
     char m_lineEnd[kLineEndMax] = {};
     std::size_t m_lineEndLength;
@@ -449,10 +466,11 @@ void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, s
     const std::vector<std::int64_t> counts = rowSparks(grid.map, workers);
     std::int64_t sparks = 0;
     for (const std::int64_t c : counts) sparks += c;
+    const int precision = outputs.programDialect().precision();
     const BandWriter writer(grid, resolution, burn, sparks, outputs.pane.lineEnd(),
-                            outputs.clock != nullptr);
+                            outputs.clock != nullptr, precision);
     const std::uint64_t sparkBytes =
-        BandWriter::sparkBytes(grid, resolution, sparks, burn, outputs.pane.lineEnd());
+        BandWriter::sparkBytes(grid, resolution, sparks, burn, outputs.pane.lineEnd(), precision);
     std::vector<Band> bands =
         formBands(counts, bandCount(sparks, grid.map.height(), sparkBytes, outputs));
     if (workers)
@@ -468,8 +486,9 @@ void emitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
     const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t columns = map.width(), rows = map.height();
     MachineClock* const clock = outputs.clock;
-    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, resolution, clock != nullptr);
-    PlungeWriter plunges(burn);
+    const int precision = outputs.programDialect().precision();
+    const ColumnPrefixes prefixes(rows > 0 ? columns : 0, resolution, clock != nullptr, precision);
+    PlungeWriter plunges(burn, precision);
     char move[ColumnPrefixes::kSlot + kRowSuffixSlot];
     const bool drawing = outputs.preview.takesDiscs();
     for (std::int32_t j = 0; j < rows; ++j) {
@@ -477,7 +496,8 @@ void emitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
         std::int32_t k = nextSet(points, 0, columns);
         if (k < columns) {
             char suffix[kRowSuffixSlot];
-            const std::size_t suffixLength = writeRowSuffix(suffix, j, rows, resolution);
+            const std::size_t suffixLength =
+                writeRowSuffix(suffix, j, rows, resolution, precision);
             const double y = clock ? WordValue(suffix + 1, suffixLength - 1 - 6) : 0;
             const std::int32_t ypx = pixelOf[j];
             for (; k < columns; k = nextSet(points, k + 1, columns)) {
@@ -511,9 +531,16 @@ std::int64_t CountSparks(const TSparkMap& map, Workers* workers) {
 ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
                            std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs) {
     const auto count = static_cast<std::uint64_t>(sparks);
-    const std::uint64_t closing = 11 + 20;  // ";Искр: " in UTF-8 and a count
-    const std::uint64_t characters = sparkCharacters(columns, rows, resolution, sparks, burn);
-    ProgramSize size{3 * count + 1, count * characters + closing};
+    const ProgramDialect& dialect = outputs.programDialect();
+    // The count line with a count of 20 digits at most, the closing lines, the end lines.
+    std::uint64_t closing = dialect.countLine(0).size() + 19;
+    const std::vector<std::string_view> closingTexts = dialect.closingLines();
+    const std::uint64_t closingLines = 1 + dialect.endLines().size() + closingTexts.size();
+    for (const std::string& line : dialect.endLines()) closing += line.size();
+    for (const std::string_view line : closingTexts) closing += line.size();
+    const std::uint64_t characters =
+        sparkCharacters(columns, rows, resolution, sparks, burn, dialect.precision());
+    ProgramSize size{3 * count + closingLines, count * characters + closing};
     if (!writesBands(outputs)) return size;
     const std::uint64_t lineEnd = outputs.pane.lineEnd().size();
     const std::uint64_t sparkBytes = characters + 3 * lineEnd;
@@ -531,21 +558,23 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
     return size;
 }
 
-void WriteHeader(OutputPane& pane) {
-    for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, "G1 Z11"sv})
+void WriteHeader(OutputPane& pane, const ProgramDialect& dialect) {
+    for (std::string_view line : {"G21"sv, "G90"sv, "G92 X0 Y0 Z10"sv, dialect.headerLift()})
         pane.appendLine(line);
+    for (const std::string& line : dialect.startLines()) pane.appendLine(line);
 }
 
-void ClockHeader(MachineClock& clock) {
+void ClockHeader(MachineClock& clock, const ProgramDialect& dialect) {
     clock.setPosition(0, 0, kHeaderZLevel);
+    if (dialect.liftHasFeed()) clock.setFeed(100);
     clock.moveZTo(11);
 }
 
 void PlungeWriter::write(OutputPane& pane, MachineClock* clock) {
     char text[4 + kFormatFixedMax + 5];
     m_level = Lowered(m_level, m_step);
-    pane.appendLine(zLine(text, m_level, clock));
-    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L, clock));
+    pane.appendLine(zLine(text, m_level, clock, m_precision));
+    pane.appendLine(zLine(text, static_cast<long double>(m_level) + 0.5L, clock, m_precision));
 }
 
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
@@ -564,7 +593,7 @@ std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
     const bool drawing = outputs.drawing();
     if (!drawing) {
         count = CountSparks(map, outputs.parallel());
-        WriteSparkCount(outputs.pane, count);
+        WriteClosingLines(outputs.pane, count, outputs.programDialect());
         return count;
     }
     for (std::int32_t j = 0; j < map.height(); ++j) {
@@ -575,12 +604,14 @@ std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
             ++count;
         }
     }
-    WriteSparkCount(outputs.pane, count);
+    WriteClosingLines(outputs.pane, count, outputs.programDialect());
     return count;
 }
 
-void WriteSparkCount(OutputPane& pane, std::int64_t count) {
-    pane.appendLine(";Искр: " + std::to_string(count));
+void WriteClosingLines(OutputPane& pane, std::int64_t count, const ProgramDialect& dialect) {
+    for (const std::string& line : dialect.endLines()) pane.appendLine(line);
+    pane.appendLine(dialect.countLine(count));
+    for (const std::string_view line : dialect.closingLines()) pane.appendLine(line);
 }
 
 }  // namespace sparkburn

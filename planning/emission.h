@@ -6,6 +6,7 @@
 
 #include "grid.h"
 #include "machineclock.h"
+#include "programdialect.h"
 #include "runports.h"
 
 namespace sparkburn {
@@ -13,10 +14,12 @@ namespace sparkburn {
 // The Z level (mm) the header declares and the first plunge starts from.
 inline constexpr double kHeaderZLevel = 10.0;
 
-// Appends "G21", "G90", "G92 X0 Y0 Z10", "G1 Z11".
-void WriteHeader(OutputPane& pane);
-// The header's moves on a clock: G92 to (0, 0, 10), then G1 to Z 11 before any feed.
-void ClockHeader(MachineClock& clock);
+// Appends "G21", "G90", "G92 X0 Y0 Z10" and the dialect's lift ("G1 Z11"), then the operator's
+// start lines.
+void WriteHeader(OutputPane& pane, const ProgramDialect& dialect = ProgramDialect());
+// The header's moves on a clock: G92 to (0, 0, 10), then G1 to Z 11, before any feed unless the
+// dialect's lift gives one.
+void ClockHeader(MachineClock& clock, const ProgramDialect& dialect = ProgramDialect());
 
 // The plunge and the lift of each spark, and the program's running Z level they go to. The
 // level is a double, as the program keeps it, starting at kHeaderZLevel; each spark lowers it
@@ -24,7 +27,9 @@ void ClockHeader(MachineClock& clock);
 // precision (a negative burn raises it).
 class PlungeWriter {
 public:
-    explicit PlungeWriter(std::int32_t burn) : m_step(Step(burn)) {}
+    // The Z words in FormatFixed's `precision` (the dialect's).
+    explicit PlungeWriter(std::int32_t burn, int precision = kWindowPrecision)
+        : m_step(Step(burn)), m_precision(precision) {}
     PlungeWriter(const PlungeWriter&) = delete;
     PlungeWriter& operator=(const PlungeWriter&) = delete;
 
@@ -42,12 +47,13 @@ public:
 
 private:
     long double m_step;
+    int m_precision;
     double m_level = kHeaderZLevel;
 };
 
 // For every set point of the grid, row by row from the top and left to right within a row: a
 // move to it at feed 4800 with the X and Y words at `resolution`, a plunge and a lift
-// (PlungeWriter at `burn`), and a disc of `radius` pixels on the preview (in the brush the run
+// (PlungeWriter at `burn`), every number in the outputs' dialect, and a disc of `radius` pixels on the preview (in the brush the run
 // set). The outputs' clock, if any, takes every move. Where the outputs have threads
 // (RunOutputs::parallel), bands of rows are written on all of them, each into a block of lines
 // of its own, and the calling thread gives the blocks, the moves and the discs on in the order
@@ -72,10 +78,13 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
 // The set points of the map, counted on the threads if given.
 std::int64_t CountSparks(const TSparkMap& map, Workers* workers);
 
-// The program's closing line, ";Искр: <count>".
-void WriteSparkCount(OutputPane& pane, std::int64_t count);
+// The program's closing lines: the operator's end lines, the dialect's count line
+// (";Искр: <count>") and its closing lines.
+void WriteClosingLines(OutputPane& pane, std::int64_t count,
+                       const ProgramDialect& dialect = ProgramDialect());
 
-// Paints every set point's centre pixel red, appends ";Искр: <count>" and returns the count.
+// Paints every set point's centre pixel red, appends the closing lines (WriteClosingLines)
+// and returns the count.
 std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs);
 
 }  // namespace sparkburn

@@ -14,6 +14,7 @@ void MachineClock::replay(const MoveRecorder& moves) {
                opening.givesXY ? opening.to.y : m_position.y,
                opening.givesZ ? opening.to.z : m_position.z);
     }
+    m_span.follow(moves.m_span);
     double seconds = m_estimate.seconds;
     double recent[MoveRecorder::kRepeat] = {};
     const double* literal = moves.m_seconds.data();

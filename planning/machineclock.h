@@ -7,10 +7,12 @@
 // header's "G1 Z11") is left out and counted in movesWithoutFeed; G92 sets the position without
 // moving. Units are millimetres, as the program's G21 says.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace sparkburn {
@@ -41,6 +43,48 @@ inline double MoveDistance(const MachineAxes& from, const MachineAxes& to) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// Where the program's moves go: the lowest and the highest target of each axis (mm), and the
+// targets of the last two moves along Z alone (the last spark's plunge and lift).
+struct MoveSpan {
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+    MachineAxes lowest{kNone, kNone, kNone};
+    MachineAxes highest{-kNone, -kNone, -kNone};
+    double zBeforeLast = 0;
+    double zLast = 0;
+    int zMoves = 0;  // of the last two, how many there were
+
+    void takeXY(double x, double y) {
+        lowest.x = std::min(lowest.x, x);
+        highest.x = std::max(highest.x, x);
+        lowest.y = std::min(lowest.y, y);
+        highest.y = std::max(highest.y, y);
+    }
+    void takeZ(double z) {
+        lowest.z = std::min(lowest.z, z);
+        highest.z = std::max(highest.z, z);
+    }
+    void takeZMove(double z) {
+        takeZ(z);
+        zBeforeLast = zLast;
+        zLast = z;
+        zMoves = std::min(zMoves + 1, 2);
+    }
+    // The moves of `later` after these.
+    void follow(const MoveSpan& later) {
+        lowest = {std::min(lowest.x, later.lowest.x), std::min(lowest.y, later.lowest.y),
+                  std::min(lowest.z, later.lowest.z)};
+        highest = {std::max(highest.x, later.highest.x), std::max(highest.y, later.highest.y),
+                   std::max(highest.z, later.highest.z)};
+        if (later.zMoves == 2) {
+            zBeforeLast = later.zBeforeLast;
+        } else if (later.zMoves == 1) {
+            zBeforeLast = zLast;
+        }
+        if (later.zMoves > 0) zLast = later.zLast;
+        zMoves = std::min(zMoves + later.zMoves, 2);
+    }
+};
+
 class MoveRecorder;
 
 class MachineClock {
@@ -52,6 +96,8 @@ public:
     // A G1 move to (x, y, z) at the current feed.
     void moveTo(double x, double y, double z) {
         const MachineAxes to{x, y, z};
+        m_span.takeXY(x, y);
+        m_span.takeZ(z);
         const double distance = MoveDistance(m_position, to);  // mm
         m_position = to;
         if (distance == 0) return;
@@ -61,10 +107,14 @@ public:
         }
         m_estimate.seconds += distance / m_feed * 60;
     }
-    void moveZTo(double z) { moveTo(m_position.x, m_position.y, z); }
+    void moveZTo(double z) {
+        m_span.takeZMove(z);
+        moveTo(m_position.x, m_position.y, z);
+    }
     void moveXYTo(double x, double y) { moveTo(x, y, m_position.z); }
     double z() const { return m_position.z; }
     MachineTimeEstimate estimate() const { return m_estimate; }
+    const MoveSpan& span() const { return m_span; }
 
     // The moves `moves` took, as if they had been made here after the ones before: the same
     // sum, term by term in the same order.
@@ -74,6 +124,7 @@ private:
     MachineAxes m_position;
     double m_feed = 0;  // mm/min; 0 until the first F word
     MachineTimeEstimate m_estimate;
+    MoveSpan m_span;
 };
 
 // Takes the moves of a stretch of the program where the position and the feed at its start are
@@ -92,6 +143,7 @@ public:
         m_feedGiven = true;
     }
     void moveXYTo(double x, double y) {
+        m_span.takeXY(x, y);
         if (m_opening) {
             openXY(x, y);
             return;
@@ -99,6 +151,7 @@ public:
         move({x, y, m_position.z});
     }
     void moveZTo(double z) {
+        m_span.takeZMove(z);
         if (m_opening) {
             openZ(z);
             return;
@@ -155,6 +208,7 @@ private:
     double m_recent[kRepeat] = {};  // the last kRepeat times, each at its m_times % kRepeat
     std::size_t m_slot = 0;         // m_times % kRepeat
     std::int64_t m_withoutFeed = 0;
+    MoveSpan m_span;
     MachineAxes m_position;
     bool m_knowsXY = false;
     bool m_knowsZ = false;

@@ -11,16 +11,29 @@
 #include "formatfixed.h"
 #include "jobparameters.h"
 #include "machineclock.h"
+#include "programdialect.h"
 #include "sparkorder.h"
 
 namespace sparkburn {
 
 namespace {
 
-// A move line at its longest: "G1 X" and "Y" words of 12 characters, " F4800"; a Z line
-// "G1 Z" with 12 and " F100".
-constexpr std::uint64_t kSparkCharacters = (4 + 12 + 2 + 12 + 6) + 2 * (4 + 12 + 5);
-constexpr std::uint64_t kFrameCharacters = 3 + 3 + 13 + 6 + 11 + 20;  // header and closing
+// A move line at its longest: "G1 X" and "Y" words of `word` characters, " F4800"; a Z line
+// "G1 Z" with `word` and " F100". A word has at most 12 characters in the window's form, 25 in
+// the full one.
+constexpr std::uint64_t sparkCharacters(std::uint64_t word) {
+    return (4 + word + 2 + word + 6) + 2 * (4 + word + 5);
+}
+
+// The header and the closing lines at their longest, the operator's lines included.
+std::uint64_t frameCharacters(const ProgramDialect& dialect) {
+    std::uint64_t characters = 3 + 3 + 13 + dialect.headerLift().size() +
+                               dialect.countLine(0).size() + 19;
+    for (const std::string& line : dialect.startLines()) characters += line.size();
+    for (const std::string& line : dialect.endLines()) characters += line.size();
+    for (const std::string_view line : dialect.closingLines()) characters += line.size();
+    return characters;
+}
 
 // The pixel a position lies in, along one axis.
 std::int64_t pixelOf(std::int64_t units, std::int64_t pixel) {
@@ -28,12 +41,15 @@ std::int64_t pixelOf(std::int64_t units, std::int64_t pixel) {
     return (units % pixel != 0 && units < 0) ? q - 1 : q;
 }
 
-void writeMove(char* line, WrittenSpark spark, OutputPane& pane, MachineClock* clock) {
+void writeMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
+               MachineClock* clock) {
     std::memcpy(line, "G1 X", 4);
-    const std::size_t x = FormatFixed(line + 4, static_cast<long double>(spark.x) / 100, 5, 2);
+    const std::size_t x =
+        FormatFixed(line + 4, static_cast<long double>(spark.x) / 100, precision, 2);
     char* y = line + 4 + x;
     std::memcpy(y, " Y", 2);
-    const std::size_t yLength = FormatFixed(y + 2, static_cast<long double>(spark.y) / 100, 5, 2);
+    const std::size_t yLength =
+        FormatFixed(y + 2, static_cast<long double>(spark.y) / 100, precision, 2);
     std::memcpy(y + 2 + yLength, " F4800", 6);
     pane.appendLine({line, 4 + x + 2 + yLength + 6});
     if (clock) {
@@ -43,8 +59,12 @@ void writeMove(char* line, WrittenSpark spark, OutputPane& pane, MachineClock* c
 }
 
 void checkProgram(std::uint64_t sparks, const RunOutputs& outputs, std::uint64_t memoryLimit) {
-    const std::uint64_t bytes =
-        outputs.pane.bytesToHold(3 * sparks + 6, sparks * kSparkCharacters + kFrameCharacters, 0);
+    const ProgramDialect& dialect = outputs.programDialect();
+    const std::uint64_t word = dialect.precision() == kWindowPrecision ? 12 : 25;
+    const std::uint64_t lines = 3 * sparks + 8 + dialect.startLines().size() +
+                                dialect.endLines().size();
+    const std::uint64_t bytes = outputs.pane.bytesToHold(
+        lines, sparks * sparkCharacters(word) + frameCharacters(dialect), 0);
     if (bytes > memoryLimit) throw OutOfMemoryError();
 }
 
@@ -62,12 +82,13 @@ void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& 
     checkProgram(sparks.size(), outputs, memoryLimit);
     const bool drawing = outputs.drawing();
     const std::int64_t pixel = 254 * disc.frame().scale;
-    PlungeWriter plunges(burn);
+    const ProgramDialect& dialect = outputs.programDialect();
+    PlungeWriter plunges(burn, dialect.precision());
     char line[4 + kFormatFixedMax + 2 + kFormatFixedMax + 6];
     const auto total = static_cast<std::int64_t>(sparks.size());
     for (std::int64_t i = 0; i < total; ++i) {
         const WrittenSpark spark = sparks[static_cast<std::size_t>(i)];
-        writeMove(line, spark, outputs.pane, outputs.clock);
+        writeMove(line, spark, dialect.precision(), outputs.pane, outputs.clock);
         plunges.write(outputs.pane, outputs.clock);
         if (drawing) {
             const auto x = static_cast<int>(pixelOf(disc.unitX(spark), pixel));
@@ -81,7 +102,7 @@ void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& 
         for (const WrittenSpark spark : sparks)
             outputs.preview.setPixel(static_cast<int>(pixelOf(disc.unitX(spark), pixel)),
                                      static_cast<int>(pixelOf(disc.unitY(spark), pixel)), kRed);
-    WriteSparkCount(outputs.pane, total);
+    WriteClosingLines(outputs.pane, total, dialect);
 }
 
 PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
@@ -93,8 +114,8 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
     ports.tabs.setSelectedIndex(ports.tabs.indexOfTab("G-код"));
     ports.tabs.showSelectedTab();
     outputs.pane.clear();
-    WriteHeader(outputs.pane);
-    if (outputs.clock) ClockHeader(*outputs.clock);
+    WriteHeader(outputs.pane, outputs.programDialect());
+    if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
     run.frame = SparkFrame::Picture(ports.source.height());
     preparePreview(outputs.preview, ports.source);
     const CoverSettings settings{
@@ -117,8 +138,8 @@ std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame fr
                                       const BlackPlane& burned, const PlanLimits& limits,
                                       const RunOutputs& outputs, std::uint64_t memoryLimit) try {
     outputs.pane.clear();
-    WriteHeader(outputs.pane);
-    if (outputs.clock) ClockHeader(*outputs.clock);
+    WriteHeader(outputs.pane, outputs.programDialect());
+    if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
     const CoverSettings settings{spot, limits.maxSparks,
                                  limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
     std::vector<WrittenSpark> sparks =

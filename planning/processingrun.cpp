@@ -108,20 +108,22 @@ void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
     outputs.preview.expectDiscs(static_cast<std::uint64_t>(sparks));
 }
 
-// The hundredths a (5, 2) word writes for `value`.
-std::int32_t wordHundredths(long double value) {
+// The hundredths a word with two decimals writes for `value` in FormatFixed's `precision`.
+std::int32_t wordHundredths(long double value, int precision) {
     char text[kFormatFixedMax];
-    const auto hundredths = WordHundredths({text, FormatFixed(text, value, 5, 2)});
+    const auto hundredths = WordHundredths({text, FormatFixed(text, value, precision, 2)});
     assert(hundredths);  // a picture of 2^28 pixels is 11.4 km across: within 32 bits
     return hundredths.value_or(0);
 }
 
 // Every spark's X and Y words, in the program's order, as hundredths.
-void writtenSparks(const Grid& grid, std::int32_t resolution, std::vector<WrittenSpark>& written) {
+void writtenSparks(const Grid& grid, std::int32_t resolution, int precision,
+                   std::vector<WrittenSpark>& written) {
     const TSparkMap& map = grid.map;
     std::vector<std::int32_t> xs(static_cast<std::size_t>(map.width()));
     for (std::int32_t k = 0; k < map.width(); ++k)
-        xs[static_cast<std::size_t>(k)] = wordHundredths(static_cast<long double>(k) / resolution);
+        xs[static_cast<std::size_t>(k)] =
+            wordHundredths(static_cast<long double>(k) / resolution, precision);
     written.clear();
     written.reserve(static_cast<std::size_t>(CountSparks(map, nullptr)));
     for (std::int32_t j = 0; j < map.height(); ++j) {
@@ -131,7 +133,8 @@ void writtenSparks(const Grid& grid, std::int32_t resolution, std::vector<Writte
         if (!any) continue;
         // as emission forms it: both quotients, then their difference
         const std::int32_t y = wordHundredths(static_cast<long double>(map.height()) / resolution -
-                                              static_cast<long double>(j) / resolution);
+                                                  static_cast<long double>(j) / resolution,
+                                              precision);
         for (std::int32_t k = 0; k < map.width(); ++k)
             if (points[k] != 0) written.push_back({xs[static_cast<std::size_t>(k)], y});
     }
@@ -156,8 +159,8 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit,
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));  // < 2^25
     selectPreviewTab(ports.tabs);
     outputs.pane.clear();
-    WriteHeader(outputs.pane);
-    if (outputs.clock) ClockHeader(*outputs.clock);
+    WriteHeader(outputs.pane, outputs.programDialect());
+    if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
 
     const GridSize size = gridFor(ports.source, parameters, radius);
     summary.gridWidth = size.columns;
@@ -172,7 +175,8 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit,
     SampleSparkMap(ports.source, radius, grid, outputs);
     ThinSparkMap(grid, parameters.Density, outputs);
     checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit, written != nullptr);
-    if (written) writtenSparks(grid, parameters.Resolution, *written);
+    if (written)
+        writtenSparks(grid, parameters.Resolution, outputs.programDialect().precision(), *written);
     EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);
     summary.sparks = MarkSparks(grid, outputs);
     return summary;

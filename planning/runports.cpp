@@ -1,5 +1,6 @@
 #include "runports.h"
 
+#include "programdialect.h"
 #include "workers.h"
 
 namespace sparkburn {
@@ -27,6 +28,11 @@ void OutputPane::appendLines(LineBlock block) {
         appendLine(text.substr(at, stop - at));
         at = stop + end.size();
     }
+}
+
+const ProgramDialect& RunOutputs::programDialect() const {
+    static const ProgramDialect window;
+    return dialect ? *dialect : window;
 }
 
 Workers* RunOutputs::parallel() const {

@@ -137,6 +137,7 @@ public:
 };
 
 class MachineClock;
+class ProgramDialect;
 class Workers;
 
 // What the stages of a run write to, and the pauses at which the window handles its events.
@@ -147,6 +148,10 @@ struct RunOutputs {
     RunProgress* progress = nullptr;  // optional
     MachineClock* clock = nullptr;    // optional: takes the program's moves as they are written
     Workers* workers = nullptr;       // optional: threads the stages may spread over
+    const ProgramDialect* dialect = nullptr;  // optional: the controller the program is for
+
+    // The dialect the program is written in: the window's unless one is given.
+    const ProgramDialect& programDialect() const;
 
     // Whether the stages' drawing shows anywhere; asked once per stage or row, not per pixel.
     bool drawing() const { return !preview.isNull(); }

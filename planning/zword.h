@@ -10,6 +10,7 @@
 
 #include "formatfixed.h"
 #include "machineclock.h"
+#include "programdialect.h"
 
 namespace sparkburn {
 
@@ -21,6 +22,10 @@ namespace sparkburn {
 // formatting; levels change by less than a step per spark. Anything else is formatted.
 class ZWord {
 public:
+    // The words in FormatFixed's `precision`; below the limit the full form is the window's, at
+    // most five digits, so only the words formatted anew differ.
+    explicit ZWord(int precision = kWindowPrecision) : m_precision(precision) {}
+
     // Writes the number of `level` (mm) into `out`, at least kFormatFixedMax bytes, and returns
     // its length (no NUL); `value` gets WordValue of the text.
     std::size_t write(char* out, long double level, double& value) {
@@ -35,7 +40,7 @@ public:
             assert(value == WordValue(out, m_length));  // a slip in the last bit hides in the sum
             return m_length;
         }
-        const std::size_t length = FormatFixed(out, level, 5, 3);
+        const std::size_t length = FormatFixed(out, level, m_precision, 3);
         value = WordValue(out, length);
         remember(out, length);
         return length;
@@ -96,6 +101,7 @@ private:
         m_reusable = true;
     }
 
+    int m_precision;
     char m_text[kTextMax] = {};
     std::size_t m_length = 0;
     double m_value = 0;

@@ -29,3 +29,12 @@ sparkburn_test(cli_allocationfaults_test cli)
 target_compile_definitions(cli_allocationfaults_test PRIVATE
   SPARKBURN_FAILING_CLI="$<TARGET_FILE:sparkburn-cli-failing>")
 add_dependencies(cli_allocationfaults_test sparkburn-cli-failing)
+
+# The --controller grbl programs read as Grbl 1.1 reads them.
+sparkburn_test(grbl_program_test cli)
+
+# The --controller linuxcnc programs through LinuxCNC's own interpreter, where it is installed.
+add_test(NAME LinuxCncInterpreter.RunsTheProgramsClean
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/linuxcnc_interpreter_test.sh
+    $<TARGET_FILE:sparkburn-cli> ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/linuxcnc-programs)
+set_tests_properties(LinuxCncInterpreter.RunsTheProgramsClean PROPERTIES SKIP_RETURN_CODE 77)

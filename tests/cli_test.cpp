@@ -72,6 +72,13 @@ std::string diffOf(const std::string& expected, const std::string& actual) {
     return diff.str();
 }
 
+// The line of a summary that starts with `start`, or "".
+std::string lineStarting(const std::string& text, const std::string& start) {
+    for (const std::string& line : linesOf(text))
+        if (line.rfind(start, 0) == 0) return line;
+    return "";
+}
+
 std::string readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -142,7 +149,74 @@ TEST_F(CliTest, TwoSparkProgramAndSummary) {
               "Board 0.5 x 0.5 mm\n"
               "Covered 44.4 % of the black area (4 of 9 pixels)\n"
               "Reaching white 2 sparks, 37 white pixels burned\n"
+              "Z travel: plunges from Z10.000 down to Z9.999: 0.001 mm of electrode feed\n"
               "Machine time about 0:00:02 (1.5 s)\n");
+}
+
+// The same moves for every controller; LinuxCNC and Grbl get the header's lift with a feed,
+// the count as an ASCII comment, the offset cleared and the program ended, LF line ends.
+TEST_F(CliTest, ControllersGetTheSameMovesInTheirOwnForm) {
+    const std::string moves =
+        "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11 F100\n"
+        "G1 X0.30 Y0.50 F4800\nG1 Z10.000 F100\nG1 Z10.500 F100\n"
+        "G1 X0.40 Y0.50 F4800\nG1 Z9.999 F100\nG1 Z10.499 F100\n";
+    const std::string closing = "(Sparks: 2)\nG92.1\nM2\n";
+    const struct {
+        const char* controller;
+        std::string program;
+        const char* time;  // the header's lift is counted where it has a feed: 0.6 s
+    } cases[] = {
+        {"spec", kTwoSparks, "Machine time about 0:00:02 (1.5 s)"},
+        {"linuxcnc", moves + closing, "Machine time about 0:00:02 (2.1 s)"},
+        {"grbl", moves + closing, "Machine time about 0:00:02 (2.1 s)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controller);
+        const CliResult result = run({"--controller", c.controller, kData + "two_sparks.bmp"});
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        EXPECT_EQ(result.out, c.program) << diffOf(c.program, result.out);
+        EXPECT_EQ(linesOf(result.err).back(), c.time);
+    }
+    // --lf asks for LF whatever the controller; theirs are LF already
+    EXPECT_EQ(run({"--controller=linuxcnc", "--lf", kData + "two_sparks.bmp"}).out, moves + closing);
+}
+
+// Words past what the window's form keeps: the full fixed form, never scientific, and a
+// warning for the window's program that names the profiles that write them whole.
+TEST_F(CliTest, DeepLevelsAreWrittenInFullByTheControllers) {
+    // 2 sparks at 60.0003 mm a spark: the second plunge at -110.0006, its lift at -109.5006
+    const QStringList deep{"--burn", "60000300", kData + "two_sparks.bmp"};
+    const CliResult window = run(deep);
+    const CliResult linuxcnc = run(QStringList{"--controller", "linuxcnc"} << deep);
+    ASSERT_EQ(window.status, kExitOk) << window.err;
+    ASSERT_EQ(linuxcnc.status, kExitOk) << linuxcnc.err;
+    EXPECT_NE(window.out.find("G1 Z-110.000 F100\r\nG1 Z-109.500 F100\r\n"), std::string::npos)
+        << window.out;
+    EXPECT_NE(linuxcnc.out.find("G1 Z-110.001 F100\nG1 Z-109.501 F100\n"), std::string::npos)
+        << linuxcnc.out;
+    EXPECT_EQ(linesOf(window.err).front(),
+              "sparkburn-cli: warning: Z words reach -110.000 mm and keep fewer than 3 decimals "
+              "from ±100 mm on; --controller linuxcnc or grbl writes them in full");
+    EXPECT_EQ(linesOf(linuxcnc.err).front(), "Resolution 10, Burn 60000300, Spot 400, Density 3");
+    EXPECT_EQ(lineStarting(linuxcnc.err, "Z travel"),
+              "Z travel: plunges from Z-50.000 down to Z-110.001: 120.001 mm of electrode feed");
+
+    // 625 sparks, each 2 m above the one before: scientific from the 50th in the window's form
+    const QStringList far{"--density", "1", "--burn", "-2000000000", kData + "all_black.bmp"};
+    const CliResult scientific = run(far);
+    const CliResult grbl = run(QStringList{"--controller", "grbl"} << far);
+    ASSERT_EQ(scientific.status, kExitOk) << scientific.err;
+    ASSERT_EQ(grbl.status, kExitOk) << grbl.err;
+    EXPECT_NE(scientific.out.find("G1 Z1.0001E005 F100\r\n"), std::string::npos);
+    EXPECT_EQ(grbl.out.find('E'), std::string::npos);
+    EXPECT_NE(grbl.out.find("G1 Z100010.000 F100\nG1 Z100010.500 F100\n"), std::string::npos);
+    EXPECT_NE(grbl.out.find("G1 Z1250010.500 F100\n(Sparks: 625)\n"), std::string::npos);
+    EXPECT_EQ(linesOf(scientific.err).front(),
+              "sparkburn-cli: warning: Z words reach 1250000.000 mm and turn scientific "
+              "(Z1.25E006), which controllers refuse or misread; --controller linuxcnc or grbl "
+              "writes them in full");
+    EXPECT_EQ(lineStarting(grbl.err, "Z travel"),
+              "Z travel: plunges from Z2010.000 up to Z1250010.000: 1250000.000 mm climbed");
 }
 
 // A 0-byte bitmap is an empty picture: the header and a count of 0, as in the window.
@@ -152,6 +226,7 @@ TEST_F(CliTest, EmptyBitmapGivesHeaderAndZeroCount) {
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\n;Искр: 0\n");
     EXPECT_EQ(linesOf(result.err).at(1), "Grid 0 x 0 points, 0 sparks");
+    EXPECT_EQ(lineStarting(result.err, "Z travel"), "Z travel: no plunges");
 }
 
 TEST_F(CliTest, LineEndsCrLfOrLf) {
@@ -245,6 +320,11 @@ protected:
         writeBytes(temp("notbm.bmp"), std::string(64, 'x'));
         writeBytes(temp("board.txt"), "G21");
         writeBytes(temp("empty.bmp"), "");
+        writeBytes(temp("query.nc"), "M8\r\n(ready?)\r\n");
+        writeBytes(temp("long.nc"), "M8\n(" + std::string(79, 'c') + ")\n");
+        writeBytes(temp("nul.nc"), std::string("M8\0M3\n", 6));
+        writeBytes(temp("start.nc"), "M8\n");
+        QDir(m_dir.path()).mkdir("folder.nc");
     }
 };
 
@@ -382,6 +462,43 @@ const ErrorCase kErrorCases[] = {
       "%two_sparks.bmp"},
      kExitCannotWrite,
      "Cannot create file \"@missing/rest.nc\". No such file or directory"},
+    {"unknown_controller",
+     {"--controller", "fanuc", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--controller' needs one of spec, linuxcnc, grbl, not 'fanuc'"},
+    {"empty_start_gcode_name",
+     {"--start-gcode=", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--start-gcode' needs a file name"},
+    {"output_over_the_end_gcode",
+     {"--end-gcode", "@start.nc", "--output", "@start.nc", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--output' names the --end-gcode file '@start.nc'"},
+    {"start_gcode_missing",
+     {"--start-gcode", "@absent.nc", "%two_sparks.bmp"},
+     kExitNoGcodeFile,
+     "Cannot open file \"@absent.nc\". No such file or directory"},
+    {"end_gcode_a_folder",
+     {"--end-gcode", "@folder.nc", "%two_sparks.bmp"},
+     kExitNoGcodeFile,
+     "Cannot open file \"@folder.nc\". Is a directory"},
+    {"start_gcode_a_device",
+     {"--start-gcode", "/dev/zero", "%two_sparks.bmp"},
+     kExitNoGcodeFile,
+     "Cannot open file \"/dev/zero\". Invalid argument"},
+    {"realtime_character_for_grbl",
+     {"--controller", "grbl", "--start-gcode", "@query.nc", "%two_sparks.bmp"},
+     kExitLineRefused,
+     "The --start-gcode file \"@query.nc\", line 2: '?', which Grbl takes as a command "
+     "wherever it comes (--controller grbl)"},
+    {"long_line_for_grbl",
+     {"--controller", "grbl", "--end-gcode", "@long.nc", "%two_sparks.bmp"},
+     kExitLineRefused,
+     "The --end-gcode file \"@long.nc\", line 2: more than 80 characters (--controller grbl)"},
+    {"control_character_for_any",
+     {"--start-gcode", "@nul.nc", "%two_sparks.bmp"},
+     kExitLineRefused,
+     "The --start-gcode file \"@nul.nc\", line 1: a control character (--controller spec)"},
     {"output_device_full",
      {"--output", "/dev/full", "%two_sparks.bmp"},
      kExitCannotWrite,

@@ -291,25 +291,35 @@ struct Emitted {
     std::uint64_t seconds = 0;  // the estimate's bits
     std::int64_t withoutFeed = 0;
     std::vector<fake::Canvas::Box> discs;
+    MoveSpan span;
 };
+
+bool sameSpan(const MoveSpan& a, const MoveSpan& b) {
+    const auto same = [](const MachineAxes& p, const MachineAxes& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    return same(a.lowest, b.lowest) && same(a.highest, b.highest) &&
+           a.zBeforeLast == b.zBeforeLast && a.zLast == b.zLast && a.zMoves == b.zMoves;
+}
 
 // Header, sparks and closing through `pane`, on `jobs` threads, with a clock and a canvas.
 template <class Pane>
 Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, Pane& pane,
-                 int jobs) {
+                 int jobs, const ProgramDialect& dialect = ProgramDialect()) {
     Workers workers(jobs);
     fake::Canvas canvas(8, 8);
     NoEvents events;
     MachineClock clock;
-    const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers};
-    WriteHeader(pane);
-    ClockHeader(clock);
+    const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers, &dialect};
+    WriteHeader(pane, dialect);
+    ClockHeader(clock, dialect);
     EmitSparks(grid, resolution, burn, 2, outputs);
     MarkSparks(grid, outputs);
     Emitted emitted;
     emitted.seconds = std::bit_cast<std::uint64_t>(clock.estimate().seconds);
     emitted.withoutFeed = clock.estimate().movesWithoutFeed;
     emitted.discs = canvas.ellipses;
+    emitted.span = clock.span();
     return emitted;
 }
 
@@ -322,7 +332,8 @@ std::string joined(const Lines& lines) {
 // Bands on several threads, or blocks on one, give the program, the estimate and the discs of
 // the line-by-line run, to the byte and the bit: random maps from point strips to strips long
 // enough for scientific X and Y words, levels that rise into the scientific form, resolutions
-// that round every coordinate to zero.
+// that round every coordinate to zero; every other round in the full number form of the
+// controllers, which never turns scientific.
 TEST(Emission, BandsOnAnyJobsWriteTheLineByLineProgram) {
     std::mt19937 random(20261223);
     // Levels that step onto the edges of a word's rounding (500, -4999), cross zero (250000,
@@ -355,23 +366,29 @@ TEST(Emission, BandsOnAnyJobsWriteTheLineByLineProgram) {
                     strip && (shape.width > shape.height ? k + 6 >= shape.width : j < 6);
                 grid.map.set(k, j, random() % (far ? 2 : sparse) == 0);
             }
+        const ProgramDialect dialect(round % 2 == 0 ? Controller::Window : Controller::LinuxCnc);
         SCOPED_TRACE(::testing::Message()
                      << "round " << round << ": " << shape.width << " x " << shape.height
-                     << ", resolution " << resolution << ", burn " << burn);
+                     << ", resolution " << resolution << ", burn " << burn << ", "
+                     << dialect.name());
         fake::Pane lineByLine;
-        const Emitted expected = emitWith(grid, resolution, burn, lineByLine, 1);
+        const Emitted expected = emitWith(grid, resolution, burn, lineByLine, 1, dialect);
         const std::string program = joined(lineByLine.lines);
+        if (dialect.controller() != Controller::Window) {
+            EXPECT_EQ(program.find('E'), std::string::npos);
+        }
         for (const int jobs : {1, 2, 3, 8}) {
             SCOPED_TRACE(jobs);
             BlockPane blocks;
-            const Emitted emitted = emitWith(grid, resolution, burn, blocks, jobs);
+            const Emitted emitted = emitWith(grid, resolution, burn, blocks, jobs, dialect);
             EXPECT_EQ(blocks.text, program);
             EXPECT_EQ(emitted.seconds, expected.seconds);
             EXPECT_EQ(emitted.withoutFeed, expected.withoutFeed);
             EXPECT_EQ(emitted.discs, expected.discs);
+            EXPECT_TRUE(sameSpan(emitted.span, expected.span));
             if (jobs == 1) continue;
             fake::Pane lines;  // takes the bands' lines one by one
-            const Emitted split = emitWith(grid, resolution, burn, lines, jobs);
+            const Emitted split = emitWith(grid, resolution, burn, lines, jobs, dialect);
             EXPECT_EQ(lines.lines, lineByLine.lines);
             EXPECT_EQ(split.seconds, expected.seconds);
             EXPECT_EQ(split.discs, expected.discs);

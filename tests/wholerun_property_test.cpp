@@ -30,6 +30,7 @@
 #include "coreapplication.h"
 #include "littleendian.h"
 #include "plainmachinetime.h"
+#include "plainztravel.h"
 
 namespace sparkburn {
 namespace {
@@ -443,11 +444,12 @@ std::string coverageText(const BaselineRun& run) {
 
 std::string expectedSummary(const BaselineRun& run, int width, int height) {
     const double seconds = test::PlainMachineTime(run.program).seconds;
+    const test::PlainZTravel z = test::PlainZTravelOf(run.program, std::stoll(run.fields.burn));
     char tenths[64];
     const auto end =
         std::to_chars(tenths, tenths + sizeof tenths, seconds, std::chars_format::fixed, 1).ptr;
     std::ostringstream s;
-    s << "Resolution " << run.fields.resolution << ", Burn " << run.fields.burn << ", Spot "
+    s << z.warnings << "Resolution " << run.fields.resolution << ", Burn " << run.fields.burn << ", Spot "
       << run.fields.spot << ", Density " << run.fields.density << "\n"
       << "Grid " << run.gridWidth << " x " << run.gridHeight << " points, " << run.sparks
       << " sparks\n"
@@ -456,7 +458,8 @@ std::string expectedSummary(const BaselineRun& run, int width, int height) {
     if (run.sparksOnWhite > 0)
         s << "Reaching white " << run.sparksOnWhite << " sparks, " << run.whiteBurned
           << " white pixels burned\n";
-    s << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
+    s << z.travel << "\n"
+      << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
     return s.str();
 }
 

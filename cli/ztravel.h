@@ -1,0 +1,26 @@
+#pragma once
+// What the summary says of the program's Z travel, and of words that lose precision in the
+// program's number form.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machineclock.h"
+#include "programdialect.h"
+
+namespace sparkburn {
+
+// "Z travel: plunges from Z<first> down to Z<last>: <feed> mm of electrode feed" (up to, and
+// "mm climbed", for a negative burn; "every plunge at Z<level>" for burn 0; "no plunges"),
+// the levels as the program's words give them, in the full fixed form. `span` is the clock's
+// after the run, whose last two Z moves are the last spark's plunge and lift.
+std::string ZTravelText(const ProgramDialect& dialect, std::int32_t burn, std::int64_t sparks,
+                        const MoveSpan& span);
+
+// One line for each axis whose words lose digits in the dialect's number form (Z from 100 mm,
+// X and Y from 1000 mm) or turn scientific, saying where and which controllers write them
+// in full; none when every word is whole.
+std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, const MoveSpan& span);
+
+}  // namespace sparkburn

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "acceleratedtime.h"
 #include "availablememory.h"
 #include "bitmapresolution.h"
 #include "boardsize.h"
@@ -72,6 +73,10 @@ resolution and spot are at least 1.
       --start-gcode FILE put the lines of FILE after the header (the spark
                            generator or the pump on: M3, M8, ...)
       --end-gcode FILE   put the lines of FILE before the count (M5, M9, ...)
+      --acceleration MM_PER_S2  estimate the machine time a second time with
+                           every move accelerating from rest and braking to
+                           rest at this rate (mm/s^2, above 0)
+      --max-feed MM_PER_MIN  with --acceleration: no move faster than this
       --lf               end the lines in LF instead of CR LF
       --jobs N           run on N threads, 1 to 1024 (default: as many as the
                            cores this process may use); the output is the same
@@ -110,8 +115,12 @@ pass its sparks and time and the share of the black the two programs burn
 together, and the progress of the run when it is a terminal. The estimate
 assumes that every G1 move of the sparks runs straight at the last F word seen
 (mm/min), with no acceleration; the header's G1 Z11 counts only where it has
-its F100, and the lines of --start-gcode and --end-gcode are not counted. A
-picture whose file records a resolution more than 1 % off 600 dpi gets a
+its F100, and the lines of --start-gcode and --end-gcode are not counted.
+With --acceleration a second line gives the time with every move from rest to
+rest, as each move, plunge and lift of this program turns or reverses: a
+trapezoid of speed (a triangle where a move is too short to reach its feed),
+read from the program as it is written, the G1 moves of those lines included.
+A picture whose file records a resolution more than 1 % off 600 dpi gets a
 warning line that says what size the board will be; the program stays the
 same. Where a Z word reaches 100 mm or an X or Y word 1000 mm, the spec
 program keeps fewer decimals (and from 100000 mm on turns scientific): a
@@ -158,12 +167,21 @@ std::string fixed1(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// "Machine time with acceleration A mm/s^2[, feed at most F mm/min] about h:mm:ss (s.s s)".
+std::string acceleratedText(const CliOptions& options, AcceleratedClock& clock) {
+    const MachineTimeEstimate time = clock.estimate();
+    std::string text = "Machine time with acceleration " + options.accelerationText + " mm/s^2";
+    if (options.maxFeed > 0) text += ", feed at most " + options.maxFeedText + " mm/min,";
+    return text + " about " + clockText(time.seconds) + " (" + fixed1(time.seconds) + " s)";
+}
+
 // What one program did: its sparks, its machine time, and the area it burned.
 struct ProgramFigures {
     std::int64_t sparks = 0;
     MachineTimeEstimate time;
     BurnCount burned;
     std::int64_t sparksOnWhite = 0;
+    std::string accelerated;  // the line of the estimate with acceleration, if asked for
 };
 
 std::string timeText(const MachineTimeEstimate& time) {
@@ -211,12 +229,23 @@ void writeSummary(std::ostream& err, const TextFields& fields, const SourcePictu
     writeWhite(err, "", first);
     err << ZTravelText(words.dialect, summary.parameters.Burn, summary.sparks, words.first) << '\n'
         << "Machine time " << timeText(first.time) << '\n';
+    if (!first.accelerated.empty()) err << first.accelerated << '\n';
     if (!rest) return;
     err << "Rest spot " << rest->spot << ", Burn " << rest->burn << ": " << rest->program.sparks
         << " sparks, machine time " << timeText(rest->program.time) << '\n';
+    if (!rest->program.accelerated.empty()) err << "Rest: " << rest->program.accelerated << '\n';
     writeWhite(err, "Rest: ", rest->program);
     err << CoverageText(rest->together, "Covered together") << '\n';
 }
+
+// The clock with acceleration reads the program as it leaves; with none asked for, nothing.
+struct ProgramReader {
+    std::optional<AcceleratedClock> accelerated;
+    bool closed = false;  // the whole program read
+    void read(std::string_view text) {
+        if (accelerated && !closed) accelerated->read(text);
+    }
+};
 
 // A picture file of the source's size cannot be made of an empty picture; found before the run.
 void checkNotEmpty(const std::string& name, const SourcePicture& source) {
@@ -382,7 +411,8 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
                     planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
     rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
-                            CountBurned(source, rest.area.burned), rest.area.sparksOnWhite};
+                            CountBurned(source, rest.area.burned), rest.area.sparksOnWhite,
+                            ""};
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
     rest.span = clock.span();
 }
@@ -421,6 +451,9 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     HeadlessTabs tabs;
     OutputFiles files;
     StreamedProgram streamed{&files, streamsProgram(options), nullptr};
+    ProgramReader reader;
+    if (options.acceleration > 0)
+        reader.accelerated.emplace(MachineLimits{options.acceleration, options.maxFeed});
     ProgramSink sink;
     if (streamed.on) {
         try {
@@ -428,7 +461,8 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
         } catch (const WriteError&) {
             streamed.unopened = std::current_exception();
         }
-        sink = [&streamed](std::string_view text) {
+        sink = [&streamed, &reader](std::string_view text) {
+            reader.read(text);
             if (!streamed.unopened) streamed.files->writeProgram(text);
         };
     }
@@ -449,8 +483,8 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     progress.reset();
     const BurnedArea area =
         burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
-    const ProgramFigures figures{first.summary.sparks, clock.estimate(),
-                                 CountBurned(source, area.burned), area.sparksOnWhite};
+    ProgramFigures figures{first.summary.sparks, clock.estimate(),
+                           CountBurned(source, area.burned), area.sparksOnWhite, ""};
     std::optional<RestPass> rest;
     if (options.restSpot) {
         rest.emplace(lineEnd, kProgramBlockBytes);
@@ -459,6 +493,16 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (wantUncovered)
         PaintUncovered(uncovered, source, area.burned, rest ? &rest->area.burned : nullptr);
 
+    // The estimate with acceleration reads what the sink has not had: all of the program, or, when
+    // it went out as it was made, the closing lines still held; then the sink reads no more.
+    for (const std::string_view piece : program.pieces()) reader.read(piece);
+    reader.closed = true;
+    if (reader.accelerated) figures.accelerated = acceleratedText(options, *reader.accelerated);
+    if (rest && reader.accelerated) {
+        AcceleratedClock restClock(MachineLimits{options.acceleration, options.maxFeed});
+        for (const std::string_view piece : rest->program.pieces()) restClock.read(piece);
+        rest->figures.program.accelerated = acceleratedText(options, restClock);
+    }
     // The summary is made before the outputs go out, so that nothing is allocated after.
     std::ostringstream summary;
     writeSummary(summary, fields, source, first.summary, options.plan, figures,

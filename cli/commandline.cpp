@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,8 @@ enum class OptionId {
     Controller,
     StartGcode,
     EndGcode,
+    Acceleration,
+    MaxFeed,
     Lf,
     Jobs,
     Plan,
@@ -53,6 +56,8 @@ constexpr std::array kOptions{
     OptionSpec{"controller", OptionId::Controller, true},
     OptionSpec{"start-gcode", OptionId::StartGcode, true},
     OptionSpec{"end-gcode", OptionId::EndGcode, true},
+    OptionSpec{"acceleration", OptionId::Acceleration, true},
+    OptionSpec{"max-feed", OptionId::MaxFeed, true},
     OptionSpec{"lf", OptionId::Lf, false},
     OptionSpec{"jobs", OptionId::Jobs, true},
     OptionSpec{"plan", OptionId::Plan, true},
@@ -129,6 +134,21 @@ Controller controllerOf(const std::string& value) {
                      quoted(value));
 }
 
+// A plain decimal number above 0 ("100", "2.5"): a sign, an exponent, blanks or a suffix are
+// refused rather than guessed at.
+double positiveOf(const char* option, const char* unit, const std::string& value) {
+    const bool plain =
+        !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
+    double number = 0;
+    const char* end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, number);
+    if (!plain || error != std::errc() || at != end || !(number > 0) || !std::isfinite(number)) {
+        throw UsageError(std::string("option '--") + option + "' needs a number above 0 (" +
+                         unit + "), not " + quoted(value));
+    }
+    return number;
+}
+
 const OptionSpec& findOption(const std::string& argument, std::string_view name) {
     for (const OptionSpec& known : kOptions) {
         if (name == known.name) {
@@ -170,6 +190,14 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
             break;
         case OptionId::EndGcode:
             options.endGcode = value;
+            break;
+        case OptionId::Acceleration:
+            options.acceleration = positiveOf("acceleration", "mm/s^2", value);
+            options.accelerationText = value;
+            break;
+        case OptionId::MaxFeed:
+            options.maxFeed = positiveOf("max-feed", "mm/min", value);
+            options.maxFeedText = value;
             break;
         case OptionId::Lf:
             options.lf = true;
@@ -253,6 +281,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             parsed.action = *action;
             return parsed;
         }
+    }
+    if (parsed.options.maxFeed > 0 && parsed.options.acceleration <= 0) {
+        throw UsageError("option '--max-feed' needs '--acceleration'");
     }
     if (operands.empty()) {
         throw UsageError("missing PICTURE operand");

@@ -31,6 +31,12 @@ struct CliOptions {
     std::string startGcode;  // empty: no lines of the operator's after the header
     std::string endGcode;    // empty: none before the closing lines
     Controller controller = Controller::Window;
+    // The machine's limits for the estimate with acceleration, as given and as read; none
+    // (0) unless --acceleration is given.
+    std::string accelerationText;
+    std::string maxFeedText;
+    double acceleration = 0;  // mm/s^2
+    double maxFeed = 0;       // mm/min
     bool lf = false;  // LF instead of the controller's line end
     int jobs = 0;     // threads of the run, 1 to kMaxJobs; 0: the cores this process may use
     PlanKind plan = PlanKind::Grid;

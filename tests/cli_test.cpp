@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "acceleratedtime.h"
 #include "clirun.h"
 #include "coreapplication.h"
 #include "outputfiles.h"
@@ -179,6 +180,50 @@ TEST_F(CliTest, ControllersGetTheSameMovesInTheirOwnForm) {
     }
     // --lf asks for LF whatever the controller; theirs are LF already
     EXPECT_EQ(run({"--controller=linuxcnc", "--lf", kData + "two_sparks.bmp"}).out, moves + closing);
+}
+
+// A second estimate with acceleration: the program's moves, each from rest to rest; the same
+// whether the program goes to a file as it is made or is kept until the end; the first
+// unchanged.
+TEST_F(CliTest, AccelerationGivesASecondEstimate) {
+    const MachineLimits limits{100, 3000};
+    const auto move = [&](double distance, double feed) {
+        return AcceleratedMoveSeconds(distance, feed, limits);
+    };
+    // two_sparks: 0.583 mm and 0.1 mm at F4800, Z 11 -> 10 -> 10.5 -> 9.999 -> 10.499 at F100
+    const double sparks = move(std::hypot(0.3, 0.5), 4800) + move(1, 100) + move(0.5, 100) +
+                          move(0.1, 4800) + move(0.501, 100) + move(0.5, 100);
+    const double lift = move(1, 100);  // the header's, where it has its feed
+    const auto line = [](double seconds) {
+        char tenths[32];
+        const auto end =
+            std::to_chars(tenths, tenths + sizeof tenths, seconds, std::chars_format::fixed, 1).ptr;
+        return "Machine time with acceleration 100 mm/s^2, feed at most 3000 mm/min, about 0:00:0" +
+               std::to_string(static_cast<int>(std::lround(seconds))) + " (" +
+               std::string(tenths, end) + " s)";
+    };
+    const QStringList limitsGiven{"--acceleration", "100", "--max-feed=3000"};
+    const struct {
+        QStringList arguments;
+        double seconds;
+    } cases[] = {
+        {QStringList(limitsGiven) << kData + "two_sparks.bmp", sparks},
+        {QStringList(limitsGiven) << "--preview" << temp("p.png") << kData + "two_sparks.bmp",
+         sparks},
+        {QStringList(limitsGiven) << "--output" << temp("a.nc") << kData + "two_sparks.bmp",
+         sparks},
+        {QStringList(limitsGiven) << "--controller" << "linuxcnc" << kData + "two_sparks.bmp",
+         lift + sparks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliResult result = run(c.arguments);
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        const std::vector<std::string> lines = linesOf(result.err);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), line(c.seconds));
+        EXPECT_EQ(lines[lines.size() - 2].rfind("Machine time about 0:00:02 (", 0), 0u);
+    }
 }
 
 // Words past what the window's form keeps: the full fixed form, never scientific, and a
@@ -462,6 +507,26 @@ const ErrorCase kErrorCases[] = {
       "%two_sparks.bmp"},
      kExitCannotWrite,
      "Cannot create file \"@missing/rest.nc\". No such file or directory"},
+    {"acceleration_zero",
+     {"--acceleration", "0", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--acceleration' needs a number above 0 (mm/s^2), not '0'"},
+    {"acceleration_not_a_number",
+     {"--acceleration=fast", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--acceleration' needs a number above 0 (mm/s^2), not 'fast'"},
+    {"acceleration_negative",
+     {"--acceleration", "-10", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--acceleration' needs a number above 0 (mm/s^2), not '-10'"},
+    {"max_feed_with_exponent",
+     {"--acceleration", "10", "--max-feed", "5e2", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--max-feed' needs a number above 0 (mm/min), not '5e2'"},
+    {"max_feed_alone",
+     {"--max-feed", "500", "%two_sparks.bmp"},
+     kExitUsage,
+     "option '--max-feed' needs '--acceleration'"},
     {"unknown_controller",
      {"--controller", "fanuc", "%two_sparks.bmp"},
      kExitUsage,

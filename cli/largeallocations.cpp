@@ -20,3 +20,14 @@ void* operator new(std::size_t bytes) {
 // Everything above comes from malloc or aligned_alloc, which free releases alike.
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+// The nothrow forms (std::stable_sort's buffer, for one) go the same way, so every block that
+// the deletes above free comes from here, also where a sanitizer supplies the forms left out.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -1,6 +1,7 @@
 // ZWord against formatting every level anew: one word object follows a chain of levels, as the
-// plunge or the lift of a band does, and each text and value must be FormatFixed's and
-// WordValue's of that level, whichever path (copied, stepped, formatted) the word took.
+// plunge or the lift of a band does, and each text and value must be FormatFixed's (in the
+// word's precision: the window's, or the controllers' full form) and WordValue's of that level,
+// whichever path (copied, stepped, formatted) the word took.
 
 #include "zword.h"
 
@@ -13,6 +14,7 @@
 
 #include "formatfixed.h"
 #include "machineclock.h"
+#include "programdialect.h"
 
 namespace sparkburn {
 namespace {
@@ -50,13 +52,16 @@ const long double kEdges[] = {
     10.0005L, 9.9995L, 0.0005L, -0.0005L, 0.0015L, 98.9995L, 99.0005L, -98.9995L, 1.0005L,
 };
 
+// The window's words and the controllers' full fixed form.
+const int kPrecisions[] = {kWindowPrecision, kFullPrecision};
+
 // The word's text and value against a fresh format of the level; "" when they agree.
-std::string Mismatch(ZWord& word, long double level) {
+std::string Mismatch(ZWord& word, int precision, long double level) {
     char text[kFormatFixedMax] = {};
     double value = -1;
     const std::size_t length = word.write(text, level, value);
     char plain[kFormatFixedMax] = {};
-    const std::size_t plainLength = FormatFixed(plain, level, 5, 3);
+    const std::size_t plainLength = FormatFixed(plain, level, precision, 3);
     const std::string got(text, length);
     const std::string want(plain, plainLength);
     if (got != want) return "wrote " + got + ", formatted " + want;
@@ -67,13 +72,15 @@ std::string Mismatch(ZWord& word, long double level) {
 }
 
 TEST(ZWord, EveryLevelOfAChainAsFormattedAnew) {
-    for (const LevelChain& chain : kChains) {
-        SCOPED_TRACE(chain.name);
-        ZWord word;
-        long double level = chain.start;
-        for (int i = 0; i < chain.count; ++i, level += chain.step) {
-            const std::string mismatch = Mismatch(word, level);
-            ASSERT_EQ(mismatch, "") << "level " << static_cast<double>(level) << " (#" << i << ")";
+    for (const int precision : kPrecisions) {
+        for (const LevelChain& chain : kChains) {
+            SCOPED_TRACE(std::string(chain.name) + " at precision " + std::to_string(precision));
+            ZWord word(precision);
+            long double level = chain.start;
+            for (int i = 0; i < chain.count; ++i, level += chain.step) {
+                ASSERT_EQ(Mismatch(word, precision, level), "")
+                    << "level " << static_cast<double>(level) << " (#" << i << ")";
+            }
         }
     }
 }
@@ -82,29 +89,37 @@ TEST(ZWord, EveryLevelOfAChainAsFormattedAnew) {
 // lift half a millimetre above it: the chains of both words, as a band writes them.
 TEST(ZWord, PlungeAndLiftOfABandAsFormattedAnew) {
     const long double steps[] = {0.0003L, 0.000001L, -0.002L, 0.0000005L};
-    for (const long double step : steps) {
-        SCOPED_TRACE(static_cast<double>(step));
-        ZWord plunge;
-        ZWord lift;
-        double level = 10;
-        for (int i = 0; i < 5000; ++i) {
-            level = static_cast<double>(static_cast<long double>(level) - step);
-            ASSERT_EQ(Mismatch(plunge, level), "") << "plunge #" << i;
-            ASSERT_EQ(Mismatch(lift, static_cast<long double>(level) + 0.5L), "") << "lift #" << i;
+    for (const int precision : kPrecisions) {
+        for (const long double step : steps) {
+            SCOPED_TRACE(std::to_string(static_cast<double>(step)) + " at precision " +
+                         std::to_string(precision));
+            ZWord plunge(precision);
+            ZWord lift(precision);
+            double level = 10;
+            for (int i = 0; i < 5000; ++i) {
+                level = static_cast<double>(static_cast<long double>(level) - step);
+                ASSERT_EQ(Mismatch(plunge, precision, level), "") << "plunge #" << i;
+                ASSERT_EQ(Mismatch(lift, precision, static_cast<long double>(level) + 0.5L), "")
+                    << "lift #" << i;
+            }
         }
     }
 }
 
 TEST(ZWord, LevelsAtTheEdgeOfAStep) {
-    for (const long double edge : kEdges) {
-        SCOPED_TRACE(static_cast<double>(edge));
-        const long double nudges[] = {0, 1e-13L, -1e-13L, 1e-11L, -1e-11L};
-        for (const long double nudge : nudges) {
-            // the word holds the step below and the step above before it meets the edge
-            for (const long double before : {edge - 0.0007L, edge + 0.0007L}) {
-                ZWord word;
-                ASSERT_EQ(Mismatch(word, before), "");
-                EXPECT_EQ(Mismatch(word, edge + nudge), "") << "nudged by " << static_cast<double>(nudge);
+    const long double nudges[] = {0, 1e-13L, -1e-13L, 1e-11L, -1e-11L};
+    for (const int precision : kPrecisions) {
+        for (const long double edge : kEdges) {
+            SCOPED_TRACE(std::to_string(static_cast<double>(edge)) + " at precision " +
+                         std::to_string(precision));
+            for (const long double nudge : nudges) {
+                // the word holds the step below or the step above before it meets the edge
+                for (const long double before : {edge - 0.0007L, edge + 0.0007L}) {
+                    ZWord word(precision);
+                    ASSERT_EQ(Mismatch(word, precision, before), "");
+                    EXPECT_EQ(Mismatch(word, precision, edge + nudge), "")
+                        << "nudged by " << static_cast<double>(nudge);
+                }
             }
         }
     }

@@ -192,6 +192,14 @@ public:
         }
     }
 
+    // Gives back to the black still to burn the pixel `pixel` (y * width + x).
+    void unburn(std::size_t pixel) {
+        const auto width = static_cast<std::size_t>(m_source.width());
+        Word* open = m_open.row(static_cast<int>(pixel / width));
+        const std::size_t x = pixel % width;
+        open[x / 64] |= Word{1} << (x % 64);
+    }
+
     // Calls visit(index, spark) for every candidate whose position lies on a black pixel or
     // outside the picture, or for all of them when `all`: only those can be feasible when the
     // disc burns the pixel it stands on, which every spot of 1.42 pixels or more across does.
@@ -286,6 +294,10 @@ private:
     std::int64_t m_top = 0;
 };
 
+// Rounds of swaps at most: on the example board at minimum gain 1 and 59712 sparks they make
+// 716, 824 and 403 swaps, for 0.15 % more of its black in all; the later ones find less.
+constexpr int kSwapRounds = 3;
+
 // The most discs that may cover one pixel: candidates within the disc's reach of it.
 std::int64_t overlapBound(const SparkDisc& disc, std::int64_t step) {
     const std::int64_t stepUnits = 60 * disc.frame().scale * step;
@@ -329,6 +341,55 @@ bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
         if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
     }
     return false;
+}
+
+// The candidate that burns most now if that is `above` or more, taken out of its bucket with its
+// gain; -1 when none does. Those looked at on the way go back to the buckets of their gains,
+// unless below `least`.
+std::int32_t bestCandidate(const Planner& planner, GainBuckets& buckets, std::int64_t least,
+                           std::int64_t above, std::int64_t& gain) {
+    std::int64_t bound = 0;
+    for (std::int32_t entry; (entry = buckets.take(above, bound)) >= 0;) {
+        gain = planGain(planner, planner.lattice().at(buckets.index(entry)), false);
+        if (gain >= above && (gain >= bound || !buckets.anyAbove(gain))) return entry;
+        if (gain >= least) buckets.put(entry, gain);
+    }
+    return -1;
+}
+
+// With the budget spent: while the best candidate burns more than the spark that burns least
+// alone, the one takes the other's place (the plan burns more each time, so this ends). Sparks
+// are tried from the one that burns least alone; how many were replaced. `counts` holds the
+// discs over each pixel and is kept so.
+std::int64_t swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
+                  std::vector<WrittenSpark>& sparks, std::vector<std::uint8_t>& counts) {
+    const auto alone = [&](WrittenSpark spark) {
+        std::int64_t own = 0;
+        planner.eachTarget(spark, [&](std::size_t p) { own += counts[p] == 1; });
+        return own;
+    };
+    std::vector<std::pair<std::int64_t, std::size_t>> order;  // (burned alone, spark)
+    order.reserve(sparks.size());
+    for (std::size_t i = 0; i < sparks.size(); ++i) order.emplace_back(alone(sparks[i]), i);
+    std::sort(order.begin(), order.end());
+    std::int64_t swapped = 0;
+    for (const auto& [was, i] : order) {
+        (void)was;
+        const std::int64_t own = alone(sparks[i]);
+        std::int64_t gain = 0;
+        const std::int32_t entry =
+            bestCandidate(planner, buckets, least, std::max(least, own + 1), gain);
+        if (entry < 0) break;  // none burns more than this one alone, nor than those after it
+        planner.eachTarget(sparks[i], [&](std::size_t p) {
+            if (--counts[p] == 0) planner.unburn(p);
+        });
+        const std::int64_t index = buckets.index(entry);
+        planner.burn(index);
+        sparks[i] = planner.lattice().at(index);
+        planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
+        ++swapped;
+    }
+    return swapped;
 }
 
 // Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
@@ -463,11 +524,13 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
     // and the greedy goes on where it stopped, into the budget the dropped sparks leave.
     GreedyProgress told{progress, settings.maxSparks, planner.toBurn(), 0};
-    while (takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told) && pruning &&
-           prune(planner, sparks, counts) > 0) {
+    for (int swaps = 0;;) {
+        const bool spent = takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
+        if (!pruning) break;
+        if (prune(planner, sparks, counts) > 0) continue;
+        if (!spent || swaps++ == kSwapRounds || swap(planner, buckets, least, sparks, counts) == 0)
+            break;
     }
-    if (pruning && static_cast<std::int64_t>(sparks.size()) < settings.maxSparks)
-        prune(planner, sparks, counts);
     return sparks;
 }
 

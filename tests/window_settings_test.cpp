@@ -1,10 +1,14 @@
 // pref.ini through the window: loaded into three fields at start, saved at every close, and
 // a save that fails keeps the window open.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTest>
+#include <csignal>
 
 #include "preffile.h"
+#include "terminationclose.h"
 #include "testfolders.h"
 #include "window_testkit.h"
 
@@ -128,6 +132,45 @@ TEST_F(SettingsTest, AnUnreadableFileLeavesTheDesignedTextsAndBlocksTheClose) {
     EXPECT_TRUE(form->isVisible());
     ASSERT_EQ(reporter.texts.size(), 2);
     EXPECT_TRUE(reporter.texts[1].startsWith("Cannot open file \"" + prefPath() + "\". "));
+}
+
+// SIGTERM (a session ending) and SIGHUP close the window as a close request does, so the
+// settings are saved; one that the program was started with ignored, as under nohup, stays so.
+TEST_F(SettingsTest, TerminationClosesAndSavesAsACloseDoes) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {"sigterm", SIGTERM, false},
+        {"sighup", SIGHUP, false},
+        {"sighup_under_nohup", SIGHUP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(prefPath());
+        struct sigaction earlier {};
+        if (c.ignored) signal(c.signal, SIG_IGN);
+        makeForm();
+        auto* closer = new TerminationClose(*form);
+        child<QLineEdit>("Edit_Spot").setText("250");
+        ASSERT_EQ(raise(c.signal), 0);
+        if (!c.ignored) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 10000));
+            EXPECT_EQ(LoadPrefs(prefPath()).spot, "250");
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(QFile::exists(prefPath()));
+        }
+        EXPECT_TRUE(reporter.texts.isEmpty()) << reporter.texts.join('\n').toStdString();
+        delete closer;  // the earlier actions back, before the next row
+        if (c.ignored) signal(c.signal, SIG_DFL);
+        sigaction(c.signal, nullptr, &earlier);
+        EXPECT_EQ(earlier.sa_handler, SIG_DFL);
+        form.reset();
+    }
 }
 
 }  // namespace

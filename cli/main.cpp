@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "clirun.h"
+#include "interrupts.h"
 
 int main(int argc, char* argv[]) {
+    // Before any other thread: an interrupt removes the run's temporaries.
+    sparkburn::WatchInterrupts();
     // A reader that goes away (| head) is a failed write, reported and given its exit status,
     // not a silent death by signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "errors.h"
+#include "temporaries.h"
 
 namespace sparkburn {
 
@@ -87,7 +88,9 @@ void OutputFiles::commit() {
     if (m_programFile) m_programFile->finish();  // on disk before anything is put in place
     for (InPlace& target : m_inPlace) writeInPlace(target);
     m_inPlace.clear();
-    // A rename that fails after another succeeded puts the earlier files back.
+    // An interrupt waits for the renames, so it finds every file old or every file new; a
+    // rename that fails after another succeeded puts the earlier files back.
+    const CommitSpan span;
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         try {
             m_files[i]->commit(/*keepOld=*/true);

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "fileerrortext.h"
+#include "temporaries.h"
 
 namespace sparkburn {
 
@@ -180,6 +183,7 @@ bool FileReplacement::openTemporary(Fallback fallback) {
         return false;
     }
     m_temporary = std::move(temporary);
+    m_temporaryTicket = HoldTemporary(m_temporary);
     m_fd = fd;
     if (fchmod(fd, exists ? old.st_mode & 07777 : newFileMode()) != 0) fail(errno);
     if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -191,7 +195,8 @@ bool FileReplacement::openTemporary(Fallback fallback) {
 FileReplacement::~FileReplacement() {
     if (m_fd >= 0) close(m_fd);
     if (!m_temporary.empty()) unlink(m_temporary.c_str());
-    if (m_old.size() > 1) unlink(m_old.c_str());
+    ReleaseTemporary(m_temporaryTicket);
+    dropOld();
 }
 
 void FileReplacement::write(std::string_view piece) {
@@ -211,25 +216,44 @@ void FileReplacement::commit(bool keepOld) {
         writeInPlace();
         return;
     }
-    if (keepOld) {
-        // a second hard link to the old file; where links are refused there is no way back. Its
-        // name is made first: once the link exists, nothing may fail before it is held.
-        m_old = m_temporary;
-        m_old += '~';
-        if (link(m_target.c_str(), m_old.c_str()) != 0) {
-            if (errno == ENOENT)
-                m_old.assign(1, '-');  // no old file: restoring removes the new one
-            else
-                m_old.clear();
-        }
-    }
+    if (keepOld && keepOldAside()) return;
     if (m_calls.rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         const int error = errno;
-        if (m_old.size() > 1) unlink(m_old.c_str());
-        m_old.clear();
+        dropOld();
         fail(error);
     }
     m_temporary.clear();
+    ReleaseTemporary(std::exchange(m_temporaryTicket, 0));
+}
+
+// A second hard link to the old file, where the file system takes one; otherwise the new file
+// and the old swap names in one step, which leaves the old one under the temporary's name.
+// True when the swap put the new file in place; where neither can be done there is no way back.
+bool FileReplacement::keepOldAside() {
+    std::string old = m_temporary;
+    old.push_back('~');
+    if (m_calls.link(m_target.c_str(), old.c_str()) == 0) {
+        m_old = std::move(old);
+        m_oldTicket = HoldTemporary(m_old);
+        return false;
+    }
+    if (errno == ENOENT) {
+        m_old = std::string(1, '-');  // no old file: the way back is to remove the new one
+        return false;
+    }
+    if (m_calls.exchange(m_temporary.c_str(), m_target.c_str()) != 0) {
+        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
+        fail(errno);
+    }
+    m_old = std::exchange(m_temporary, std::string());
+    m_oldTicket = std::exchange(m_temporaryTicket, 0);
+    return true;
+}
+
+void FileReplacement::dropOld() noexcept {
+    if (m_old.size() > 1) unlink(m_old.c_str());
+    m_old.clear();
+    ReleaseTemporary(std::exchange(m_oldTicket, 0));
 }
 
 void FileReplacement::restoreOld() noexcept {
@@ -239,6 +263,7 @@ void FileReplacement::restoreOld() noexcept {
         rename(m_old.c_str(), m_target.c_str());
     }
     m_old.clear();
+    ReleaseTemporary(std::exchange(m_oldTicket, 0));
 }
 
 // Not whole or nothing: used only where the folder leaves no other way to write the file. The
@@ -257,6 +282,10 @@ void FileReplacement::writeInPlace() {
     if (close(fd) != 0 || !written) fail(written ? errno : error);
 }
 
+int ExchangeNames(const char* a, const char* b) {
+    return renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+}
+
 bool FileReplacement::reserve(int fd, off_t size) const {
     if (size == 0 || m_calls.fallocate(fd, 0, 0, size) == 0) return true;
     if (errno != EOPNOTSUPP) return false;
@@ -271,6 +300,7 @@ void FileReplacement::fail(int error) {
     m_fd = -1;
     if (!m_temporary.empty()) unlink(m_temporary.c_str());
     m_temporary.clear();
+    ReleaseTemporary(std::exchange(m_temporaryTicket, 0));
     throw CannotCreate(m_name, error);
 }
 

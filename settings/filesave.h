@@ -30,12 +30,17 @@ FileError CannotOpen(const std::string& name, int error);
 // QDir::cleanPath does), every other byte kept.
 std::string AbsoluteName(const std::string& name);
 
+// Swaps what two names hold in one step (renameat2 with RENAME_EXCHANGE).
+int ExchangeNames(const char* a, const char* b);
+
 // The calls that put bytes on disk; tests replace one to fail it as a full disk does.
 struct SaveCalls {
     ssize_t (*write)(int, const void*, size_t) = ::write;
     int (*fsync)(int) = ::fsync;
     int (*rename)(const char*, const char*) = ::rename;
     int (*fallocate)(int, int, off_t, off_t) = ::fallocate;  // reserves a file's blocks
+    int (*link)(const char*, const char*) = ::link;
+    int (*exchange)(const char*, const char*) = ExchangeNames;
 };
 
 using Pieces = std::vector<std::string_view>;  // written one after the other
@@ -79,7 +84,10 @@ public:
 
     // Throws FileError "Cannot create file ...", leaving the old file whole when a temporary
     // was used. With `keepOld`, the old file stays reachable under a second name until the
-    // object ends, so restoreOld() can put it back when a later file of the same set fails.
+    // object ends (a hard link, or where links are refused the temporary's name, swapped with
+    // the file's in one step), so restoreOld() can put it back when a later file of the same
+    // set fails; only where the file system does neither is there no way back. The temporary
+    // and the second name are held for an interrupt to remove (temporaries.h) while they last.
     void commit(bool keepOld = false);
     void restoreOld() noexcept;
 
@@ -92,6 +100,8 @@ private:
     // False when the file is to be written in place instead; throws when neither can be.
     bool openTemporary(Fallback fallback);
     void writeInPlace();
+    bool keepOldAside();
+    void dropOld() noexcept;
     // The blocks of `size` bytes from the start of `fd`; false with errno set when they cannot be.
     bool reserve(int fd, off_t size) const;
     [[noreturn]] void fail(int error);
@@ -102,6 +112,8 @@ private:
     std::string m_old;        // the old file's second name, if kept; "-" when there was none
     Pieces m_pieces;          // kept only for writing in place
     SaveCalls m_calls;
+    unsigned m_temporaryTicket = 0;  // the names held for an interrupt to remove
+    unsigned m_oldTicket = 0;
     int m_fd = -1;  // the temporary while it is written
     bool m_inPlace = false;
 };

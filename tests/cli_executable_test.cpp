@@ -233,5 +233,73 @@ TEST(CliExecutable, ThreadsThatCannotStartLeaveFewerJobs) {
     }
 }
 
+// A signal mid-run (a job long enough to be caught while its program goes to the temporary
+// beside --output): the temporary goes, the earlier file stays, and the process ends by that
+// signal, which a shell reports as 128 + its number (130, 143, 129, 131). A signal that came in
+// ignored, as SIGHUP under nohup, stays ignored and the run ends as it would.
+TEST(CliExecutable, InterruptRemovesTheTemporaryAndEndsByTheSignal) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {"sigint", SIGINT, false},   {"sigterm", SIGTERM, false},
+        {"sighup", SIGHUP, false},   {"sigquit", SIGQUIT, false},
+        {"sighup_under_nohup", SIGHUP, true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string out = QFile::encodeName(dir.filePath("out.nc")).toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream earlier(out, std::ios::binary | std::ios::trunc);
+            earlier << "earlier program\n";
+        }
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(c.signal, c.ignored ? SIG_IGN : SIG_DFL);
+            const rlimit noCore{0, 0};  // SIGQUIT's default action would leave a core file
+            setrlimit(RLIMIT_CORE, &noCore);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(SPARKBURN_CLI_EXECUTABLE, SPARKBURN_CLI_EXECUTABLE, "--jobs", "1",
+                  "--resolution", "100", "--output", out.c_str(),
+                  SPARKBURN_SOURCE_DIR "/examples/board.bmp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // until the temporary is there (a minute at most), unless the run has ended already
+        int status = 0;
+        bool ended = false;
+        for (int step = 0; step < 60000 && !ended; ++step) {
+            if (QDir(dir.path()).entryList({".out.nc.*"}, QDir::Files | QDir::Hidden).size() == 1)
+                break;
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            usleep(1000);
+        }
+        ASSERT_FALSE(ended) << "the run ended before its temporary was seen: " << status;
+        kill(pid, c.signal);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::ifstream after(out, std::ios::binary);
+        std::string head(16, '\0');
+        after.read(head.data(), std::streamsize(head.size()));
+        head.resize(std::size_t(after.gcount()));
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << status;
+            EXPECT_EQ(head, "G21\r\nG90\r\nG92 X0");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+            EXPECT_EQ(head, "earlier program\n");
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.nc"});
+    }
+}
+
 }  // namespace
 }  // namespace sparkburn

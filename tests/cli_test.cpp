@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -29,6 +31,7 @@
 
 #include "acceleratedtime.h"
 #include "clirun.h"
+#include "interrupts.h"
 #include "coreapplication.h"
 #include "outputfiles.h"
 #include "programbuffer.h"
@@ -634,6 +637,20 @@ int failingRename(const char* from, const char* to) {
     return -1;
 }
 
+// A file system without hard links, whose swaps of two names fail after this many.
+int g_exchangesLeft = 0;
+
+int refusedLink(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+
+int failingExchange(const char* a, const char* b) {
+    if (g_exchangesLeft-- > 0) return ExchangeNames(a, b);
+    errno = g_error;
+    return -1;
+}
+
 // Both files are prepared before either is committed: whichever fails, both keep their old
 // bytes.
 TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
@@ -644,12 +661,16 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         int renamesLeft;
         int error;
         const char* failing;
+        bool linksRefused = false;  // then the old file is kept by a swap of names
+        int exchangesLeft = 9;
     };
     const Case cases[] = {
         {"preview_write", 0, 9, 9, ENOSPC, "p.png"},
         {"program_write", 1, 9, 9, ENOSPC, "out.nc"},
         {"program_flush", 9, 1, 9, EIO, "out.nc"},
         {"program_rename_after_the_preview_was_renamed", 9, 9, 1, EBUSY, "out.nc"},
+        {"program_swap_after_the_preview_was_swapped_without_links", 9, 9, 9, EBUSY, "out.nc",
+         true, 1},
     };
     const std::string program = "G21\r\n";
     for (const Case& c : cases) {
@@ -659,10 +680,12 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         g_writesLeft = c.writesLeft;
         g_syncsLeft = c.syncsLeft;
         g_renamesLeft = c.renamesLeft;
+        g_exchangesLeft = c.exchangesLeft;
         g_error = c.error;
         std::string message;
         try {
-            OutputFiles outputs({failingWrite, failingSync, failingRename});
+            OutputFiles outputs({failingWrite, failingSync, failingRename, ::fallocate,
+                                 c.linksRefused ? refusedLink : ::link, failingExchange});
             outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
             outputs.addFile(QFile::encodeName(temp("out.nc")).toStdString(), {program});
             outputs.commit();
@@ -670,6 +693,97 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
             message = e.what();
         }
         expectEarlierFilesKept(message, c.failing, c.error);
+    }
+}
+
+// The child's wait status; a child that has not ended after a minute is killed (SIGKILL), so a
+// hang fails the test instead of stopping it.
+int WaitBounded(pid_t pid) {
+    int status = 0;
+    for (int tenths = 0; tenths < 600; ++tenths) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the child hung";
+    return status;
+}
+
+// A SIGTERM sent by the output files themselves at one of their steps: the writes, then the
+// renames (or swaps), counted together. A write then waits to be ended; a rename goes on, as
+// the commit of the others must.
+int g_interruptAt = 0;
+
+bool interruptAtThisStep() {
+    if (--g_interruptAt != 0) return false;
+    kill(getpid(), SIGTERM);
+    // until the interrupt's thread has taken it, and a little more, so that an interrupt that
+    // did not wait for the renames would be seen at work
+    for (sigset_t pending; sigpending(&pending) == 0 && sigismember(&pending, SIGTERM);)
+        sched_yield();
+    usleep(20000);
+    return true;
+}
+
+ssize_t interruptingWrite(int fd, const void* data, size_t size) {
+    if (interruptAtThisStep()) {
+        for (;;) pause();  // what the interrupt leaves is the outcome
+    }
+    return ::write(fd, data, size);
+}
+
+int interruptingRename(const char* from, const char* to) {
+    const int renamed = ::rename(from, to);
+    interruptAtThisStep();
+    return renamed;
+}
+
+int interruptingExchange(const char* a, const char* b) {
+    const int swapped = ExchangeNames(a, b);
+    interruptAtThisStep();
+    return swapped;
+}
+
+// An interrupt while the outputs are prepared leaves every earlier file; one that comes between
+// their renames waits for the last, so all are new; either way no temporary and no old file's
+// second name is left, and the process ends by the signal.
+TEST_F(CliTest, InterruptLeavesAllOldOrAllNewFiles) {
+    struct Case {
+        const char* name;
+        int interruptAt;
+        bool linksRefused;
+        bool allNew;
+    };
+    const Case cases[] = {
+        {"while_the_program_is_written", 2, false, false},
+        {"between_the_renames", 3, false, true},
+        {"between_the_swaps_without_links", 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(temp("p.png"), "earlier preview");
+        writeBytes(temp("out.nc"), "earlier program");
+        const std::string preview = QFile::encodeName(temp("p.png")).toStdString();
+        const std::string program = QFile::encodeName(temp("out.nc")).toStdString();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            WatchInterrupts();
+            g_interruptAt = c.interruptAt;
+            OutputFiles outputs({interruptingWrite, ::fsync, interruptingRename, ::fallocate,
+                                 c.linksRefused ? refusedLink : ::link, interruptingExchange});
+            outputs.addFile(preview, {"new preview"});
+            outputs.addFile(program, {"new program"});
+            outputs.commit();
+            for (;;) pause();
+        }
+        const int status = WaitBounded(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_EQ(readBytes(temp("p.png")), c.allNew ? "new preview" : "earlier preview");
+        EXPECT_EQ(readBytes(temp("out.nc")), c.allNew ? "new program" : "earlier program");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"out.nc", "p.png"}));
     }
 }
 

@@ -8,7 +8,8 @@ namespace sparkburn {
 
 // Blocks those signals in the calling thread, and so in every thread it starts afterwards, and
 // takes them on a thread of its own, where the removal is ordinary code that waits for renames
-// in progress. Call first in main, before any other thread starts.
+// in progress. Call first in main, before any other thread starts. Where not even that thread can
+// start, the signals keep their default actions.
 void WatchInterrupts();
 
 }  // namespace sparkburn

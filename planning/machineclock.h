@@ -67,7 +67,7 @@ struct MoveSpan {
         takeZ(z);
         zBeforeLast = zLast;
         zLast = z;
-        zMoves = std::min(zMoves + 1, 2);
+        zMoves += zMoves < 2 ? 1 : 0;
     }
     // The moves of `later` after these.
     void follow(const MoveSpan& later) {
@@ -95,23 +95,19 @@ public:
     void setFeed(double feed) { m_feed = feed; }
     // A G1 move to (x, y, z) at the current feed.
     void moveTo(double x, double y, double z) {
-        const MachineAxes to{x, y, z};
         m_span.takeXY(x, y);
         m_span.takeZ(z);
-        const double distance = MoveDistance(m_position, to);  // mm
-        m_position = to;
-        if (distance == 0) return;
-        if (m_feed <= 0) {
-            ++m_estimate.movesWithoutFeed;
-            return;
-        }
-        m_estimate.seconds += distance / m_feed * 60;
+        advance({x, y, z});
     }
+    // The same along Z or in X and Y alone; each takes only the axes it moves into the span.
     void moveZTo(double z) {
         m_span.takeZMove(z);
-        moveTo(m_position.x, m_position.y, z);
+        advance({m_position.x, m_position.y, z});
     }
-    void moveXYTo(double x, double y) { moveTo(x, y, m_position.z); }
+    void moveXYTo(double x, double y) {
+        m_span.takeXY(x, y);
+        advance({x, y, m_position.z});
+    }
     double z() const { return m_position.z; }
     MachineTimeEstimate estimate() const { return m_estimate; }
     const MoveSpan& span() const { return m_span; }
@@ -121,6 +117,17 @@ public:
     void replay(const MoveRecorder& moves);
 
 private:
+    void advance(const MachineAxes& to) {
+        const double distance = MoveDistance(m_position, to);  // mm
+        m_position = to;
+        if (distance == 0) return;
+        if (m_feed <= 0) {
+            ++m_estimate.movesWithoutFeed;
+            return;
+        }
+        m_estimate.seconds += distance / m_feed * 60;
+    }
+
     MachineAxes m_position;
     double m_feed = 0;  // mm/min; 0 until the first F word
     MachineTimeEstimate m_estimate;

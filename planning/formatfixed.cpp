@@ -317,12 +317,14 @@ std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, in
     const int topBit = b.biasedExponent - 16383;  // 2^topBit <= |value| < 2^(topBit+1)
     // Below 2^(-4(decimals+2)) < 10^-(decimals+2), E <= -decimals-1 and nothing is kept.
     if (topBit < -4 * (decimals + 2)) return writeZero(out, decimals);
-    // Keeps value x 10^decimals, at most 10^(precision+decimals), inside 64 bits.
-    if (topBit > kMaxTopBit || precision + decimals > 19) return 0;
+    if (topBit > kMaxTopBit) return 0;
 
     const PowerStep& step = kPowerSteps[topBit - kMinTopBit];
     int e10 = step.low + (step.reachable && b.significand >= step.threshold ? 1 : 0);
     if (e10 > precision) return 0;  // scientific form: the reference writes it
+    // Keeps value x 10^decimals, below 10^(e10+decimals), inside 64 bits: every precision for
+    // the values coordinates take, the full one of 18 digits included.
+    if (e10 + decimals > 19) return 0;
     const int n = std::min(e10 + decimals, precision);
     if (n < 0) return writeZero(out, decimals);
     std::uint64_t kept = 0;  // value = kept x 10^(e10 - n)

@@ -102,7 +102,8 @@ struct Format {
     int precision;
     int decimals;
 };
-constexpr Format kProgramFormats[] = {{5, 2}, {5, 3}, {4, 1}};
+// The window's words, the test pattern's, and the full form of the controllers' programs.
+constexpr Format kProgramFormats[] = {{5, 2}, {5, 3}, {4, 1}, {18, 2}, {18, 3}};
 
 std::string hexOf(long double v) {
     char text[64];

@@ -14,6 +14,7 @@
 #include "acceleratedtime.h"
 #include "availablememory.h"
 #include "bitmapresolution.h"
+#include "blackplane.h"
 #include "boardsize.h"
 #include "commandline.h"
 #include "coverage.h"
@@ -79,8 +80,9 @@ resolution and spot are at least 1.
       --max-feed MM_PER_MIN  with --acceleration: no move faster than this
       --lf               end the lines in LF instead of CR LF
       --jobs N           run on N threads, 1 to 1024 (default: as many as the
-                           cores this process may use); the output is the same
-                           for every N
+                           cores this process may use, fewer where the memory
+                           does not take the buffers of all); the output is the
+                           same for every N
       --plan PLAN        grid (the default): the program of the Process
                            command; cover: sparks anywhere on the 0.01 mm steps
                            of the words, chosen to burn the most black with the
@@ -425,10 +427,11 @@ void warnOfThreads(std::ostream& err, const Workers& workers, int asked) {
         << "): running " << workers.jobs() << " of " << asked << " jobs\n";
 }
 
-int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
+int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
+           std::uint64_t* countedBytes) {
     const ProgramDialect dialect = dialectFor(options);
     const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
-    Workers workers(jobs);
+    Workers workers(jobs, /*exactly=*/options.jobs > 0);
     warnOfThreads(err, workers, jobs);
     const bool wantUncovered = !options.uncovered.empty();
     QImage uncovered;  // the picture's colours, which the uncovered black is painted over
@@ -480,6 +483,12 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
         source,
         {*canvas, program, events, progress ? &*progress : nullptr, &clock, &workers, &dialect}};
     const FirstProgram first = runFirst(options, ports);
+    if (countedBytes)  // the picture's black pixels, held throughout, and the run's
+        *countedBytes =
+            BlackPlane::byteSize(source.width(), source.height()) + first.summary.countedBytes;
+    if (workers.jobs() < workers.started())
+        err << kProgram << ": warning: running " << workers.jobs() << " of " << workers.started()
+            << " jobs: the buffers of more do not fit in memory\n";
     progress.reset();
     const BurnedArea area =
         burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
@@ -516,9 +525,10 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err) {
+int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err,
+                       std::uint64_t* countedBytes) {
     try {
-        return runJob(options, out, err);
+        return runJob(options, out, err, countedBytes);
     } catch (const NotABitmapError& e) {
         reportError(err, e.what());
         return kExitNotABitmap;
@@ -534,6 +544,10 @@ int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostrea
     } catch (const WriteError& e) {
         reportError(err, e.what());
         return kExitCannotWrite;
+    } catch (const JobsOutOfMemoryError& e) {
+        // --jobs N asked for more than fit: the run does not go on fewer than it was told
+        reportError(err, e.what());
+        return kExitSoftware;
     } catch (const OutOfMemoryError& e) {
         // a picture too large to decode, the run's map, a raster, a program
         reportError(err, e.what());
@@ -563,8 +577,8 @@ int writeText(std::string_view text, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) try {
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   std::uint64_t* countedBytes) try {
     ParsedCommandLine parsed;
     try {
         parsed = ParseCommandLine(arguments);
@@ -582,7 +596,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         case CliAction::Run:
             break;
     }
-    return runReportingErrors(parsed.options, out, err);
+    return runReportingErrors(parsed.options, out, err, countedBytes);
 } catch (const std::bad_alloc&) {
     reportError(err, OutOfMemoryError().what());  // the command line itself, before any run
     return kExitSoftware;

@@ -3,6 +3,7 @@
 // in-process and compare what it prints with the window's output pane.
 
 #include <QStringList>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,7 +28,10 @@ enum ExitStatus : int {
 // `arguments` without the program name, as the bytes the system gave. The program goes to `out`
 // (or --output) only when the run succeeded; messages, the summary and progress go to `err`.
 // Needs a QCoreApplication.
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// With `countedBytes`, a run's memory check sets it to the most it counted the run to hold
+// at once (RunSummary::countedBytes).
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   std::uint64_t* countedBytes = nullptr);
 
 // The same with texts, each given to the system as QFile::encodeName gives it.
 int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err);

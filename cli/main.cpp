@@ -8,8 +8,10 @@
 
 #include "clirun.h"
 #include "interrupts.h"
+#include "largeallocations.h"
 
 int main(int argc, char* argv[]) {
+    sparkburn::SetUpAllocatorForCli();  // before any other thread
     // Before any other thread: an interrupt removes the run's temporaries.
     sparkburn::WatchInterrupts();
     // A reader that goes away (| head) is a failed write, reported and given its exit status,

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "allocationslack.h"
+
 namespace sparkburn {
 
 namespace {
@@ -59,6 +61,17 @@ void ProgramBuffer::giveHeld() {
 void ProgramBuffer::finish() {
     if (m_sink) giveHeld();
     if (m_failure) std::rethrow_exception(m_failure);
+}
+
+std::uint64_t ProgramBuffer::bytesToHold(std::uint64_t lines, std::uint64_t characters,
+                                         std::uint64_t blocks) const {
+    const std::uint64_t text = characters + lines * m_lineEnd.size();
+    if (blocks > 0) {  // the lines in the blocks given, and the header and closing line apart
+        const std::uint64_t few = 2 * (kFewLinesBytes + AllocationSlack(kFewLinesBytes));
+        return m_sink ? few : text + few;
+    }
+    const std::uint64_t own = text / m_blockBytes + 2;
+    return text + m_blockBytes + own * AllocationSlack(m_blockBytes);
 }
 
 void ProgramBuffer::startBlock(std::size_t bytes) {

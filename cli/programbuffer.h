@@ -36,18 +36,13 @@ public:
     bool passesBlocksOn() const override { return static_cast<bool>(m_sink); }
     // Keeps the block as it is, after what came before.
     void appendLines(LineBlock block) override;
-    // The text and its line ends in blocks, with room at the end of the last. Each block may
-    // take 2 MiB more of address space: sparkburn-cli aligns large allocations to huge pages,
-    // which glibc does by reserving the alignment on top (an address-space limit counts it); a
-    // block given whole may also have been rounded up to huge pages.
+    // The text and its line ends: where all come line by line, in blocks of its own with room
+    // at the end of the last, each with the allocator's slack (AllocationSlack); where most
+    // come as blocks, those kept as they are and the header and the
+    // closing line in two small blocks of its own. With a sink and blocks to pass on, only the
+    // two small blocks: the blocks go on as they come.
     std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters,
-                              std::uint64_t blocks) const override {
-        constexpr std::uint64_t kHugePage = std::uint64_t(2) << 20;
-        const std::uint64_t text = characters + lines * m_lineEnd.size();
-        const std::uint64_t own = text / m_blockBytes + 2;
-        return text + m_blockBytes + own * kHugePage + blocks * 2 * kHugePage;
-    }
-
+                              std::uint64_t blocks) const override;
     // The program in order (with a sink, what it still holds), valid until the buffer changes.
     std::vector<std::string_view> pieces() const;
     // Gives the sink what is left, then rethrows its first failure: once the sink has failed,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "allocationslack.h"
 #include "bandhandover.h"
 #include "formatfixed.h"
 #include "workers.h"
@@ -188,23 +189,6 @@ struct Band {
     std::int64_t sparks = 0;
     double level = kHeaderZLevel;
 };
-
-// The sparks of every row, counted on the threads if given.
-std::vector<std::int64_t> rowSparks(const TSparkMap& map, Workers* workers) {
-    std::vector<std::int64_t> counts(static_cast<std::size_t>(map.height()));
-    const auto countRows = [&](Range range) {
-        for (std::int64_t j = range.first; j < range.last; ++j)
-            counts[static_cast<std::size_t>(j)] = map.rowSparks(j);
-    };
-    if (!workers) {
-        countRows({0, map.height()});
-        return counts;
-    }
-    const std::int64_t parts = std::min<std::int64_t>(map.height(), 4 * workers->jobs());
-    workers->forEach(parts,
-                     [&](std::int64_t part) { countRows(PartOf(map.height(), parts, part)); });
-    return counts;
-}
 
 // `count` bands of consecutive rows with about as many sparks each, none without rows.
 std::vector<Band> formBands(const std::vector<std::int64_t>& counts, std::int64_t count) {
@@ -406,6 +390,11 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
     // not given on, so the text held stays a few bands, however the threads are scheduled.
     const std::size_t ahead =
         outputs.pane.passesBlocksOn() ? static_cast<std::size_t>(workers.jobs()) + 1 : bands.size();
+    // Blocks for such a pane are all of the largest band's size, so that each one let go is
+    // taken again for the next band its thread writes and the threads' allocators keep no more.
+    std::int64_t blockSparks = 0;
+    if (outputs.pane.passesBlocksOn())
+        for (const Band& band : bands) blockSparks = std::max(blockSparks, band.sparks);
     BandHandOver handOver(bands.size(), ahead, [&](std::size_t b) {
         if (outputs.clock) {
             outputs.clock->replay(moves[b]);
@@ -418,7 +407,7 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
         const Band& band = bands[b];
         if (band.sparks > 0) {
             LineBlock& block = blocks[b];
-            block = writer.block(band.sparks);
+            block = writer.block(std::max(band.sparks, blockSparks));
             double level = band.level;
             if (outputs.clock) {
                 MoveRecorder& recorder = moves[b];
@@ -463,7 +452,7 @@ void emitBandsAtOnce(const BandWriter& writer, std::vector<Band>& bands, std::in
 void emitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                  const RunOutputs& outputs) {
     Workers* const workers = outputs.parallel();
-    const std::vector<std::int64_t> counts = rowSparks(grid.map, workers);
+    const std::vector<std::int64_t> counts = RowSparks(grid.map, workers);
     std::int64_t sparks = 0;
     for (const std::int64_t c : counts) sparks += c;
     const int precision = outputs.programDialect().precision();
@@ -524,12 +513,31 @@ void emitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
 
 std::int64_t CountSparks(const TSparkMap& map, Workers* workers) {
     std::int64_t count = 0;
-    for (const std::int64_t sparks : rowSparks(map, workers)) count += sparks;
+    for (const std::int64_t sparks : RowSparks(map, workers)) count += sparks;
     return count;
 }
 
-ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
+std::vector<std::int64_t> RowSparks(const TSparkMap& map, Workers* workers) {
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(map.height()));
+    const auto countRows = [&](Range range) {
+        for (std::int64_t j = range.first; j < range.last; ++j)
+            counts[static_cast<std::size_t>(j)] = map.rowSparks(j);
+    };
+    if (!workers) {
+        countRows({0, map.height()});
+        return counts;
+    }
+    const std::int64_t parts = std::min<std::int64_t>(map.height(), 4 * workers->jobs());
+    workers->forEach(parts,
+                     [&](std::int64_t part) { countRows(PartOf(map.height(), parts, part)); });
+    return counts;
+}
+
+ProgramSize ProgramSizeFor(const std::vector<std::int64_t>& rowSparks, std::int32_t columns,
                            std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs) {
+    const auto rows = static_cast<std::int32_t>(rowSparks.size());
+    std::int64_t sparks = 0;
+    for (const std::int64_t c : rowSparks) sparks += c;
     const auto count = static_cast<std::uint64_t>(sparks);
     const ProgramDialect& dialect = outputs.programDialect();
     // The count line with a count of 20 digits at most, the closing lines, the end lines.
@@ -540,19 +548,38 @@ ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32
     for (const std::string_view line : closingTexts) closing += line.size();
     const std::uint64_t characters =
         sparkCharacters(columns, rows, resolution, sparks, burn, dialect.precision());
-    ProgramSize size{3 * count + closingLines, count * characters + closing};
+    ProgramSize size{sparks, 3 * count + closingLines, count * characters + closing};
     if (!writesBands(outputs)) return size;
     const std::uint64_t lineEnd = outputs.pane.lineEnd().size();
     const std::uint64_t sparkBytes = characters + 3 * lineEnd;
-    size.blocks = static_cast<std::uint64_t>(bandCount(sparks, rows, sparkBytes, outputs));
+    // The bands as emission forms them, and the largest block among them.
+    const std::vector<Band> bands =
+        formBands(rowSparks, bandCount(sparks, rows, sparkBytes, outputs));
+    std::int64_t most = 0;
+    for (const Band& band : bands) most = std::max(most, band.sparks);
+    size.blocks = bands.size();
     size.characters += size.blocks * kBandSlack;
-    // The sparks of every row and the bands; with threads, each move's time until the clock
-    // takes them (a bit, and at worst the time, its list grown once from half: 12 bytes), and
-    // every block until the pane does (all of them, for a pane that copies).
+    size.largestBlock = static_cast<std::uint64_t>(most) * sparkBytes + kBandSlack;
+    Workers* const workers = outputs.parallel();
+    const bool passes = outputs.pane.passesBlocksOn();
+    size.blocksAtOnce =
+        !passes ? size.blocks
+                : std::min<std::uint64_t>(size.blocks, workers ? workers->jobs() + 1 : 1);
+    // The sparks of every row and the bands; each block's cost beyond its bytes while it lives,
+    // and the bytes of the blocks in emission's hands: those in flight for a pane that passes
+    // them on, every block until the pane copies it on threads; with threads, each move's time
+    // until the clock takes it (a bit, and at worst the time, its list grown once from half: 12
+    // bytes), for the bands in flight.
     size.workBytes = 8 * static_cast<std::uint64_t>(rows) +
-                     size.blocks * (sizeof(Band) + sizeof(LineBlock) + sizeof(MoveRecorder));
-    if (outputs.parallel()) {
-        if (outputs.clock) size.workBytes += 3 * count * 12 + (3 * count + 63) / 64 * 8;
+                     size.blocks * (sizeof(Band) + sizeof(LineBlock) + sizeof(MoveRecorder)) +
+                     size.blocksAtOnce * AllocationSlack(size.largestBlock);
+    // Blocks let go may stay with the allocator, which trims its top only past twice the largest
+    // chunk it gave back: two blocks more, all of the largest size (see emitBandsAtOnce).
+    if (passes) size.workBytes += (size.blocksAtOnce + 2) * size.largestBlock;
+    if (workers) {
+        const std::uint64_t moves =
+            3 * (passes ? size.blocksAtOnce * static_cast<std::uint64_t>(most) : count);
+        if (outputs.clock) size.workBytes += moves * 12 + (moves + 63) / 64 * 8;
         if (!outputs.pane.keepsBlocks()) size.workBytes += size.characters + size.lines * lineEnd;
     }
     return size;

@@ -3,6 +3,7 @@
 // the preview, and the closing line that counts the sparks.
 
 #include <cstdint>
+#include <vector>
 
 #include "grid.h"
 #include "machineclock.h"
@@ -62,18 +63,28 @@ private:
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                 const RunOutputs& outputs);
 
-// What EmitSparks and MarkSparks will write for `sparks` sparks on a grid of `columns` x `rows`
-// at `resolution` and `burn` into these outputs: the lines, and at most this many characters in all
-// (line ends left out); how many of them come as blocks of lines; and the bytes emission holds of
-// its own meanwhile, beyond the text of every column's X word.
+// What EmitSparks and MarkSparks will write for the sparks of a grid whose rows hold
+// `rowSparks` sparks each, `columns` wide, at `resolution` and `burn`, into these outputs (on
+// the jobs their workers have now): the lines, and at most this many characters in all (line
+// ends left out); how many of them come as blocks of lines, the bytes of the largest block and
+// the most blocks alive at once (written and not yet let go by the pane: for a pane that passes
+// them on, the window of the bands in hand, otherwise all); and the bytes emission holds of its
+// own meanwhile, beyond the text of every column's X word (the blocks in its hands among them,
+// and the allocator's slack on every block alive at once).
 struct ProgramSize {
+    std::int64_t sparks = 0;
     std::uint64_t lines = 0;
     std::uint64_t characters = 0;
     std::uint64_t blocks = 0;
+    std::uint64_t largestBlock = 0;
+    std::uint64_t blocksAtOnce = 0;
     std::uint64_t workBytes = 0;
 };
-ProgramSize ProgramSizeFor(std::int64_t sparks, std::int32_t columns, std::int32_t rows,
+ProgramSize ProgramSizeFor(const std::vector<std::int64_t>& rowSparks, std::int32_t columns,
                            std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs);
+
+// The sparks of every row of the map, counted on the threads if given.
+std::vector<std::int64_t> RowSparks(const TSparkMap& map, Workers* workers);
 
 // The set points of the map, counted on the threads if given.
 std::int64_t CountSparks(const TSparkMap& map, Workers* workers);

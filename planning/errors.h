@@ -12,6 +12,14 @@ public:
     OutOfMemoryError() : std::runtime_error("Out of memory") {}
 };
 
+// The buffers of a run on the job count asked for do not fit in memory, where fewer jobs' would.
+class JobsOutOfMemoryError : public std::runtime_error {
+public:
+    JobsOutOfMemoryError(int jobs, int fitting)
+        : std::runtime_error("Out of memory for " + std::to_string(jobs) + " jobs: at most " +
+                             std::to_string(fitting) + " fit") {}
+};
+
 // A resolution so large that a grid size or a pixel coordinate leaves the 32-bit range.
 class GridTooLargeError : public std::runtime_error {
 public:

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 
+#include "allocationslack.h"
 #include "emission.h"
 #include "errors.h"
 #include "formatfixed.h"
@@ -66,46 +68,84 @@ struct StageBytes {
 
 StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density, int jobs) {
     StageBytes bytes;
-    bytes.grid = TSparkMap::byteSize(size.columns, size.rows);
+    const std::uint64_t map = TSparkMap::byteSize(size.columns, size.rows);
+    bytes.grid = map + AllocationSlack(map);
     if (size.columns == 0 || size.rows == 0) return bytes;  // no points: nothing else is made
     const auto columns = static_cast<std::uint64_t>(size.columns);
     const auto rows = static_cast<std::uint64_t>(size.rows);
-    bytes.grid += 4 * std::max(columns, rows);
+    const std::uint64_t pixels = 4 * std::max(columns, rows);
+    bytes.grid += pixels + AllocationSlack(pixels);
     bytes.sampling = SamplingBytes(width, jobs);
-    if (density >= 2 || DiagonalSpacing(density) >= 2)
+    if (density >= 2 || DiagonalSpacing(density) >= 2) {
         bytes.thinning = columns * ((rows + 63) / 64) * 8;
+        bytes.thinning += AllocationSlack(bytes.thinning);
+    }
     bytes.emission = 25 * columns;
     return bytes;
 }
 
+// Leaves the workers on the most jobs, up to those they run on now, at which what `bytes` says
+// the run will hold fits the limit, and returns that: fewer where the workers may run fewer,
+// otherwise the run stops and says how many would fit; "Out of memory" where not even one fits.
+std::uint64_t fitJobs(Workers* workers, std::uint64_t memoryLimit,
+                      const std::function<std::uint64_t()>& bytes) {
+    if (const std::uint64_t all = bytes(); all <= memoryLimit) return all;
+    if (!workers || workers->jobs() <= 1) throw OutOfMemoryError();
+    const int asked = workers->jobs();
+    int jobs = asked - 1;
+    std::uint64_t fewer = 0;
+    for (; jobs >= 1; --jobs) {
+        workers->useJobs(jobs);
+        if ((fewer = bytes()) <= memoryLimit) break;
+    }
+    if (jobs >= 1 && workers->mayRunFewer()) return fewer;
+    workers->useJobs(asked);
+    if (jobs < 1) throw OutOfMemoryError();
+    throw JobsOutOfMemoryError(asked, jobs);
+}
+
+int jobsOf(const RunOutputs& outputs) {
+    const Workers* workers = outputs.parallel();
+    return workers ? workers->jobs() : 1;
+}
+
 // The map, for sampling to fill, and the pixel coordinate of every grid index. What the run will
-// hold until emission is checked against what it may have before any of it is allocated, so a too
-// fine resolution stops with "Out of memory" before sampling instead of exhausting the machine.
-Grid makeGrid(GridSize size, std::int32_t resolution, const StageBytes& bytes,
-              std::uint64_t memoryLimit) {
-    if (bytes.grid + std::max({bytes.sampling, bytes.thinning, bytes.emission}) > memoryLimit)
-        throw OutOfMemoryError();
-    return MakeGrid(size.columns, size.rows, resolution, NewPoints::Unset);  // sampling fills it
+// hold until emission is checked against what it may have before any of it is allocated (on
+// fewer jobs where that fits and all do not), so a too fine resolution stops with "Out of
+// memory" before sampling instead of exhausting the machine.
+Grid makeGrid(GridSize size, const SourcePicture& source, const TJobParameters& parameters,
+              const RunOutputs& outputs, std::uint64_t memoryLimit, StageBytes& bytes,
+              RunSummary& summary) {
+    summary.countedBytes = fitJobs(outputs.parallel(), memoryLimit, [&] {
+        bytes = stageBytes(size, source.width(), parameters.Density, jobsOf(outputs));
+        return bytes.grid + std::max({bytes.sampling, bytes.thinning, bytes.emission});
+    });
+    bytes = stageBytes(size, source.width(), parameters.Density, jobsOf(outputs));
+    return MakeGrid(size.columns, size.rows, parameters.Resolution, NewPoints::Unset);
 }
 
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
-// it and the canvas to keep the discs, with the grid and emission's buffers, must fit too, or
-// the run stops before emitting. The canvas then makes room for the discs.
+// it and the canvas to keep the discs, with the grid and emission's buffers, must fit too (on
+// fewer jobs, as above), or the run stops before emitting. The canvas then makes room for the
+// discs.
 void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
                         const StageBytes& bytes, const RunOutputs& outputs,
-                        std::uint64_t memoryLimit, bool written) {
+                        std::uint64_t memoryLimit, bool written, RunSummary& summary) {
     if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0 && !written)
         return;  // nothing whose cost is checked
-    const std::int64_t sparks = CountSparks(map, outputs.parallel());
-    const ProgramSize program = ProgramSizeFor(sparks, map.width(), map.height(),
-                                               parameters.Resolution, parameters.Burn, outputs);
-    const std::uint64_t kept =
-        outputs.pane.bytesToHold(program.lines, program.characters, program.blocks) +
-        outputs.preview.bytesToKeep(static_cast<std::uint64_t>(sparks)) +
-        (written ? sizeof(WrittenSpark) * static_cast<std::uint64_t>(sparks) : 0);
-    if (bytes.grid + bytes.emission + program.workBytes + kept > memoryLimit)
-        throw OutOfMemoryError();
-    outputs.preview.expectDiscs(static_cast<std::uint64_t>(sparks));
+    const std::vector<std::int64_t> rows = RowSparks(map, outputs.parallel());
+    std::uint64_t sparks = 0;
+    const std::uint64_t counted = fitJobs(outputs.parallel(), memoryLimit, [&] {
+        const ProgramSize program =
+            ProgramSizeFor(rows, map.width(), parameters.Resolution, parameters.Burn, outputs);
+        sparks = static_cast<std::uint64_t>(program.sparks);
+        const std::uint64_t kept =
+            outputs.pane.bytesToHold(program.lines, program.characters, program.blocks) +
+            outputs.preview.bytesToKeep(sparks) + (written ? sizeof(WrittenSpark) * sparks : 0);
+        return bytes.grid + bytes.emission + program.workBytes + kept;
+    });
+    summary.countedBytes = std::max(summary.countedBytes, counted);
+    outputs.preview.expectDiscs(sparks);
 }
 
 // The hundredths a word with two decimals writes for `value` in FormatFixed's `precision`.
@@ -165,16 +205,15 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit,
     const GridSize size = gridFor(ports.source, parameters, radius);
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
-    const Workers* workers = outputs.parallel();
-    const StageBytes bytes =
-        stageBytes(size, ports.source.width(), parameters.Density, workers ? workers->jobs() : 1);
+    StageBytes bytes;
     // Owns the map and the pixel table; released on return and on every exception below.
-    Grid grid = makeGrid(size, parameters.Resolution, bytes, memoryLimit);
+    Grid grid = makeGrid(size, ports.source, parameters, outputs, memoryLimit, bytes, summary);
     preparePreview(outputs.preview, ports.source);
 
     SampleSparkMap(ports.source, radius, grid, outputs);
     ThinSparkMap(grid, parameters.Density, outputs);
-    checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit, written != nullptr);
+    checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit, written != nullptr,
+                       summary);
     if (written)
         writtenSparks(grid, parameters.Resolution, outputs.programDialect().precision(), *written);
     EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);

@@ -17,6 +17,9 @@ struct RunSummary {
     std::int64_t gridWidth = 0;
     std::int64_t gridHeight = 0;
     std::int64_t sparks = 0;
+    // The most bytes the memory checks counted the run to hold at once (0 where nothing was
+    // checked): the map with a stage's buffers, or, from emission on, with the program's.
+    std::uint64_t countedBytes = 0;
 };
 
 // The whole run, its ten steps in order. Throws on failure (after releasing the map); what it

@@ -91,8 +91,9 @@ public:
     virtual void appendLines(LineBlock block);
     // The bytes the pane will need to take `lines` more lines of `characters` in all (line ends
     // not counted), `blocks` of them given as blocks of lines and the rest line by line, which a
-    // run checks against its memory before it writes them; 0 for a pane that keeps nothing or
-    // whose cost is not to be checked.
+    // run checks against its memory before it writes them (the allocator's slack on the blocks
+    // aside, which the run counts itself); 0 for a pane that keeps nothing or whose cost is not
+    // to be checked.
     virtual std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters,
                                       std::uint64_t blocks) const {
         (void)lines;

@@ -5,17 +5,23 @@
 
 namespace sparkburn {
 
-Workers::Workers(int jobs) {
+Workers::Workers(int jobs, bool exactly) : m_exactly(exactly) {
     const int others = std::max(jobs, 1) - 1;
     m_threads.reserve(static_cast<std::size_t>(others));
     try {
-        for (int t = 0; t < others; ++t) m_threads.emplace_back([this] { serve(); });
+        for (int t = 0; t < others; ++t) m_threads.emplace_back([this, t] { serve(t); });
     } catch (const std::system_error& e) {
         m_unstarted = e.code();  // the run goes on with the threads that did start
     } catch (...) {
         stop();
         throw;
     }
+    m_active = started();
+}
+
+void Workers::useJobs(int jobs) {
+    std::lock_guard lock(m_mutex);
+    m_active = std::clamp(jobs, 1, started());
 }
 
 Workers::~Workers() { stop(); }
@@ -30,11 +36,11 @@ void Workers::stop() noexcept {
     m_threads.clear();
 }
 
-void Workers::serve() {
+void Workers::serve(int index) {
     std::uint64_t seen = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || m_batch != seen; });
+        m_wake.wait(lock, [&] { return m_stopping || (m_batch != seen && index + 1 < m_active); });
         if (m_stopping) return;
         seen = m_batch;
         lock.unlock();
@@ -78,7 +84,7 @@ void Workers::forEach(std::int64_t count, const std::function<void(std::int64_t)
         m_next = 0;
         m_done = 0;
         m_error = nullptr;
-        m_busy = static_cast<int>(m_threads.size());
+        m_busy = m_active - 1;
         ++m_batch;
     }
     m_wake.notify_all();

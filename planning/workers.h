@@ -22,12 +22,23 @@ public:
     // (std::system_error: too many processes, no room for a stack), the ones started so far
     // are all there is, down to the calling thread alone; jobs() says how many, and
     // unstarted() why the others are not. Any other failure (std::bad_alloc) leaves here.
-    explicit Workers(int jobs);
+    // With `exactly`, a run may not go on fewer jobs when the buffers of all would not fit
+    // (mayRunFewer).
+    explicit Workers(int jobs, bool exactly = false);
     ~Workers();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    int jobs() const { return static_cast<int>(m_threads.size()) + 1; }
+    // The threads the batches run on, the calling one included: all started, unless fewer are
+    // asked for (useJobs).
+    int jobs() const { return m_active; }
+    // The most jobs there are: the threads started and the calling one.
+    int started() const { return static_cast<int>(m_threads.size()) + 1; }
+    // From the next batch on, runs on `jobs` of the threads (1 to started()), the rest idle:
+    // fewer threads for a run whose buffers for all would not fit. Not during forEach.
+    void useJobs(int jobs);
+    // Whether a run short of memory may go on fewer jobs than these.
+    bool mayRunFewer() const { return !m_exactly; }
     // The system's reason for the threads asked for and not started; none when all were.
     std::error_code unstarted() const { return m_unstarted; }
 
@@ -45,7 +56,7 @@ public:
 
 private:
     void stop() noexcept;  // ends and joins every thread
-    void serve();
+    void serve(int index);
     void runTasks();
     void fail(std::exception_ptr error);
 
@@ -56,7 +67,9 @@ private:
     std::condition_variable m_finished;  // the caller: every worker has left the batch
     std::uint64_t m_batch = 0;           // counts batches, so a worker takes each once
     bool m_stopping = false;
-    int m_busy = 0;  // workers still inside the current batch
+    bool m_exactly = false;
+    int m_active = 1;  // jobs(); worker t takes batches while t + 1 < m_active
+    int m_busy = 0;    // workers still inside the current batch
 
     // The current batch; written by the caller only while no worker is inside one.
     const std::function<void(std::int64_t)>* m_task = nullptr;

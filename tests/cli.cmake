@@ -21,14 +21,21 @@ add_dependencies(cli_executable_test sparkburn-cli)
 sparkburn_test(coverage_test cli)
 sparkburn_test(boardsize_test cli)
 
-# ...and, with one allocation of a run made to fail at a time, a threaded run of the executable:
+# ...and, with one allocation of a run made to fail at a time (the executable with test hooks),
+# a threaded run:
 # no hang, "Out of memory" and its status, nothing on standard output, no temporary left.
-add_executable(sparkburn-cli-failing failingcli_main.cpp)
-target_link_libraries(sparkburn-cli-failing PRIVATE cli)
+add_executable(sparkburn-cli-probe cli_probe_main.cpp)
+target_link_libraries(sparkburn-cli-probe PRIVATE cli)
 sparkburn_test(cli_allocationfaults_test cli)
 target_compile_definitions(cli_allocationfaults_test PRIVATE
-  SPARKBURN_FAILING_CLI="$<TARGET_FILE:sparkburn-cli-failing>")
-add_dependencies(cli_allocationfaults_test sparkburn-cli-failing)
+  SPARKBURN_CLI_PROBE="$<TARGET_FILE:sparkburn-cli-probe>")
+add_dependencies(cli_allocationfaults_test sparkburn-cli-probe)
+
+# ...and the memory check's figure against the memory a run of it really takes.
+sparkburn_test(cli_memory_test Qt6::Core)
+target_compile_definitions(cli_memory_test PRIVATE
+  SPARKBURN_CLI_PROBE="$<TARGET_FILE:sparkburn-cli-probe>")
+add_dependencies(cli_memory_test sparkburn-cli-probe)
 
 # The --controller grbl programs read as Grbl 1.1 reads them.
 sparkburn_test(grbl_program_test cli)

@@ -1,5 +1,5 @@
 // Threaded runs of sparkburn-cli with one allocation failing at a time, every allocation of the
-// run in turn (sparkburn-cli-failing, see failingcli_main.cpp): each run ends, either as if
+// run in turn (sparkburn-cli-probe, see cli_probe_main.cpp): each run ends, either as if
 // nothing had failed (a failure the run gets over) or with "Out of memory" and status 70,
 // nothing on standard output, the earlier --output file as it was and no temporary beside it.
 
@@ -56,7 +56,7 @@ Child start(const std::vector<std::string>& arguments, long long failAt,
     child.failAt = failAt;
     child.out = captures + "/out." + std::to_string(failAt);
     child.err = captures + "/err." + std::to_string(failAt);
-    std::vector<std::string> strings{SPARKBURN_FAILING_CLI};
+    std::vector<std::string> strings{SPARKBURN_CLI_PROBE};
     for (const std::string& a : arguments) strings.push_back(a == "OUT" ? output : a);
     std::vector<char*> argv;
     for (std::string& s : strings) argv.push_back(s.data());
@@ -73,7 +73,7 @@ Child start(const std::vector<std::string>& arguments, long long failAt,
     if (child.pid == 0) {
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
-        execve(SPARKBURN_FAILING_CLI, argv.data(), envp.data());
+        execve(SPARKBURN_CLI_PROBE, argv.data(), envp.data());
         _exit(127);
     }
     close(outFd);

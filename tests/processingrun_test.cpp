@@ -268,21 +268,44 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Failures, RunFailureTest, testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every job samples into buffers of its own, and all of them must fit.
+// Every job samples into buffers of its own, and all of them must fit: where those of all the
+// jobs do not and fewer jobs' do, the run goes on fewer jobs, or, on workers told to run exactly
+// so many, stops and says how many fit; where not even one job's fit, it is out of memory.
 TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
     const fake::Picture picture(6400, 20, kBlack);
-    for (const int jobs : {1, 8}) {
+    {
         LoggedRun board("1", "1", "3");
         board.pump.alwaysIdle = true;
-        Workers workers(jobs);
+        Workers one(1);
         RunPorts ports = board.ports(picture);
-        ports.outputs.workers = &workers;
-        if (jobs == 1) {
-            EXPECT_NO_THROW(RunProcessing(ports, 8555));
-        } else {
-            EXPECT_THROW(RunProcessing(ports, 8555), OutOfMemoryError);
-        }
+        ports.outputs.workers = &one;
+        EXPECT_NO_THROW(RunProcessing(ports, 8555));
+        EXPECT_THROW(RunProcessing(ports, 8554), OutOfMemoryError);
     }
+    LoggedRun board("1", "1", "3");
+    board.pump.alwaysIdle = true;
+    Workers any(8);
+    RunPorts ports = board.ports(picture);
+    ports.outputs.workers = &any;
+    EXPECT_NO_THROW(RunProcessing(ports, 8555));
+    const int fitting = any.jobs();
+    EXPECT_GE(fitting, 1);
+    EXPECT_LT(fitting, 8);
+    EXPECT_EQ(any.started(), 8);
+
+    LoggedRun exact("1", "1", "3");
+    exact.pump.alwaysIdle = true;
+    Workers eight(8, /*exactly=*/true);
+    RunPorts exactPorts = exact.ports(picture);
+    exactPorts.outputs.workers = &eight;
+    try {
+        RunProcessing(exactPorts, 8555);
+        ADD_FAILURE() << "no failure";
+    } catch (const JobsOutOfMemoryError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Out of memory for 8 jobs: at most " + std::to_string(fitting) + " fit");
+    }
+    EXPECT_EQ(eight.jobs(), 8);
 }
 
 TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {

@@ -63,6 +63,29 @@ TEST(Workers, RethrowsTheFirstFailureAfterEveryStartedTaskHasReturned) {
     EXPECT_EQ(after.load(), 10);
 }
 
+// Fewer jobs than started: the batches run on that many threads, the caller among them, and
+// on all again once asked.
+TEST(Workers, RunsOnFewerJobsWhenAsked) {
+    Workers workers(8);
+    for (const int jobs : {3, 1, 8}) {
+        workers.useJobs(jobs);
+        EXPECT_EQ(workers.jobs(), jobs);
+        EXPECT_EQ(workers.started(), 8);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        std::atomic<int> calls{0};
+        workers.forEach(2000, [&](std::int64_t) {
+            ++calls;
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        EXPECT_EQ(calls.load(), 2000);
+        EXPECT_LE(static_cast<int>(threads.size()), jobs);
+    }
+    workers.useJobs(0);
+    EXPECT_EQ(workers.jobs(), 1);
+}
+
 // Tasks are handed out in increasing order, so a task may block until the one below it has
 // started: were a task handed out before a lower one, every thread could end up waiting for
 // tasks none of them holds, and this would hang.

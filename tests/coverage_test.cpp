@@ -348,7 +348,8 @@ long long coveredOf(const std::string& summary, const std::string& start = "Cove
 }
 
 // With the grid's spark count at the defaults as its budget, the cover plan burns more black on
-// the test boards; without a budget, more than the grid too.
+// the test boards than the grid at the defaults and at resolution 20 (four times the sparks);
+// without a budget, more than the grid too.
 TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
     for (const char* board :
          {"/tests/data/pads.bmp", "/tests/data/pcb_small.bmp", "/examples/board.bmp"}) {
@@ -359,6 +360,11 @@ TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
         const QString name = QStringLiteral(SPARKBURN_SOURCE_DIR) + board;
         ASSERT_EQ(RunCommandLine(QStringList{"--output", temp("grid.nc"), name}, out, err),
                   kExitOk);
+        std::ostringstream fineOut, fineErr;
+        ASSERT_EQ(
+            RunCommandLine(QStringList{"--resolution", "20", "--output", temp("fine.nc"), name},
+                           fineOut, fineErr),
+            kExitOk);
         const std::string grid = lineStartingWith(err.str(), "Grid ");
         const std::string sparks = grid.substr(grid.find(", ") + 2);
         std::ostringstream coverOut, coverErr, freeOut, freeErr;
@@ -372,6 +378,7 @@ TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
                                  freeOut, freeErr),
                   kExitOk);
         EXPECT_GT(coveredOf(coverErr.str()), coveredOf(err.str())) << coverErr.str() << err.str();
+        EXPECT_GE(coveredOf(coverErr.str()), coveredOf(fineErr.str())) << fineErr.str();
         EXPECT_GT(coveredOf(freeErr.str()), coveredOf(err.str())) << freeErr.str();
         EXPECT_EQ(lineStartingWith(coverErr.str(), "Reaching white"), "");
     }

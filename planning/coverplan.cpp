@@ -71,6 +71,38 @@ Lattice latticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t s
     return lattice;
 }
 
+// A bit a pixel in bands of 8 rows, a band's words column by column: the 8 rows' words of the
+// same 64 pixels side by side, a cache line, so that a disc of spot 400 (10 rows) reads 2 or 3
+// lines where a plane row by row reads 10 or more, each a row's width from the next. A row's
+// words are 8 apart (kStride).
+class BandedBits {
+public:
+    static constexpr std::size_t kStride = 8;
+    BandedBits(int width, int height)
+        : m_wordsPerRow(BlackPlane::wordsPerRow(width)),
+          m_words(Bytes(width, height) / sizeof(Word)) {}
+    static std::uint64_t Bytes(std::int64_t width, std::int64_t height) {
+        return static_cast<std::uint64_t>((height + 7) / 8) * kStride *
+               BlackPlane::wordsPerRow(static_cast<int>(width)) * sizeof(Word);
+    }
+    Word* row(std::int64_t y) { return m_words.data() + offset(y); }
+    const Word* row(std::int64_t y) const { return m_words.data() + offset(y); }
+
+private:
+    std::size_t offset(std::int64_t y) const {
+        return static_cast<std::size_t>(y >> 3) * kStride * m_wordsPerRow +
+               static_cast<std::size_t>(y & 7);
+    }
+    std::size_t m_wordsPerRow;
+    std::vector<Word> m_words;
+};
+constexpr std::size_t kStride = BandedBits::kStride;
+
+// Whether pixel x of a banded row is set.
+bool bitAt(const Word* row, std::int64_t x) {
+    return (row[kStride * static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1;
+}
+
 void checkExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot) {
     constexpr std::int64_t kSide = std::int64_t{1} << 21;
     const std::int64_t width = source.width(), height = source.height();
@@ -94,18 +126,20 @@ public:
           m_lattice(lattice),
           m_before(before),
           m_open(source.width(), source.height()),
-          m_black(static_cast<std::size_t>(source.height())),
-          m_words(BlackPlane::wordsPerRow(source.width())) {
+          m_black(source.width(), source.height()),
+          m_words(BlackPlane::wordsPerRow(source.width())),
+          m_tilesAcross((std::int64_t{source.width()} + 7) / 8) {
         m_patterns.makeAll(workers);
-        for (int y = 0; y < source.height(); ++y)
-            m_black[static_cast<std::size_t>(y)] = source.blackRow(y);
         const std::size_t words = BlackPlane::wordsPerRow(source.width());
         for (int y = 0; y < source.height(); ++y) {
             const Word* black = source.blackRow(y);
             const Word* burned = before ? before->blackRow(y) : nullptr;
+            Word* banded = m_black.row(y);
             Word* open = m_open.row(y);
-            for (std::size_t w = 0; w < words; ++w)
-                open[w] = black[w] & (burned ? ~burned[w] : ~Word{0});
+            for (std::size_t w = 0; w < words; ++w) {
+                banded[kStride * w] = black[w];
+                open[kStride * w] = black[w] & (burned ? ~burned[w] : ~Word{0});
+            }
         }
     }
 
@@ -123,8 +157,8 @@ public:
             const std::int64_t first = std::max<std::int64_t>(r->first + dx, 0);
             const std::int64_t last = std::min<std::int64_t>(r->last + dx, width);
             if (first >= last) continue;
-            const Word* black = m_black[static_cast<std::size_t>(y)];
-            const Word* open = m_open.blackRow(static_cast<int>(y));
+            const Word* black = m_black.row(y);
+            const Word* open = m_open.row(y);
             if (last - first <= 64) {  // every row of a spot up to 2.7 mm: one word's worth
                 const std::int64_t length = last - first;
                 const Word mask = length == 64 ? ~Word{0} : (Word{1} << length) - 1;
@@ -134,8 +168,9 @@ public:
             }
             for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w) {
                 const Word bits = spanBits(w, first, last);
-                if (checkWhite && (bits & ~black[w]) != 0) return -1;
-                total += std::popcount(bits & open[w]);
+                const auto at = kStride * static_cast<std::size_t>(w);
+                if (checkWhite && (bits & ~black[at]) != 0) return -1;
+                total += std::popcount(bits & open[at]);
             }
         }
         return total;
@@ -145,8 +180,8 @@ public:
     Word bitsFrom(const Word* row, std::int64_t first) const {
         const auto word = static_cast<std::size_t>(first / 64);
         const int shift = static_cast<int>(first % 64);
-        Word bits = row[word] >> shift;
-        if (shift != 0 && word + 1 < m_words) bits |= row[word + 1] << (64 - shift);
+        Word bits = row[kStride * word] >> shift;
+        if (shift != 0 && word + 1 < m_words) bits |= row[kStride * (word + 1)] << (64 - shift);
         return bits;
     }
 
@@ -156,12 +191,25 @@ public:
     std::int64_t toBurn() const {
         std::int64_t count = 0;
         for (int y = 0; y < m_source.height(); ++y)
-            for (std::size_t w = 0; w < m_words; ++w) count += std::popcount(m_open.blackRow(y)[w]);
+            for (std::size_t w = 0; w < m_words; ++w)
+                count += std::popcount(m_open.row(y)[kStride * w]);
         return count;
     }
 
+    // A pixel's place among counts of a byte a pixel: in tiles of 8 x 8 pixels, a cache line
+    // each, row after row of tiles, so that a disc of spot 400 (10 x 10 pixels) reads about 4
+    // lines, not 10 a row's width apart.
+    static std::uint64_t TiledPixels(std::int64_t width, std::int64_t height) {
+        return static_cast<std::uint64_t>((width + 7) / 8) *
+               static_cast<std::uint64_t>((height + 7) / 8) * 64;
+    }
+    std::size_t tiled(std::int64_t x, std::int64_t y) const {
+        return static_cast<std::size_t>((((y >> 3) * m_tilesAcross + (x >> 3)) << 6) |
+                                        ((y & 7) << 3) | (x & 7));
+    }
+
     // Calls visit(pixel) for every pixel of the spark's disc that was black and not burned
-    // before the plan, as y * width + x.
+    // before the plan, as its tiled place.
     template <class Visit>
     void eachTarget(WrittenSpark spark, Visit visit) const {
         const PlacedDisc placed = m_patterns.at(spark);
@@ -169,12 +217,11 @@ public:
         for (const DiscRow* r = placed.begin; r != placed.end; ++r) {
             const std::int64_t y = r->row + placed.dy;
             if (y < 0 || y >= m_source.height()) continue;
-            const Word* black = m_black[static_cast<std::size_t>(y)];
+            const Word* black = m_black.row(y);
             const Word* burned = m_before ? m_before->blackRow(static_cast<int>(y)) : nullptr;
             const std::int64_t last = std::min<std::int64_t>(r->last + placed.dx, width);
             for (std::int64_t x = std::max<std::int64_t>(r->first + placed.dx, 0); x < last; ++x)
-                if (IsBlackAt(black, x) && !(burned && IsBlackAt(burned, x)))
-                    visit(static_cast<std::size_t>(y * width + x));
+                if (bitAt(black, x) && !(burned && IsBlackAt(burned, x))) visit(tiled(x, y));
         }
     }
 
@@ -187,18 +234,18 @@ public:
             const PixelSpan span = m_disc.columns(spark, y);
             const std::int64_t first = std::max<std::int64_t>(span.first, 0);
             const std::int64_t last = std::min<std::int64_t>(span.last, m_source.width());
-            Word* open = m_open.row(static_cast<int>(y));
+            Word* open = m_open.row(y);
             for (std::int64_t w = first / 64; first < last && w <= (last - 1) / 64; ++w)
-                open[w] &= ~spanBits(w, first, last);
+                open[kStride * static_cast<std::size_t>(w)] &= ~spanBits(w, first, last);
         }
     }
 
-    // Gives back to the black still to burn the pixel `pixel` (y * width + x).
+    // Gives back to the black still to burn the pixel at tiled place `pixel`.
     void unburn(std::size_t pixel) {
-        const auto width = static_cast<std::size_t>(m_source.width());
-        Word* open = m_open.row(static_cast<int>(pixel / width));
-        const std::size_t x = pixel % width;
-        open[x / 64] |= Word{1} << (x % 64);
+        const auto tile = static_cast<std::int64_t>(pixel >> 6);
+        const auto y = 8 * (tile / m_tilesAcross) + static_cast<std::int64_t>((pixel >> 3) & 7);
+        const auto x = static_cast<std::size_t>(8 * (tile % m_tilesAcross)) + (pixel & 7);
+        m_open.row(y)[kStride * (x / 64)] |= Word{1} << (x % 64);
     }
 
     // Calls visit(index, spark) for every candidate whose position lies on a black pixel or
@@ -211,13 +258,13 @@ public:
             const WrittenSpark first = m_lattice.at(j * m_lattice.columns);
             const std::int64_t y = floorDiv(m_disc.unitY(first), pixel);
             const bool inside = !all && y >= 0 && y < m_source.height();
-            const Word* row = inside ? m_black[static_cast<std::size_t>(y)] : nullptr;
+            const Word* row = inside ? m_black.row(y) : nullptr;
             // x = 60 scale a / pixel, a = firstX + step i, moved on without a division
             const std::int64_t stride = 60 * m_disc.frame().scale * m_lattice.step;
             std::int64_t units = m_disc.unitX(first);
             for (std::int64_t i = 0; i < m_lattice.columns; ++i, units += stride) {
                 const std::int64_t x = units / pixel;
-                if (row && x < m_source.width() && !IsBlackAt(row, x)) continue;
+                if (row && x < m_source.width() && !bitAt(row, x)) continue;
                 visit(j * m_lattice.columns + i,
                       WrittenSpark{asWritten(first.x + m_lattice.step * i), first.y});
             }
@@ -229,10 +276,11 @@ private:
     const SparkDisc& m_disc;
     DiscPatterns m_patterns;
     Lattice m_lattice;
-    const BlackPlane* m_before;        // burned before the plan, or null
-    BlackPlane m_open;                 // black not yet burned
-    std::vector<const Word*> m_black;  // the picture's rows, read without a virtual call
-    std::size_t m_words;               // of a row
+    const BlackPlane* m_before;  // burned before the plan, or null
+    BandedBits m_open;           // black not yet burned
+    BandedBits m_black;          // the picture's
+    std::size_t m_words;         // of a row
+    std::int64_t m_tilesAcross;  // tiles of 8 x 8 pixels in a row of them
 };
 
 // Built twice, with the processor's population count where it has one and without; the loader
@@ -439,12 +487,12 @@ std::int64_t nudge(Planner& planner, std::vector<WrittenSpark>& sparks,
 }
 
 // Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
-// how many. `counts` has a byte a pixel.
+// how many. `counts` has a byte a pixel and holds the discs of the first `counted` sparks; the
+// others' are added first, and then it holds the discs of all that are kept.
 std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
-                   std::vector<std::uint8_t>& counts) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (const WrittenSpark spark : sparks)
-        planner.eachTarget(spark, [&](std::size_t p) { ++counts[p]; });
+                   std::vector<std::uint8_t>& counts, std::size_t& counted) {
+    for (std::size_t i = counted; i < sparks.size(); ++i)
+        planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
     std::vector<bool> dropped(sparks.size());
     std::int64_t drops = 0;
     for (std::size_t i = sparks.size(); i-- > 0;) {
@@ -459,6 +507,7 @@ std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
     for (std::size_t i = 0; i < sparks.size(); ++i)
         if (!dropped[i]) sparks[kept++] = sparks[i];
     sparks.resize(kept);
+    counted = kept;
     return drops;
 }
 
@@ -542,7 +591,7 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     if (lattice.columns * lattice.rows >= (std::int64_t{1} << 31))
         throw GridTooLargeError("The picture is too large for a cover plan");
     const std::uint64_t fixed =
-        DiscPatterns::Bytes(disc) + BlackPlane::byteSize(source.width(), source.height());
+        DiscPatterns::Bytes(disc) + 2 * BandedBits::Bytes(source.width(), source.height());
     if (fixed > memoryLimit) throw OutOfMemoryError();
     Planner planner(source, disc, lattice, before, workers);
     const std::int64_t largest = std::min<std::int64_t>(
@@ -563,18 +612,19 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     sparks.reserve(most);
     GainBuckets buckets(largest, entries);
     first.fill(buckets);
-    const std::uint64_t counted =
-        static_cast<std::uint64_t>(source.width()) * static_cast<std::uint64_t>(source.height());
+    const std::uint64_t counted = Planner::TiledPixels(source.width(), source.height());
     const bool pruning = overlapBound(disc, lattice.step) <= 255 && memory + counted <= memoryLimit;
     std::vector<std::uint8_t> counts(pruning ? counted : 0);  // discs over each pixel
     // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
     // and the greedy goes on where it stopped, into the budget the dropped sparks leave.
     GreedyProgress told{progress, settings.maxSparks, planner.toBurn(), 0};
-    // Each step burns more, or as much with fewer sparks, so the rounds end.
+    // Each step burns more, or as much with fewer sparks, so the rounds end. The counts hold the
+    // discs of the first `inCounts` sparks: the greedy adds sparks beyond, the others keep them.
+    std::size_t inCounts = 0;
     for (int swaps = 0, nudges = 0;;) {
         const bool spent = takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
         if (!pruning) break;
-        if (prune(planner, sparks, counts) > 0) continue;
+        if (prune(planner, sparks, counts, inCounts) > 0) continue;
         if (spent && swaps < kSwapRounds && swap(planner, buckets, least, sparks, counts) > 0) {
             ++swaps;
             continue;

@@ -207,17 +207,18 @@ struct RestFigures {
 struct ProgramWords {
     const ProgramDialect& dialect;
     MoveSpan first;
-    std::optional<MoveSpan> rest;
+    const std::vector<WrittenSpark>& firstSparks;
+    std::vector<std::string> restWarnings;
 };
 
 void writeSummary(std::ostream& err, const TextFields& fields, const SourcePicture& source,
                   const RunSummary& summary, PlanKind plan, const ProgramFigures& first,
                   const std::optional<RestFigures>& rest, const ProgramWords& words) {
-    for (const std::string& warning : PrecisionWarnings(words.dialect, words.first))
+    for (const std::string& warning :
+         PrecisionWarnings(words.dialect, summary.parameters.Burn, words.first, words.firstSparks))
         err << kProgram << ": warning: " << warning << '\n';
-    if (words.rest)
-        for (const std::string& warning : PrecisionWarnings(words.dialect, *words.rest))
-            err << kProgram << ": warning: rest pass: " << warning << '\n';
+    for (const std::string& warning : words.restWarnings)
+        err << kProgram << ": warning: rest pass: " << warning << '\n';
     err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
         << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
         << ", Density " << fields.text(ParameterField::Density) << '\n';
@@ -396,7 +397,7 @@ struct RestPass {
     ProgramBuffer program;
     RestFigures figures;
     BurnedArea area;
-    MoveSpan span;
+    std::vector<std::string> warnings;  // of its words' precision
 };
 
 void runRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
@@ -416,7 +417,7 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite,
                             ""};
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
-    rest.span = clock.span();
+    rest.warnings = PrecisionWarnings(dialect, rest.figures.burn, clock.span(), sparks);
 }
 
 // One line when the system would not start every thread asked for: the run goes on with those
@@ -516,7 +517,8 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     std::ostringstream summary;
     writeSummary(summary, fields, source, first.summary, options.plan, figures,
                  rest ? std::optional<RestFigures>(rest->figures) : std::nullopt,
-                 {dialect, clock.span(), rest ? std::optional<MoveSpan>(rest->span) : std::nullopt});
+                 {dialect, clock.span(), first.sparks,
+                  rest ? rest->warnings : std::vector<std::string>()});
     if (!summary) throw std::bad_alloc();  // a string stream fails only when it cannot grow
     const std::string summaryText = std::move(summary).str();
     writeOutputs(options, raster, uncovered, program, rest ? &rest->program : nullptr, streamed,

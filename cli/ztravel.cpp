@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -51,7 +52,7 @@ std::optional<std::string> warningFor(const AxisWords& words) {
 
 std::string ZTravelText(const ProgramDialect& dialect, std::int32_t burn, std::int64_t sparks,
                         const MoveSpan& span) {
-    if (sparks <= 0 || span.zMoves < 2) return "Z travel: no plunges";
+    if (sparks <= 0 || std::isnan(span.zBeforeLast)) return "Z travel: no plunges";
     const long double step = PlungeWriter::Step(burn);
     const double first = wordValue(dialect, PlungeWriter::Lowered(kHeaderZLevel, step));
     const double last = span.zBeforeLast;  // the last spark's plunge
@@ -62,16 +63,28 @@ std::string ZTravelText(const ProgramDialect& dialect, std::int32_t burn, std::i
            (burn > 0 ? " mm of electrode feed" : " mm climbed");
 }
 
-std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, const MoveSpan& span) {
+std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, std::int32_t burn,
+                                           const MoveSpan& span,
+                                           const std::vector<WrittenSpark>& sparks) {
     std::vector<std::string> warnings;
     if (dialect.precision() != kWindowPrecision) return warnings;
-    const auto farthest = [](double low, double high) {
-        return std::fabs(low) > std::fabs(high) ? low : high;
-    };
+    std::int64_t x = 0, y = 0;  // hundredths of a millimetre
+    for (const WrittenSpark spark : sparks) {
+        x = std::max<std::int64_t>(x, std::abs(std::int64_t{spark.x}));
+        y = std::max<std::int64_t>(y, std::abs(std::int64_t{spark.y}));
+    }
+    double z = 11;  // the header's lift
+    if (!std::isnan(span.zBeforeLast)) {
+        const double first = PlungeWriter::Lowered(kHeaderZLevel, PlungeWriter::Step(burn));
+        for (const double end : {wordValue(dialect, first),
+                                 wordValue(dialect, static_cast<long double>(first) + 0.5L),
+                                 span.zBeforeLast, span.zLast})
+            if (std::fabs(end) > std::fabs(z)) z = end;
+    }
     const AxisWords axes[] = {
-        {'X', farthest(span.lowest.x, span.highest.x), 1000, 2},
-        {'Y', farthest(span.lowest.y, span.highest.y), 1000, 2},
-        {'Z', farthest(span.lowest.z, span.highest.z), 100, 3},
+        {'X', static_cast<double>(x) / 100, 1000, 2},
+        {'Y', static_cast<double>(y) / 100, 1000, 2},
+        {'Z', z, 100, 3},
     };
     for (const AxisWords& words : axes)
         if (const auto warning = warningFor(words)) warnings.push_back(*warning);

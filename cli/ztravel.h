@@ -8,6 +8,7 @@
 
 #include "machineclock.h"
 #include "programdialect.h"
+#include "sparkdisc.h"
 
 namespace sparkburn {
 
@@ -20,7 +21,11 @@ std::string ZTravelText(const ProgramDialect& dialect, std::int32_t burn, std::i
 
 // One line for each axis whose words lose digits in the dialect's number form (Z from 100 mm,
 // X and Y from 1000 mm) or turn scientific, saying where and which controllers write them
-// in full; none when every word is whole.
-std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, const MoveSpan& span);
+// in full; none when every word is whole. The X and Y words are the `sparks` as written; the Z
+// words reach farthest at the ends of the chain of levels at `burn`: the header's Z 11, the first
+// spark's plunge and lift, the last's.
+std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, std::int32_t burn,
+                                           const MoveSpan& span,
+                                           const std::vector<WrittenSpark>& sparks);
 
 }  // namespace sparkburn

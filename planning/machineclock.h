@@ -43,45 +43,22 @@ inline double MoveDistance(const MachineAxes& from, const MachineAxes& to) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Where the program's moves go: the lowest and the highest target of each axis (mm), and the
-// targets of the last two moves along Z alone (the last spark's plunge and lift).
+// The targets of the program's last two moves along Z alone, NaN where there were none: the last
+// spark's plunge and lift. (The program's Z levels follow one chain, so its Z words reach
+// farthest at its ends.)
 struct MoveSpan {
-    static constexpr double kNone = std::numeric_limits<double>::infinity();
-    MachineAxes lowest{kNone, kNone, kNone};
-    MachineAxes highest{-kNone, -kNone, -kNone};
-    double zBeforeLast = 0;
-    double zLast = 0;
-    int zMoves = 0;  // of the last two, how many there were
+    double zBeforeLast = std::numeric_limits<double>::quiet_NaN();
+    double zLast = std::numeric_limits<double>::quiet_NaN();
 
-    void takeXY(double x, double y) {
-        lowest.x = std::min(lowest.x, x);
-        highest.x = std::max(highest.x, x);
-        lowest.y = std::min(lowest.y, y);
-        highest.y = std::max(highest.y, y);
-    }
-    void takeZ(double z) {
-        lowest.z = std::min(lowest.z, z);
-        highest.z = std::max(highest.z, z);
-    }
     void takeZMove(double z) {
-        takeZ(z);
         zBeforeLast = zLast;
         zLast = z;
-        zMoves += zMoves < 2 ? 1 : 0;
     }
     // The moves of `later` after these.
     void follow(const MoveSpan& later) {
-        lowest = {std::min(lowest.x, later.lowest.x), std::min(lowest.y, later.lowest.y),
-                  std::min(lowest.z, later.lowest.z)};
-        highest = {std::max(highest.x, later.highest.x), std::max(highest.y, later.highest.y),
-                   std::max(highest.z, later.highest.z)};
-        if (later.zMoves == 2) {
-            zBeforeLast = later.zBeforeLast;
-        } else if (later.zMoves == 1) {
-            zBeforeLast = zLast;
-        }
-        if (later.zMoves > 0) zLast = later.zLast;
-        zMoves = std::min(zMoves + later.zMoves, 2);
+        if (std::isnan(later.zLast)) return;
+        zBeforeLast = std::isnan(later.zBeforeLast) ? zLast : later.zBeforeLast;
+        zLast = later.zLast;
     }
 };
 
@@ -93,21 +70,15 @@ public:
     void setPosition(double x, double y, double z) { m_position = {x, y, z}; }
     // A G1 word F: the feed of this move and the ones after it.
     void setFeed(double feed) { m_feed = feed; }
-    // A G1 move to (x, y, z) at the current feed.
-    void moveTo(double x, double y, double z) {
-        m_span.takeXY(x, y);
-        m_span.takeZ(z);
-        advance({x, y, z});
-    }
-    // The same along Z or in X and Y alone; each takes only the axes it moves into the span.
+    // A G1 move to (x, y, z) at the current feed; only a move along Z alone (moveZTo) counts
+    // as one of the span's Z moves.
+    void moveTo(double x, double y, double z) { advance({x, y, z}); }
+    // The same along Z or in X and Y alone.
     void moveZTo(double z) {
         m_span.takeZMove(z);
         advance({m_position.x, m_position.y, z});
     }
-    void moveXYTo(double x, double y) {
-        m_span.takeXY(x, y);
-        advance({x, y, m_position.z});
-    }
+    void moveXYTo(double x, double y) { advance({x, y, m_position.z}); }
     double z() const { return m_position.z; }
     MachineTimeEstimate estimate() const { return m_estimate; }
     const MoveSpan& span() const { return m_span; }
@@ -150,7 +121,6 @@ public:
         m_feedGiven = true;
     }
     void moveXYTo(double x, double y) {
-        m_span.takeXY(x, y);
         if (m_opening) {
             openXY(x, y);
             return;

@@ -185,6 +185,27 @@ TEST_F(CliTest, ControllersGetTheSameMovesInTheirOwnForm) {
     EXPECT_EQ(run({"--controller=linuxcnc", "--lf", kData + "two_sparks.bmp"}).out, moves + closing);
 }
 
+// A board more than a metre wide: its X words from 1000 mm keep one decimal in the window's form.
+TEST_F(CliTest, WideBoardsXWordsAreWrittenInFullByTheControllers) {
+    QImage wide(24000, 48, QImage::Format_Mono);  // 1016 x 2 mm at 600 dpi
+    wide.fill(1);  // the palette's second colour, black
+    wide.setColor(0, qRgb(255, 255, 255));
+    wide.setColor(1, qRgb(0, 0, 0));
+    wide.setDotsPerMeterX(23622);
+    wide.setDotsPerMeterY(23622);
+    ASSERT_TRUE(wide.save(temp("wide.bmp"), "BMP"));
+    const QStringList job{"--resolution", "1", "--spot", "10", temp("wide.bmp")};
+    const CliResult window = run(job);
+    const CliResult grbl = run(QStringList{"--controller", "grbl"} << job);
+    ASSERT_EQ(window.status, kExitOk) << window.err;
+    ASSERT_EQ(grbl.status, kExitOk) << grbl.err;
+    EXPECT_EQ(linesOf(window.err).front(),
+              "sparkburn-cli: warning: X words reach 1015.00 mm and keep fewer than 2 decimals "
+              "from ±1000 mm on; --controller linuxcnc or grbl writes them in full");
+    EXPECT_EQ(linesOf(grbl.err).front().rfind("Resolution 1,", 0), 0u);
+    EXPECT_NE(grbl.out.find("G1 X1015.00 Y"), std::string::npos);
+}
+
 // A second estimate with acceleration: the program's moves, each from rest to rest; the same
 // whether the program goes to a file as it is made or is kept until the end; the first
 // unchanged.

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -295,11 +296,8 @@ struct Emitted {
 };
 
 bool sameSpan(const MoveSpan& a, const MoveSpan& b) {
-    const auto same = [](const MachineAxes& p, const MachineAxes& q) {
-        return p.x == q.x && p.y == q.y && p.z == q.z;
-    };
-    return same(a.lowest, b.lowest) && same(a.highest, b.highest) &&
-           a.zBeforeLast == b.zBeforeLast && a.zLast == b.zLast && a.zMoves == b.zMoves;
+    const auto same = [](double p, double q) { return p == q || (std::isnan(p) && std::isnan(q)); };
+    return same(a.zBeforeLast, b.zBeforeLast) && same(a.zLast, b.zLast);
 }
 
 // Header, sparks and closing through `pane`, on `jobs` threads, with a clock and a canvas.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -199,6 +200,9 @@ TEST_P(AllocationFaults, EveryFailedAllocationEndsTheRunCleanly) {
         }
         EXPECT_EQ(o.beside, toFile ? "job.nc" : "");
     }
+    std::printf("%s: %lld allocations, %zu runs: %d out of memory, %zu as without the failure\n",
+                GetParam().name, allocations, failAts.size(), outOfMemory,
+                failAts.size() - static_cast<std::size_t>(outOfMemory));
     EXPECT_GT(outOfMemory, allocations / 2);
 }
 

@@ -39,6 +39,16 @@ void* operator new(std::size_t bytes) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
+// As sparkburn-cli's: the nothrow forms go the same way.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
 // A field of /proc/self/status, in bytes; 0 where there is none.
 unsigned long long statusBytes(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");

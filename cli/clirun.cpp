@@ -65,7 +65,7 @@ resolution and spot are at least 1.
                            PNG picture of the picture's size
       --uncovered FILE   write the picture to FILE as a PNG picture with the
                            black pixels that no spark's disc covers in magenta
-      --controller NAME  write the program for NAME: spec (the window's own
+      --controller NAME  write the program for NAME: window (the window's own
                            program, the default), linuxcnc or grbl: the same
                            moves with a feed on the header's lift, the count
                            as an ASCII comment, G92.1 and M2 at the end, LF
@@ -124,7 +124,7 @@ trapezoid of speed (a triangle where a move is too short to reach its feed),
 read from the program as it is written, the G1 moves of those lines included.
 A picture whose file records a resolution more than 1 % off 600 dpi gets a
 warning line that says what size the board will be; the program stays the
-same. Where a Z word reaches 100 mm or an X or Y word 1000 mm, the spec
+same. Where a Z word reaches 100 mm or an X or Y word 1000 mm, the window
 program keeps fewer decimals (and from 100000 mm on turns scientific): a
 warning line says so; linuxcnc and grbl write them in full.
 

@@ -130,7 +130,7 @@ void checkPlan(const CliOptions& options) {
 
 Controller controllerOf(const std::string& value) {
     if (const auto controller = ControllerNamed(value)) return *controller;
-    throw UsageError("option '--controller' needs one of spec, linuxcnc, grbl, not " +
+    throw UsageError("option '--controller' needs one of window, linuxcnc, grbl, not " +
                      quoted(value));
 }
 

@@ -65,7 +65,7 @@ void checkLines(const ProgramDialect& dialect, const std::vector<std::string>& l
 std::string_view ProgramDialect::name() const {
     switch (m_controller) {
         case Controller::Window:
-            return "spec"sv;
+            return "window"sv;
         case Controller::LinuxCnc:
             return "linuxcnc"sv;
         case Controller::Grbl:

@@ -30,7 +30,7 @@ public:
         : m_controller(controller) {}
 
     Controller controller() const { return m_controller; }
-    // The name --controller takes: "spec", "linuxcnc", "grbl".
+    // The name --controller takes: "window", "linuxcnc", "grbl".
     std::string_view name() const;
 
     // The header's lift to Z 11: "G1 Z11", or with the feed a controller needs before it moves.

@@ -170,7 +170,7 @@ TEST_F(CliTest, ControllersGetTheSameMovesInTheirOwnForm) {
         std::string program;
         const char* time;  // the header's lift is counted where it has a feed: 0.6 s
     } cases[] = {
-        {"spec", kTwoSparks, "Machine time about 0:00:02 (1.5 s)"},
+        {"window", kTwoSparks, "Machine time about 0:00:02 (1.5 s)"},
         {"linuxcnc", moves + closing, "Machine time about 0:00:02 (2.1 s)"},
         {"grbl", moves + closing, "Machine time about 0:00:02 (2.1 s)"},
     };
@@ -554,7 +554,7 @@ const ErrorCase kErrorCases[] = {
     {"unknown_controller",
      {"--controller", "fanuc", "%two_sparks.bmp"},
      kExitUsage,
-     "option '--controller' needs one of spec, linuxcnc, grbl, not 'fanuc'"},
+     "option '--controller' needs one of window, linuxcnc, grbl, not 'fanuc'"},
     {"empty_start_gcode_name",
      {"--start-gcode=", "%two_sparks.bmp"},
      kExitUsage,
@@ -587,7 +587,7 @@ const ErrorCase kErrorCases[] = {
     {"control_character_for_any",
      {"--start-gcode", "@nul.nc", "%two_sparks.bmp"},
      kExitLineRefused,
-     "The --start-gcode file \"@nul.nc\", line 1: a control character (--controller spec)"},
+     "The --start-gcode file \"@nul.nc\", line 1: a control character (--controller window)"},
     {"output_device_full",
      {"--output", "/dev/full", "%two_sparks.bmp"},
      kExitCannotWrite,

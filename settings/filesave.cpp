@@ -175,7 +175,8 @@ bool FileReplacement::openTemporary(Fallback fallback) {
         close(probe);
     }
     std::string temporary = folderOf(m_target) + "/." + lastPartOf(m_target) + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    unsigned ticket = 0;
+    const int fd = MakeHeldTemporary(temporary, O_CLOEXEC, ticket);
     if (fd < 0) {
         const int error = errno;
         if (fallback != Fallback::InPlaceWhenNoTemporary || !exists || !refusesNewFiles(error))
@@ -183,7 +184,7 @@ bool FileReplacement::openTemporary(Fallback fallback) {
         return false;
     }
     m_temporary = std::move(temporary);
-    m_temporaryTicket = HoldTemporary(m_temporary);
+    m_temporaryTicket = ticket;
     m_fd = fd;
     if (fchmod(fd, exists ? old.st_mode & 07777 : newFileMode()) != 0) fail(errno);
     if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {

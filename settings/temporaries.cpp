@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -25,11 +26,9 @@ std::mutex g_commitLock;  // taken before g_tableLock where both are
 std::array<Slot, kSlots> g_slots;
 unsigned g_lastTicket = 0;
 
-}  // namespace
-
-unsigned HoldTemporary(const std::string& name) noexcept {
+// With g_tableLock held.
+unsigned enter(const std::string& name) noexcept {
     if (name.size() >= PATH_MAX) return 0;
-    const std::lock_guard<std::mutex> lock(g_tableLock);
     for (Slot& slot : g_slots) {
         if (slot.ticket != 0) continue;
         std::memcpy(slot.name, name.c_str(), name.size() + 1);
@@ -38,6 +37,20 @@ unsigned HoldTemporary(const std::string& name) noexcept {
         return slot.ticket;
     }
     return 0;
+}
+
+}  // namespace
+
+unsigned HoldTemporary(const std::string& name) noexcept {
+    const std::lock_guard<std::mutex> lock(g_tableLock);
+    return enter(name);
+}
+
+int MakeHeldTemporary(std::string& pattern, int flags, unsigned& ticket) noexcept {
+    const std::lock_guard<std::mutex> lock(g_tableLock);
+    const int fd = mkostemp(pattern.data(), flags);
+    ticket = fd >= 0 ? enter(pattern) : 0;
+    return fd;
 }
 
 void ReleaseTemporary(unsigned ticket) noexcept {

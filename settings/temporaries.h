@@ -14,6 +14,11 @@ namespace sparkburn {
 unsigned HoldTemporary(const std::string& name) noexcept;
 void ReleaseTemporary(unsigned ticket) noexcept;  // 0 does nothing
 
+// mkostemp(pattern, flags) with the table held, the name it makes entered at once: an interrupt
+// between the file's making and its entry would leave the file behind. The descriptor, or -1
+// with errno set; `ticket` as HoldTemporary gives it.
+int MakeHeldTemporary(std::string& pattern, int flags, unsigned& ticket) noexcept;
+
 // While one lives, RemoveTemporaries waits, so that files being put in place are found all old
 // or all new.
 class CommitSpan {

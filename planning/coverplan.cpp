@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "discpatterns.h"
 #include "errors.h"
@@ -453,16 +455,103 @@ bool withinLattice(const Lattice& lattice, WrittenSpark spark) {
            spark.y >= bottomY;
 }
 
+// When each tile of 4 x 4 pixels last had a spark's disc put on it or taken off, and when each
+// spark position last had a look, on one clock: a spark whose reach (its disc's pixels and those
+// of every position it may move to) had no disc put on or taken off since its last look sees
+// the same pixels again and stays where it is, so it needs no look.
+class Touches {
+public:
+    static constexpr std::int64_t kTile = 4;  // pixels a side of a tile on the clock
+
+    Touches(const SparkDisc& disc, std::int64_t width, std::int64_t height)
+        : m_disc(disc),
+          m_width(width),
+          m_height(height),
+          m_across((width + kTile - 1) / kTile),
+          m_stamps(static_cast<std::size_t>(m_across * ((height + kTile - 1) / kTile)), 0) {}
+
+    void touch(WrittenSpark spark) { stamp(around(spark, 0)); }
+    // Puts the discs of the sparks in one list and not the other on the clock.
+    void touchChanges(std::vector<WrittenSpark> was, std::vector<WrittenSpark> now) {
+        const auto before = [](WrittenSpark a, WrittenSpark b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        };
+        std::sort(was.begin(), was.end(), before);
+        std::sort(now.begin(), now.end(), before);
+        // two sparks on one position would share a look: neither is skipped
+        for (std::size_t i = 1; i < now.size(); ++i)
+            if (now[i] == now[i - 1]) touch(now[i]);
+        std::vector<WrittenSpark> changed;
+        std::set_symmetric_difference(was.begin(), was.end(), now.begin(), now.end(),
+                                      std::back_inserter(changed), before);
+        for (WrittenSpark spark : changed) touch(spark);
+    }
+    // Whether the spark needs a look: it had none yet, or its reach was touched since. Ticks.
+    bool needsLook(WrittenSpark spark, std::int64_t reach) {
+        const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(spark.x)} << 32) |
+                                  static_cast<std::uint32_t>(spark.y);
+        const auto [at, fresh] = m_looks.try_emplace(key, m_clock);
+        const std::uint32_t last = at->second;
+        at->second = ++m_clock;
+        if (fresh) return true;
+        // the words keep every hundredth below 1000 mm; beyond, always a look
+        if (std::abs(spark.x) + reach >= 99999 || std::abs(spark.y) + reach >= 99999) return true;
+        const Box b = around(spark, reach);
+        for (std::int64_t ty = b.y0 / kTile; ty <= b.y1 / kTile; ++ty)
+            for (std::int64_t tx = b.x0 / kTile; tx <= b.x1 / kTile; ++tx)
+                if (m_stamps[static_cast<std::size_t>(ty * m_across + tx)] >= last) return true;
+        return false;
+    }
+
+private:
+    struct Box {
+        std::int64_t x0, y0, x1, y1;  // pixels, inclusive, within the picture
+        bool empty() const { return x0 > x1 || y0 > y1; }
+    };
+    // The pixels the discs of positions within `reach` hundredths of the spark's may reach, a
+    // pixel more each way, within the picture.
+    Box around(WrittenSpark spark, std::int64_t reach) const {
+        const std::int64_t pixel = 254 * m_disc.frame().scale;
+        const std::int64_t half = (m_disc.radius() + 60 * m_disc.frame().scale * reach) / pixel + 2;
+        const std::int64_t x = floorDiv(m_disc.unitX(spark), pixel);
+        const std::int64_t y = floorDiv(m_disc.unitY(spark), pixel);
+        return clipped({x - half, y - half, x + half, y + half});
+    }
+    Box clipped(Box out) const {
+        out.x0 = std::max<std::int64_t>(out.x0, 0);
+        out.y0 = std::max<std::int64_t>(out.y0, 0);
+        out.x1 = std::min(out.x1, m_width - 1);
+        out.y1 = std::min(out.y1, m_height - 1);
+        if (out.empty()) out = {0, 0, -8, -8};
+        return out;
+    }
+    void stamp(const Box& b) {
+        ++m_clock;
+        for (std::int64_t ty = b.y0 / kTile; ty <= b.y1 / kTile; ++ty)
+            for (std::int64_t tx = b.x0 / kTile; tx <= b.x1 / kTile; ++tx)
+                m_stamps[static_cast<std::size_t>(ty * m_across + tx)] = m_clock;
+    }
+
+    const SparkDisc& m_disc;
+    std::int64_t m_width;
+    std::int64_t m_height;
+    std::int64_t m_across;
+    std::vector<std::uint32_t> m_stamps;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_looks;
+    std::uint32_t m_clock = 0;
+};
+
 // Each spark in turn moves to the position on the words' own steps, within half a lattice step
 // of it, that burns most alone, when that is more than it burns alone where it stands: the
 // lattice between its points, where a spark stands already. How many moved. `counts` holds the
-// discs over each pixel and is kept so.
+// discs over each pixel and is kept so; `touches` is told of every move.
 std::int64_t nudge(Planner& planner, std::vector<WrittenSpark>& sparks,
-                   std::vector<std::uint8_t>& counts) {
+                   std::vector<std::uint8_t>& counts, Touches& touches) {
     const Lattice& lattice = planner.lattice();
     const std::int64_t reach = lattice.step / 2;
     std::int64_t moved = 0;
     for (WrittenSpark& spark : sparks) {
+        if (!touches.needsLook(spark, reach)) continue;
         planner.eachTarget(spark, [&](std::size_t p) {
             if (--counts[p] == 0) planner.unburn(p);
         });
@@ -478,7 +567,11 @@ std::int64_t nudge(Planner& planner, std::vector<WrittenSpark>& sparks,
                     best = near;
                 }
             }
-        moved += !(best == spark);
+        if (!(best == spark)) {
+            ++moved;
+            touches.touch(spark);
+            touches.touch(best);  // so that it has a look from there next time
+        }
         spark = best;
         planner.burnAt(spark);
         planner.eachTarget(spark, [&](std::size_t p) { ++counts[p]; });
@@ -621,6 +714,8 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     // Each step burns more, or as much with fewer sparks, so the rounds end. The counts hold the
     // discs of the first `inCounts` sparks: the greedy adds sparks beyond, the others keep them.
     std::size_t inCounts = 0;
+    Touches touches(disc, source.width(), source.height());
+    std::vector<WrittenSpark> looked;  // the sparks as the last nudges left them
     for (int swaps = 0, nudges = 0;;) {
         const bool spent = takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
         if (!pruning) break;
@@ -629,7 +724,11 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
             ++swaps;
             continue;
         }
-        if (nudges++ == kNudgeRounds || nudge(planner, sparks, counts) == 0) break;
+        if (nudges++ == kNudgeRounds) break;
+        if (nudges > 1) touches.touchChanges(std::move(looked), sparks);
+        const std::int64_t moved = nudge(planner, sparks, counts, touches);
+        looked = sparks;
+        if (moved == 0) break;
     }
     return sparks;
 }

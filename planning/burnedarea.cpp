@@ -13,17 +13,8 @@ namespace {
 
 using Word = std::uint64_t;
 
-// The bits of pixels [first, last) within word w.
-Word spanBits(std::int64_t w, std::int64_t first, std::int64_t last) {
-    const std::int64_t from = std::max<std::int64_t>(first - 64 * w, 0);
-    const std::int64_t to = std::min<std::int64_t>(last - 64 * w, 64);
-    if (from >= to) return 0;
-    const Word high = to == 64 ? ~Word{0} : (Word{1} << to) - 1;
-    return high & ~((Word{1} << from) - 1);
-}
-
 // The words of a row, the bits past the width clear.
-Word rowMask(int width, std::int64_t w) { return spanBits(w, 0, width); }
+Word rowMask(int width, std::int64_t w) { return SpanBits(w, 0, width); }
 
 }  // namespace
 
@@ -45,7 +36,7 @@ bool burnRow(const Word* black, Word* burned, std::int64_t first, std::int64_t l
     last = std::min<std::int64_t>(last, width);
     bool white = false;
     for (std::int64_t w = first / 64; first < last && w <= (last - 1) / 64; ++w) {
-        const Word bits = spanBits(w, first, last);
+        const Word bits = SpanBits(w, first, last);
         burned[w] |= bits;
         if ((bits & ~black[w]) != 0) white = true;
     }

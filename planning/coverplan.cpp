@@ -25,15 +25,6 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b) {
 }
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return (a - floorMod(a, b)) / b; }
 
-// The bits of pixels [first, last) within word w.
-Word spanBits(std::int64_t w, std::int64_t first, std::int64_t last) {
-    const std::int64_t from = std::max<std::int64_t>(first - 64 * w, 0);
-    const std::int64_t to = std::min<std::int64_t>(last - 64 * w, 64);
-    if (from >= to) return 0;
-    const Word high = to == 64 ? ~Word{0} : (Word{1} << to) - 1;
-    return high & ~((Word{1} << from) - 1);
-}
-
 // The hundredths a word writes for a position of `hundredths`: the same below 1000 mm; from
 // there on FormatFixed's five digits keep a tenth, then a millimetre, then fewer.
 std::int32_t asWritten(std::int64_t hundredths) {
@@ -169,7 +160,7 @@ public:
                 continue;
             }
             for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w) {
-                const Word bits = spanBits(w, first, last);
+                const Word bits = SpanBits(w, first, last);
                 const auto at = kStride * static_cast<std::size_t>(w);
                 if (checkWhite && (bits & ~black[at]) != 0) return -1;
                 total += std::popcount(bits & open[at]);
@@ -238,7 +229,7 @@ public:
             const std::int64_t last = std::min<std::int64_t>(span.last, m_source.width());
             Word* open = m_open.row(y);
             for (std::int64_t w = first / 64; first < last && w <= (last - 1) / 64; ++w)
-                open[kStride * static_cast<std::size_t>(w)] &= ~spanBits(w, first, last);
+                open[kStride * static_cast<std::size_t>(w)] &= ~SpanBits(w, first, last);
         }
     }
 

@@ -4,6 +4,7 @@
 // hundredths is the disc of (x mod 127, y mod 127) moved by whole pixels. One disc is made for
 // each of those 127 x 127 phases, when it is first needed, from SparkDisc itself.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,16 @@
 namespace sparkburn {
 
 class Workers;
+
+// The bits of pixels [first, last) within word w of a row of a bit plane (bit x % 64 of word
+// x / 64), where a disc's row meets that word.
+inline std::uint64_t SpanBits(std::int64_t w, std::int64_t first, std::int64_t last) {
+    const std::int64_t from = std::max<std::int64_t>(first - 64 * w, 0);
+    const std::int64_t to = std::min<std::int64_t>(last - 64 * w, 64);
+    if (from >= to) return 0;
+    const std::uint64_t high = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return high & ~((std::uint64_t{1} << from) - 1);
+}
 
 // One row of a disc: pixels [first, last) of row `row`.
 struct DiscRow {

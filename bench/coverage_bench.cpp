@@ -14,7 +14,7 @@
 #include "headlesstabs.h"
 #include "nullports.h"
 #include "picturefile.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "processingrun.h"
 #include "textfields.h"
 #include "workers.h"
@@ -24,9 +24,9 @@ namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
-const PictureSource& board() {
+const PlanePicture& board() {
     static const Picture picture = LoadPictureFile(kBoard);
-    static const PictureSource source(picture);
+    static const PlanePicture source(picture);
     return source;
 }
 

@@ -15,7 +15,7 @@
 #include "headlesstabs.h"
 #include "nullports.h"
 #include "picturefile.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "processingrun.h"
 #include "rastercanvas.h"
 #include "textfields.h"
@@ -27,8 +27,8 @@ namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
-const PictureSource& board() {
-    static const PictureSource source(LoadPictureFile(kBoard));
+const PlanePicture& board() {
+    static const PlanePicture source(LoadPictureFile(kBoard));
     return source;
 }
 

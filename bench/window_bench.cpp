@@ -43,7 +43,7 @@
 #include "memopane.h"
 #include "nullports.h"
 #include "picturefile.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "processingrun.h"
 #include "programmemo.h"
 #include "rastercanvas.h"
@@ -127,7 +127,7 @@ std::string CliProgram(int resolution = 20) {
 // The run the window makes, into a pane that keeps nothing: the same picture, a preview
 // raster of the window's preview size drawn the same way, no pauses.
 double DiscardingRunMs(int resolution, QSize previewSize) {
-    static const PictureSource board(LoadPictureFile(kBoard));
+    static const PlanePicture board(LoadPictureFile(kBoard));
     QImage raster(previewSize, QImage::Format_RGB32);
     raster.fill(Qt::white);
     const Clock::time_point start = Clock::now();
@@ -167,7 +167,7 @@ Responsiveness RunWatched(QAction& make) {
 // The window's run with the window's own pauses and repaints, its fields and tabs, into a pane
 // that keeps nothing: Process without Memo1's share.
 double WindowRunIntoDiscardingPaneMs(const Window& window) {
-    static const PictureSource board(LoadPictureFile(kBoard));
+    static const PlanePicture board(LoadPictureFile(kBoard));
     QWidget& previewView = *window.form->findChild<QWidget*>("Image2");
     QImage raster(previewView.size(), QImage::Format_RGB32);
     raster.fill(Qt::white);

@@ -27,7 +27,7 @@
 #include "nullports.h"
 #include "outputfiles.h"
 #include "picturename.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "planrun.h"
 #include "processingrun.h"
 #include "programdialect.h"
@@ -326,10 +326,10 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
 
 // The picture as the run reads it: its black pixels. With `colours`, the picture's own pixels
 // too, which only the uncovered picture needs.
-PictureSource loadSource(const std::string& name, QImage* colours) {
-    if (!colours) return LoadPictureSourceNamed(name);
+PlanePicture loadSource(const std::string& name, QImage* colours) {
+    if (!colours) return LoadPlanePictureNamed(name);
     Picture picture = LoadPictureNamed(name);
-    PictureSource source(picture);
+    PlanePicture source(picture);
     if (source.isBitmap()) *colours = std::move(picture.image);
     return source;
 }
@@ -436,7 +436,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     warnOfThreads(err, workers, jobs);
     const bool wantUncovered = !options.uncovered.empty();
     QImage uncovered;  // the picture's colours, which the uncovered black is painted over
-    const PictureSource source = loadSource(options.picture, wantUncovered ? &uncovered : nullptr);
+    const PlanePicture source = loadSource(options.picture, wantUncovered ? &uncovered : nullptr);
     if (!source.isBitmap()) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }

@@ -81,8 +81,8 @@ auto loadNamed(const std::string& name, Load load) {
 
 Picture LoadPictureNamed(const std::string& name) { return loadNamed(name, LoadPictureFile); }
 
-PictureSource LoadPictureSourceNamed(const std::string& name) {
-    return loadNamed(name, LoadPictureSourceFile);
+PlanePicture LoadPlanePictureNamed(const std::string& name) {
+    return loadNamed(name, LoadPlanePictureFile);
 }
 
 }  // namespace sparkburn

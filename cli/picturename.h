@@ -4,13 +4,13 @@
 #include <string>
 
 #include "picture.h"
-#include "picturesource.h"
+#include "planepicture.h"
 
 namespace sparkburn {
 
 // As LoadPictureFile, for a name that need not be UTF-8; messages name the file as given.
 Picture LoadPictureNamed(const std::string& name);
-// As LoadPictureSourceFile, likewise.
-PictureSource LoadPictureSourceNamed(const std::string& name);
+// As LoadPlanePictureFile, likewise.
+PlanePicture LoadPlanePictureNamed(const std::string& name);
 
 }  // namespace sparkburn

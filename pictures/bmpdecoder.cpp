@@ -45,7 +45,7 @@
 #include "errors.h"
 #include "hugepages.h"
 #include "picture.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "rgb32.h"
 
 namespace sparkburn {

@@ -132,10 +132,10 @@ Picture LoadPictureFile(const QString& path) {
                    DecodeMetafile(bytesOf(bytes), std::size_t(bytes.size()))};
 }
 
-PictureSource LoadPictureSourceFile(const QString& path) {
-    if (kindOf(path) != u"bmp") return PictureSource(LoadPictureFile(path));
+PlanePicture LoadPlanePictureFile(const QString& path) {
+    if (kindOf(path) != u"bmp") return PlanePicture(LoadPictureFile(path));
     const QByteArray bytes = readPicture(path, BitmapBytesNeeded);
-    return PictureSource(DecodeBitmapBlack(bytesOf(bytes), std::size_t(bytes.size())));
+    return PlanePicture(DecodeBitmapBlack(bytesOf(bytes), std::size_t(bytes.size())));
 }
 
 }  // namespace sparkburn

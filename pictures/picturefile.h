@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "picture.h"
-#include "picturesource.h"
+#include "planepicture.h"
 
 namespace sparkburn {
 
@@ -16,7 +16,7 @@ Picture LoadPictureFile(const QString& path);
 
 // The same file as a run's source, where no colour of the picture is wanted: a bitmap is kept as
 // its black pixels alone, with the same failures.
-PictureSource LoadPictureSourceFile(const QString& path);
+PlanePicture LoadPlanePictureFile(const QString& path);
 
 inline constexpr std::uint64_t kPictureHeadBytes = 4096;
 

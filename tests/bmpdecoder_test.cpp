@@ -16,7 +16,7 @@
 #include "errors.h"
 #include "littleendian.h"
 #include "picture.h"
-#include "picturesource.h"
+#include "planepicture.h"
 
 namespace sparkburn {
 namespace {

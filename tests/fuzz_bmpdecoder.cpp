@@ -10,7 +10,7 @@
 #include "bmpdecoder.h"
 #include "errors.h"
 #include "picture.h"
-#include "picturesource.h"
+#include "planepicture.h"
 
 namespace {
 

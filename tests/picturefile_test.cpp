@@ -19,7 +19,7 @@
 
 #include "metafile.h"
 #include "picturepainting.h"
-#include "picturesource.h"
+#include "planepicture.h"
 
 namespace sparkburn {
 namespace {
@@ -253,7 +253,7 @@ TEST_F(PictureFileTest, BitmapLoadsWhateverTheCaseOfItsExtension) {
     for (const char* name : {"board.bmp", "board2.BMP", "board3.Bmp"}) {
         const Picture picture = LoadPictureFile(write(name, TinyBitmap()));
         EXPECT_EQ(picture.kind, PictureKind::Bitmap) << name;
-        const PictureSource source(picture);
+        const PlanePicture source(picture);
         ASSERT_EQ(source.width(), 2) << name;
         ASSERT_EQ(source.height(), 1) << name;
         EXPECT_EQ(picture.image.pixel(0, 0) & 0xFFFFFF, kBlack) << name;
@@ -266,7 +266,7 @@ TEST_F(PictureFileTest, EmptyBitmapFileIsAnEmptyPicture) {
     Picture picture = LoadPictureFile(write("empty.bmp", {}));
     EXPECT_EQ(picture.kind, PictureKind::Bitmap);
     EXPECT_TRUE(picture.image.isNull());
-    EXPECT_EQ(PictureSource(picture).width(), 0);
+    EXPECT_EQ(PlanePicture(picture).width(), 0);
     PaintSquare(picture, 0, 0);  // a click paints nothing and does not fail
     EXPECT_TRUE(picture.image.isNull());
 }
@@ -277,7 +277,7 @@ TEST_F(PictureFileTest, IconLoadsForShowingButIsNoBitmap) {
         EXPECT_EQ(picture.kind, PictureKind::Icon) << name;
         EXPECT_EQ(picture.image.size(), QSize(32, 8)) << name;
         EXPECT_EQ(picture.image.pixel(3, 3), 0xFF2040C0u) << name;
-        const PictureSource source(picture);
+        const PlanePicture source(picture);
         EXPECT_EQ(source.width(), 32) << name;
         try {
             source.blackRow(0);
@@ -327,7 +327,7 @@ TEST_F(PictureFileTest, MetafilesLoadAsPlaceholdersOfTheirSize) {
             EXPECT_EQ(picture.image.pixel(c.size.width() / 2, c.size.height() / 2), 0xFFFFFFFFu)
                 << c.name;
         }
-        const PictureSource source(picture);
+        const PlanePicture source(picture);
         if (source.height() > 0) {
             EXPECT_THROW(source.blackRow(0), NotABitmapError) << c.name;
         }

@@ -1,6 +1,6 @@
 sparkburn_test(rastercanvas_test pictures)
 sparkburn_test(ellipsespan_test pictures)
-sparkburn_test(picturesource_test pictures)
+sparkburn_test(planepicture_test pictures)
 sparkburn_test(picturepainting_test pictures)
 sparkburn_test(picturefile_test pictures)
 sparkburn_test(availablememory_test pictures)

@@ -13,7 +13,7 @@
 #include "memopane.h"
 #include "nullports.h"
 #include "picturefile.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "processingrun.h"
 #include "programmemo.h"
 #include "storedtext.h"
@@ -205,7 +205,7 @@ TEST_F(RunEditsTest, TheProgramIsTheCommandLinesApartFromTheOperatorsLines) {
     const QStringList program =
         CliProgram({"--resolution", "10", "--burn", "300", "--spot", "400", file});
     ASSERT_GT(program.size(), 2000);
-    const PictureSource source(LoadPictureFile(file));
+    const PlanePicture source(LoadPictureFile(file));
 
     struct Case {
         const char* name;

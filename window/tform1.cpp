@@ -26,7 +26,7 @@
 #include "menubarkey.h"
 #include "picturefile.h"
 #include "picturepainting.h"
-#include "picturesource.h"
+#include "planepicture.h"
 #include "pictureview.h"
 #include "preffile.h"
 #include "processingrun.h"
@@ -350,7 +350,7 @@ void TForm1::Action_MakeExecute() {
     const QScopedValueRollback<bool> busy(m_processing, true);
 
     // The run reads its own copy: a picture opened or painted meanwhile does not disturb it.
-    const PictureSource source(currentSource());
+    const PlanePicture source(currentSource());
     RasterCanvas preview(previewPicture().image);
     WindowFields fields(*Edit_resolution, *Edit_burn, *Edit_Spot, *Edit_Density);
     WindowTabs tabs(TabControl1->bar(), [this] { TabControl1Change(); });
@@ -387,7 +387,7 @@ void TForm1::Button1Click() {
     // Reading a pixel of an empty view first gives it its white picture; with no position to
     // visit nothing is read, and the view stays empty.
     const bool readsPixels = view.width() / 10 > 0 && view.height() / 10 > 0;
-    const PictureSource source(readsPixels ? sourcePicture() : currentSource());
+    const PlanePicture source(readsPixels ? sourcePicture() : currentSource());
     WriteThenShow(*m_pane, [&] { WriteGridTest(view.width(), view.height(), source, *m_pane); });
 }
 

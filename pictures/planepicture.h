@@ -1,5 +1,6 @@
 #pragma once
-// The run's source picture over the picture the window shows or the command line read.
+// The run's source picture (the port SourcePicture) over the picture the window shows or the
+// command line read, held as the plane of its black pixels.
 
 #include <QImage>
 #include <cstdint>
@@ -17,11 +18,11 @@ BlackPlane BlackPixelsOf(const QImage& image);
 // Holds its own copy of the picture's black pixels, made once here, so a picture opened or
 // painted in the window while a run goes on does not disturb that run, and the rows can be read
 // from several threads. blackRow() throws NotABitmapError for icons and metafiles.
-class PictureSource final : public SourcePicture {
+class PlanePicture final : public SourcePicture {
 public:
-    explicit PictureSource(const Picture& picture);
+    explicit PlanePicture(const Picture& picture);
     // A bitmap already read as its black pixels.
-    explicit PictureSource(BlackPlane plane);
+    explicit PlanePicture(BlackPlane plane);
     bool isBitmap() const { return m_bitmap; }
     int width() const override;
     int height() const override;

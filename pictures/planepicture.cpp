@@ -1,4 +1,4 @@
-#include "picturesource.h"
+#include "planepicture.h"
 
 #include <algorithm>
 #include <utility>
@@ -45,20 +45,20 @@ BlackPlane BlackPixelsOf(const QImage& image) {
     return plane;
 }
 
-PictureSource::PictureSource(const Picture& picture)
+PlanePicture::PlanePicture(const Picture& picture)
     : m_bitmap(picture.kind == PictureKind::Bitmap),
       m_width(picture.image.width()),
       m_height(picture.image.height()),
       m_plane(m_bitmap ? BlackPixelsOf(picture.image) : BlackPlane()) {}
 
-PictureSource::PictureSource(BlackPlane plane)
+PlanePicture::PlanePicture(BlackPlane plane)
     : m_width(plane.width()), m_height(plane.height()), m_plane(std::move(plane)) {}
 
-int PictureSource::width() const { return m_width; }
+int PlanePicture::width() const { return m_width; }
 
-int PictureSource::height() const { return m_height; }
+int PlanePicture::height() const { return m_height; }
 
-const std::uint64_t* PictureSource::blackRow(int y) const {
+const std::uint64_t* PlanePicture::blackRow(int y) const {
     if (!m_bitmap) throw NotABitmapError();
     return m_plane.blackRow(y);
 }

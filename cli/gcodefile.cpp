@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "fileerror.h"
 #include "filesave.h"
-#include "fileerrortext.h"
 
 namespace sparkburn {
 

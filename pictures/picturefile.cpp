@@ -13,7 +13,7 @@
 
 #include "availablememory.h"
 #include "bmpdecoder.h"
-#include "fileerrortext.h"
+#include "fileerror.h"
 #include "iconfile.h"
 #include "metafile.h"
 

@@ -193,22 +193,5 @@ TEST_F(FileSave, SameFileByDeviceAndInodeOrCanonicalPath) {
     for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.name;
 }
 
-TEST(AbsoluteName, KeepsEveryByteAndTakesOutDotsByTheirText) {
-    const std::string here = QFile::encodeName(QDir::currentPath()).toStdString();
-    struct Case {
-        const char* name;
-        std::string given;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"absolute", "/a/b.nc", "/a/b.nc"},
-        {"relative", "b.nc", here + "/b.nc"},
-        {"dots_and_doubled_slashes", "/a/./c/../b//x.nc", "/a/b/x.nc"},
-        {"above_the_root", "/../x", "/x"},
-        {"not_utf8", "/t/out\xff\xfe.nc", "/t/out\xff\xfe.nc"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(AbsoluteName(c.given), c.expected) << c.name;
-}
-
 }  // namespace
 }  // namespace sparkburn

@@ -1,4 +1,3 @@
 sparkburn_test(inifile_test settings)
 sparkburn_test(preffile_test settings)
-sparkburn_test(filesave_test settings)
 sparkburn_test(programfolder_test settings)

@@ -10,17 +10,11 @@
 #include <memory>
 #include <utility>
 
-#include "fileerrortext.h"
 #include "temporaries.h"
 
 namespace sparkburn {
 
 namespace {
-
-std::string currentFolder() {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    return cwd ? std::string(cwd.get()) : std::string("/");
-}
 
 // The folder part and the last part of a name, as the system reads it (a folder that is a
 // link may lead anywhere, so ".." is not taken out here).
@@ -57,37 +51,6 @@ mode_t newFileMode() {
 bool refusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
-
-FileError::FileError(std::string_view what, const std::string& name, std::string_view reason)
-    : std::runtime_error(FileErrorText(what, name, reason)) {}
-
-FileError CannotCreate(const std::string& name, int error) {
-    return FileError("Cannot create file", AbsoluteName(name), std::strerror(error));
-}
-
-FileError CannotOpen(const std::string& name, int error) {
-    return FileError("Cannot open file", AbsoluteName(name), std::strerror(error));
-}
-
-std::string AbsoluteName(const std::string& name) {
-    const std::string whole = !name.empty() && name[0] == '/' ? name : currentFolder() + "/" + name;
-    std::vector<std::string_view> parts;
-    std::string_view rest(whole);
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string clean;
-    for (const std::string_view part : parts) clean.append("/").append(part);
-    return clean.empty() ? std::string("/") : clean;
-}
 
 bool WriteAll(int fd, const Pieces& pieces, const SaveCalls& calls) {
     for (const std::string_view piece : pieces) {

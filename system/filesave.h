@@ -2,33 +2,19 @@
 // Saving a file whole or not at all, for pref.ini and the command line's outputs: the new text
 // goes to a temporary beside the file, every write and the flush to disk are checked, and only
 // then is it renamed over the file. File names are bytes as the system takes them (they need
-// not be UTF-8); reasons are the system's own texts (strerror).
+// not be UTF-8); failures are FileError (fileerror.h).
 
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fileerror.h"
+
 namespace sparkburn {
-
-// A file that cannot be read or written: FileErrorText(what, full path, reason).
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-    FileError(std::string_view what, const std::string& name, std::string_view reason);
-};
-
-// "Cannot create file" / "Cannot open file" with the system's text for `error`.
-FileError CannotCreate(const std::string& name, int error);
-FileError CannotOpen(const std::string& name, int error);
-
-// `name` made absolute against the working folder, "." and ".." taken out by their text (as
-// QDir::cleanPath does), every other byte kept.
-std::string AbsoluteName(const std::string& name);
 
 // Swaps what two names hold in one step (renameat2 with RENAME_EXCHANGE).
 int ExchangeNames(const char* a, const char* b);

@@ -1,5 +1,5 @@
-// sparkburn-cli-baseline: the plain-way run of baseline.cpp behind a minimal command line,
-// the yardstick that tools/measure.sh times against sparkburn-cli.
+// sparkburn-cli-baseline: the plain-way run of tests/reference/baseline.cpp behind a minimal
+// command line, the yardstick that tools/measure.sh times against sparkburn-cli.
 //   sparkburn-cli-baseline [--resolution T] [--burn T] [--spot T] [--density T] PICTURE
 
 #include <QCoreApplication>

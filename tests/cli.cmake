@@ -4,7 +4,9 @@ sparkburn_test(cli_test cli)
 # ...and every output of the regression goldens of tests/data/goldens.txt.
 sparkburn_test(goldens_test cli)
 
-# ...and against the plain-way baseline run of the benchmarks, an independent implementation.
+# ...and against the plain-way baseline run of tests/reference, an independent implementation
+# (its field reader checked against the core's first).
+sparkburn_test(baselinefields_test planning baseline)
 sparkburn_test(cli_baseline_test cli baseline)
 
 # ...and, over thousands of random small bitmaps and field texts, whole runs against it.

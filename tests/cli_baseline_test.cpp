@@ -1,5 +1,5 @@
-// sparkburn-cli against the plain-way run of bench/baseline.cpp, which shares nothing with it
-// but the field grammar: Qt's own bitmap reader, one QImage::pixel() per probe, a
+// sparkburn-cli against the plain-way run of tests/reference/baseline.cpp, which shares no code
+// with it: its own field reader, Qt's own bitmap reader, one QImage::pixel() per probe, a
 // vector<vector<bool>> map and snprintf digits. Both must write the same bytes.
 
 #include <gtest/gtest.h>

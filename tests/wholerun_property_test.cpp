@@ -1,4 +1,4 @@
-// Whole runs of sparkburn-cli against the plain-way baseline (bench/baseline.cpp) over thousands
+// Whole runs of sparkburn-cli against the plain-way baseline (tests/reference/) over thousands
 // of random small bitmaps, in every pixel form our decoder reads, with random field texts:
 // parsable or not, hexadecimal, negative, blank. The bitmap is written here byte by byte, and the
 // baseline is given the picture it was made from, so the decoder is checked along with the run.

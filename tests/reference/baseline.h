@@ -8,14 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace sparkburn {
+#include "baselinefields.h"
 
-struct BaselineTexts {
-    std::string resolution = "10";
-    std::string burn = "300";
-    std::string spot = "400";
-    std::string density = "3";
-};
+namespace sparkburn {
 
 // What a run leaves: the program as copied from the output pane (each line followed by
 // `lineEnd`), the field texts as rewritten, the grid and the spark count.
@@ -26,8 +21,8 @@ struct BaselineRun {
     long long gridWidth = 0;
     long long gridHeight = 0;
     long long sparks = 0;
-    long long black = 0;     // black pixels of the picture
-    long long covered = -1;  // of those, the ones a spark's disc burns
+    long long black = 0;          // black pixels of the picture
+    long long covered = -1;       // of those, the ones a spark's disc burns
     long long sparksOnWhite = 0;  // sparks whose disc reaches a white pixel
     long long whiteBurned = 0;    // white pixels burned
 };

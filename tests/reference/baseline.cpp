@@ -7,9 +7,6 @@
 #include <numbers>
 #include <vector>
 
-#include "jobparameters.h"
-#include "textfields.h"
-
 namespace sparkburn {
 namespace {
 
@@ -201,13 +198,11 @@ std::string BaselineFormatFixed(long double value, int precision, int decimals) 
 
 BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
                             std::string_view lineEnd, QImage* preview) {
-    TextFields fields(texts.resolution, texts.burn, texts.spot, texts.density);
-    const TJobParameters p = ReadParameters(fields);
     BaselineRun run;
-    run.fields = {fields.text(ParameterField::Resolution), fields.text(ParameterField::Burn),
-                  fields.text(ParameterField::Spot), fields.text(ParameterField::Density)};
-    const int res = p.Resolution;
-    const long long r = roundEven(p.Spot * 0.5L / 1000 / 25.4L * 600);
+    run.fields = texts;
+    const BaselineParameters p = BaselineReadFields(run.fields);
+    const int res = p.resolution;
+    const long long r = roundEven(p.spot * 0.5L / 1000 / 25.4L * 600);
 
     std::string& out = run.program;
     auto line = [&](const std::string& text) { out += text + std::string(lineEnd); };
@@ -225,7 +220,7 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
             map[j][i] = spotFits(picture, pixelOf(j, res), pixelOf(i, res), r);
 
     const Map candidates = map;
-    thin(map, gw, gh, p.Density);
+    thin(map, gw, gh, p.density);
     if (preview) *preview = drawPreview(picture, candidates, map, res, r);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) run.black += isBlack(picture, x, y) ? 1 : 0;
@@ -241,13 +236,13 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
             const std::string x = BaselineFormatFixed(static_cast<long double>(k) / res, 5, 2);
             words.emplace_back(x, BaselineFormatFixed(y, 5, 2));
             line("G1 X" + x + " Y" + words.back().second + " F4800");
-            zLevel = static_cast<double>(zLevel - static_cast<long double>(p.Burn) / 1000000);
+            zLevel = static_cast<double>(zLevel - static_cast<long double>(p.burn) / 1000000);
             line("G1 Z" + BaselineFormatFixed(zLevel, 5, 3) + " F100");
             line("G1 Z" + BaselineFormatFixed(zLevel + 0.5L, 5, 3) + " F100");
         }
     }
     line(";Искр: " + std::to_string(count));
-    measureBurn(picture, words, gh, res, p.Spot, run);
+    measureBurn(picture, words, gh, res, p.spot, run);
     run.spotRadius = r;
     run.gridWidth = gw;
     run.gridHeight = gh;

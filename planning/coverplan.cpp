@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -66,35 +67,54 @@ Lattice latticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t s
 
 // A bit a pixel in bands of 8 rows, a band's words column by column: the 8 rows' words of the
 // same 64 pixels side by side, a cache line, so that a disc of spot 400 (10 rows) reads 2 or 3
-// lines where a plane row by row reads 10 or more, each a row's width from the next. A row's
-// words are 8 apart (kStride).
+// lines where a plane row by row reads 10 or more, each a row's width from the next. Around the
+// picture lies a margin wider than any disc of a position within the picture reaches (`rows`
+// above and below, `words` left and right, and one word more on the right), so that a disc's
+// words are read and written without a test of the picture's edges. Rows and words are counted
+// from the margin's top left corner.
+struct Margin {
+    std::int64_t rows = 0;
+    std::int64_t words = 0;
+    // The margin of a disc: its reach is at most radius / pixel + 1 pixels from its position.
+    static Margin Of(const SparkDisc& disc) {
+        const std::int64_t reach = disc.radius() / (254 * disc.frame().scale) + 2;
+        return {reach, (reach + 63) / 64};
+    }
+};
+
 class BandedBits {
 public:
     static constexpr std::size_t kStride = 8;
-    BandedBits(int width, int height)
-        : m_wordsPerRow(BlackPlane::wordsPerRow(width)),
-          m_words(Bytes(width, height) / sizeof(Word)) {}
-    static std::uint64_t Bytes(std::int64_t width, std::int64_t height) {
-        return static_cast<std::uint64_t>((height + 7) / 8) * kStride *
-               BlackPlane::wordsPerRow(static_cast<int>(width)) * sizeof(Word);
+    BandedBits(std::int64_t width, std::int64_t height, Margin margin, Word fill)
+        : m_margin(margin),
+          m_across(across(width, margin)),
+          m_words(Bytes(width, height, margin) / sizeof(Word), fill) {}
+    static std::uint64_t Bytes(std::int64_t width, std::int64_t height, Margin margin) {
+        return static_cast<std::uint64_t>((height + 2 * margin.rows + 7) / 8) * kStride *
+               across(width, margin) * sizeof(Word);
     }
-    Word* row(std::int64_t y) { return m_words.data() + offset(y); }
-    const Word* row(std::int64_t y) const { return m_words.data() + offset(y); }
+    std::size_t at(std::int64_t row, std::int64_t word) const {
+        return static_cast<std::size_t>(row >> 3) * kStride * m_across +
+               static_cast<std::size_t>(word) * kStride + static_cast<std::size_t>(row & 7);
+    }
+    // The word of pixel (x, y) of the picture, x >= 0.
+    std::size_t atPixel(std::int64_t x, std::int64_t y) const {
+        return at(y + m_margin.rows, (x >> 6) + m_margin.words);
+    }
+    Word& operator[](std::size_t at) { return m_words[at]; }
+    Word operator[](std::size_t at) const { return m_words[at]; }
+    const std::vector<Word>& words() const { return m_words; }
 
 private:
-    std::size_t offset(std::int64_t y) const {
-        return static_cast<std::size_t>(y >> 3) * kStride * m_wordsPerRow +
-               static_cast<std::size_t>(y & 7);
+    static std::size_t across(std::int64_t width, Margin margin) {
+        return BlackPlane::wordsPerRow(static_cast<int>(width)) +
+               static_cast<std::size_t>(2 * margin.words + 1);
     }
-    std::size_t m_wordsPerRow;
+    Margin m_margin;
+    std::size_t m_across;
     std::vector<Word> m_words;
 };
 constexpr std::size_t kStride = BandedBits::kStride;
-
-// Whether pixel x of a banded row is set.
-bool bitAt(const Word* row, std::int64_t x) {
-    return (row[kStride * static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1;
-}
 
 void checkExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot) {
     constexpr std::int64_t kSide = std::int64_t{1} << 21;
@@ -115,67 +135,79 @@ public:
             const BlackPlane* before, Workers* workers)
         : m_source(source),
           m_disc(disc),
-          m_patterns(disc),
           m_lattice(lattice),
-          m_before(before),
-          m_open(source.width(), source.height()),
-          m_black(source.width(), source.height()),
-          m_words(BlackPlane::wordsPerRow(source.width())),
+          m_margin(Margin::Of(disc)),
+          m_open(source.width(), source.height(), m_margin, 0),
+          m_black(source.width(), source.height(), m_margin, ~Word{0}),
+          m_targets(source.width(), source.height(), m_margin, 0),
           m_tilesAcross((std::int64_t{source.width()} + 7) / 8) {
-        m_patterns.makeAll(workers);
+        if (DiscMasks::Fits(disc)) {
+            m_masks.emplace(disc, workers);
+        } else {
+            m_patterns.emplace(disc);
+            m_patterns->makeAll(workers);
+        }
         const std::size_t words = BlackPlane::wordsPerRow(source.width());
         for (int y = 0; y < source.height(); ++y) {
             const Word* black = source.blackRow(y);
             const Word* burned = before ? before->blackRow(y) : nullptr;
-            Word* banded = m_black.row(y);
-            Word* open = m_open.row(y);
             for (std::size_t w = 0; w < words; ++w) {
-                banded[kStride * w] = black[w];
-                open[kStride * w] = black[w] & (burned ? ~burned[w] : ~Word{0});
+                const std::size_t at = m_open.atPixel(64 * static_cast<std::int64_t>(w), y);
+                const Word inside = SpanBits(static_cast<std::int64_t>(w), 0, source.width());
+                m_black[at] = black[w] | ~inside;  // past the width: outside, free
+                m_open[at] = black[w] & inside & (burned ? ~burned[w] : ~Word{0});
+                m_targets[at] = m_open[at];
             }
         }
     }
 
-    // The black not yet burned that candidate `index` would burn; -1 when it reaches white.
-    // Inline, so that planGain's copies each have it with their own population count.
+    // The bytes a planner of such a picture and disc holds.
+    static std::uint64_t Bytes(std::int64_t width, std::int64_t height, const SparkDisc& disc) {
+        return 3 * BandedBits::Bytes(width, height, Margin::Of(disc)) +
+               (DiscMasks::Fits(disc) ? DiscMasks::Bytes(disc) : DiscPatterns::Bytes(disc));
+    }
+
+    // Calls visit(at, bits, row, word) for each word of the planes that the spark's disc meets
+    // (`at` its place, `row` and `word` from the margin's corner) with the disc's bits in it. A
+    // narrow disc's rows give two words each, the second maybe without bits.
+    template <class Visit>
+    __attribute__((always_inline)) void eachWord(WrittenSpark spark, Visit visit) const {
+        if (m_masks) {
+            const MaskedDisc disc = m_masks->at(spark);
+            const std::int64_t x = disc.left + 64 * m_margin.words;
+            const std::int64_t word = x >> 6;
+            const int shift = static_cast<int>(x & 63);
+            std::int64_t row = disc.top + m_margin.rows;
+            for (std::int32_t r = 0; r < disc.rows; ++r, ++row) {
+                const std::size_t at = m_open.at(row, word);
+                const Word mask = disc.masks[r];
+                visit(at, mask << shift, row, word);
+                visit(at + kStride, (mask >> 1) >> (63 - shift), row, word + 1);
+            }
+            return;
+        }
+        const PlacedDisc placed = m_patterns->at(spark);
+        for (const DiscRow* r = placed.begin; r != placed.end; ++r) {
+            const std::int64_t row = r->row + placed.dy + m_margin.rows;
+            const std::int64_t first = r->first + placed.dx + 64 * m_margin.words;
+            const std::int64_t last = r->last + placed.dx + 64 * m_margin.words;
+            for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w)
+                visit(m_open.at(row, w), SpanBits(w, first, last), row, w);
+        }
+    }
+
+    // The black not yet burned that the spark would burn; -1 when it reaches white (checked
+    // when `checkWhite`). Inline, so that planGain's copies each have it with their own
+    // population count.
     __attribute__((always_inline)) std::int64_t gainHere(WrittenSpark spark,
                                                          bool checkWhite) const {
-        const PlacedDisc placed = m_patterns.at(spark);
-        const std::int64_t dx = placed.dx, dy = placed.dy;
-        const std::int64_t width = m_source.width(), height = m_source.height();
         std::int64_t total = 0;
-        for (const DiscRow* r = placed.begin; r != placed.end; ++r) {
-            const std::int64_t y = r->row + dy;
-            if (y < 0 || y >= height) continue;  // outside the picture: nothing to burn or spare
-            const std::int64_t first = std::max<std::int64_t>(r->first + dx, 0);
-            const std::int64_t last = std::min<std::int64_t>(r->last + dx, width);
-            if (first >= last) continue;
-            const Word* black = m_black.row(y);
-            const Word* open = m_open.row(y);
-            if (last - first <= 64) {  // every row of a spot up to 2.7 mm: one word's worth
-                const std::int64_t length = last - first;
-                const Word mask = length == 64 ? ~Word{0} : (Word{1} << length) - 1;
-                if (checkWhite && (~bitsFrom(black, first) & mask) != 0) return -1;
-                total += std::popcount(bitsFrom(open, first) & mask);
-                continue;
-            }
-            for (std::int64_t w = first / 64; w <= (last - 1) / 64; ++w) {
-                const Word bits = SpanBits(w, first, last);
-                const auto at = kStride * static_cast<std::size_t>(w);
-                if (checkWhite && (bits & ~black[at]) != 0) return -1;
-                total += std::popcount(bits & open[at]);
-            }
-        }
-        return total;
-    }
-
-    // The 64 bits of a row from pixel `first` on; past the row's last word, zeros.
-    Word bitsFrom(const Word* row, std::int64_t first) const {
-        const auto word = static_cast<std::size_t>(first / 64);
-        const int shift = static_cast<int>(first % 64);
-        Word bits = row[kStride * word] >> shift;
-        if (shift != 0 && word + 1 < m_words) bits |= row[kStride * (word + 1)] << (64 - shift);
-        return bits;
+        Word white = 0;
+        eachWord(spark, [&](std::size_t at, Word bits, std::int64_t, std::int64_t) {
+            total += std::popcount(m_open[at] & bits);
+            if (checkWhite) white |= bits & ~m_black[at];
+        });
+        return white != 0 ? -1 : total;
     }
 
     const Lattice& lattice() const { return m_lattice; }
@@ -183,9 +215,7 @@ public:
     // The black pixels still to burn.
     std::int64_t toBurn() const {
         std::int64_t count = 0;
-        for (int y = 0; y < m_source.height(); ++y)
-            for (std::size_t w = 0; w < m_words; ++w)
-                count += std::popcount(m_open.row(y)[kStride * w]);
+        for (const Word word : m_open.words()) count += std::popcount(word);
         return count;
     }
 
@@ -205,40 +235,27 @@ public:
     // before the plan, as its tiled place.
     template <class Visit>
     void eachTarget(WrittenSpark spark, Visit visit) const {
-        const PlacedDisc placed = m_patterns.at(spark);
-        const std::int64_t width = m_source.width();
-        for (const DiscRow* r = placed.begin; r != placed.end; ++r) {
-            const std::int64_t y = r->row + placed.dy;
-            if (y < 0 || y >= m_source.height()) continue;
-            const Word* black = m_black.row(y);
-            const Word* burned = m_before ? m_before->blackRow(static_cast<int>(y)) : nullptr;
-            const std::int64_t last = std::min<std::int64_t>(r->last + placed.dx, width);
-            for (std::int64_t x = std::max<std::int64_t>(r->first + placed.dx, 0); x < last; ++x)
-                if (bitAt(black, x) && !(burned && IsBlackAt(burned, x))) visit(tiled(x, y));
-        }
+        eachWord(spark, [&](std::size_t at, Word bits, std::int64_t row, std::int64_t word) {
+            const std::int64_t x = 64 * (word - m_margin.words), y = row - m_margin.rows;
+            for (Word targets = bits & m_targets[at]; targets != 0; targets &= targets - 1)
+                visit(tiled(x + std::countr_zero(targets), y));
+        });
     }
 
     void burn(std::int64_t index) { burnAt(m_lattice.at(index)); }
 
     void burnAt(WrittenSpark spark) {
-        const PixelSpan rows = m_disc.rows(spark);
-        for (std::int64_t y = std::max<std::int64_t>(rows.first, 0);
-             y < std::min<std::int64_t>(rows.last, m_source.height()); ++y) {
-            const PixelSpan span = m_disc.columns(spark, y);
-            const std::int64_t first = std::max<std::int64_t>(span.first, 0);
-            const std::int64_t last = std::min<std::int64_t>(span.last, m_source.width());
-            Word* open = m_open.row(y);
-            for (std::int64_t w = first / 64; first < last && w <= (last - 1) / 64; ++w)
-                open[kStride * static_cast<std::size_t>(w)] &= ~SpanBits(w, first, last);
-        }
+        eachWord(spark, [&](std::size_t at, Word bits, std::int64_t, std::int64_t) {
+            m_open[at] &= ~bits;
+        });
     }
 
     // Gives back to the black still to burn the pixel at tiled place `pixel`.
     void unburn(std::size_t pixel) {
         const auto tile = static_cast<std::int64_t>(pixel >> 6);
         const auto y = 8 * (tile / m_tilesAcross) + static_cast<std::int64_t>((pixel >> 3) & 7);
-        const auto x = static_cast<std::size_t>(8 * (tile % m_tilesAcross)) + (pixel & 7);
-        m_open.row(y)[kStride * (x / 64)] |= Word{1} << (x % 64);
+        const auto x = 8 * (tile % m_tilesAcross) + static_cast<std::int64_t>(pixel & 7);
+        m_open[m_open.atPixel(x, y)] |= Word{1} << (x % 64);
     }
 
     // Calls visit(index, spark) for every candidate whose position lies on a black pixel or
@@ -251,13 +268,14 @@ public:
             const WrittenSpark first = m_lattice.at(j * m_lattice.columns);
             const std::int64_t y = floorDiv(m_disc.unitY(first), pixel);
             const bool inside = !all && y >= 0 && y < m_source.height();
-            const Word* row = inside ? m_black.row(y) : nullptr;
             // x = 60 scale a / pixel, a = firstX + step i, moved on without a division
             const std::int64_t stride = 60 * m_disc.frame().scale * m_lattice.step;
             std::int64_t units = m_disc.unitX(first);
             for (std::int64_t i = 0; i < m_lattice.columns; ++i, units += stride) {
                 const std::int64_t x = units / pixel;
-                if (row && x < m_source.width() && !bitAt(row, x)) continue;
+                if (inside && x < m_source.width() &&
+                    (m_black[m_black.atPixel(x, y)] >> (x % 64) & 1) == 0)
+                    continue;
                 visit(j * m_lattice.columns + i,
                       WrittenSpark{asWritten(first.x + m_lattice.step * i), first.y});
             }
@@ -267,13 +285,14 @@ public:
 private:
     const SourcePicture& m_source;
     const SparkDisc& m_disc;
-    DiscPatterns m_patterns;
     Lattice m_lattice;
-    const BlackPlane* m_before;  // burned before the plan, or null
-    BandedBits m_open;           // black not yet burned
-    BandedBits m_black;          // the picture's
-    std::size_t m_words;         // of a row
-    std::int64_t m_tilesAcross;  // tiles of 8 x 8 pixels in a row of them
+    Margin m_margin;
+    std::optional<DiscMasks> m_masks;        // the discs of spots up to 2.66 mm
+    std::optional<DiscPatterns> m_patterns;  // of larger ones
+    BandedBits m_open;                       // black not yet burned
+    BandedBits m_black;                      // the picture's, set outside it
+    BandedBits m_targets;                    // black not burned before the plan
+    std::int64_t m_tilesAcross;              // tiles of 8 x 8 pixels in a row of them
 };
 
 // Built twice, with the processor's population count where it has one and without; the loader
@@ -314,7 +333,11 @@ public:
         while (m_top >= least && m_head[std::size_t(m_top)] < 0) --m_top;
         if (m_top < least) return -1;
         const std::int32_t entry = m_head[std::size_t(m_top)];
-        m_head[std::size_t(m_top)] = m_entries[std::size_t(entry)].next;
+        const std::int32_t next = m_entries[std::size_t(entry)].next;
+        m_head[std::size_t(m_top)] = next;
+        // the entries of a list lie anywhere: the next one is on its way while this one's gain
+        // is worked out
+        if (next >= 0) __builtin_prefetch(&m_entries[std::size_t(next)]);
         gain = m_top;
         return entry;
     }
@@ -674,8 +697,7 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
         return sparks;
     if (lattice.columns * lattice.rows >= (std::int64_t{1} << 31))
         throw GridTooLargeError("The picture is too large for a cover plan");
-    const std::uint64_t fixed =
-        DiscPatterns::Bytes(disc) + 2 * BandedBits::Bytes(source.width(), source.height());
+    const std::uint64_t fixed = Planner::Bytes(source.width(), source.height(), disc);
     if (fixed > memoryLimit) throw OutOfMemoryError();
     Planner planner(source, disc, lattice, before, workers);
     const std::int64_t largest = std::min<std::int64_t>(

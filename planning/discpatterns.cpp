@@ -79,4 +79,48 @@ void DiscPatterns::makeFor(const std::vector<WrittenSpark>& sparks, Workers* wor
     });
 }
 
+bool DiscMasks::Fits(const SparkDisc& disc) {
+    // a row's pixels [first, last) lie within 2 R / pixel + 1 of each other
+    const std::int64_t pixel = 254 * disc.frame().scale;
+    return 2 * disc.radius() + pixel <= 64 * pixel;
+}
+
+std::uint64_t DiscMasks::Bytes(const SparkDisc& disc) {
+    return static_cast<std::uint64_t>(DiscPatterns::kPhases) *
+           (rowsAtMost(disc) * 8 + sizeof(Phase));
+}
+
+DiscMasks::DiscMasks(const SparkDisc& disc, Workers* workers)
+    : m_disc(disc),
+      m_slot(rowsAtMost(disc)),
+      m_masks(std::make_unique_for_overwrite<std::uint64_t[]>(
+          static_cast<std::size_t>(DiscPatterns::kPhases) * m_slot)),
+      m_phases(static_cast<std::size_t>(DiscPatterns::kPhases)) {
+    each(DiscPatterns::kPhases, workers, [&](std::int64_t phase) { make(phase); });
+}
+
+void DiscMasks::make(std::int64_t phase) {
+    const WrittenSpark spark{static_cast<std::int32_t>(phase % 127),
+                             static_cast<std::int32_t>(phase / 127)};
+    const PixelSpan span = m_disc.rows(spark);
+    std::int64_t left = 0, top = span.first, rows = 0;
+    bool any = false;
+    for (std::int64_t y = span.first; y < span.last; ++y) {
+        const PixelSpan columns = m_disc.columns(spark, y);
+        if (columns.first >= columns.last) continue;
+        left = any ? std::min(left, columns.first) : columns.first;
+        if (!any) top = y;
+        any = true;
+    }
+    std::uint64_t* masks = m_masks.get() + static_cast<std::size_t>(phase) * m_slot;
+    for (std::int64_t y = top; any && y < span.last; ++y) {
+        const PixelSpan columns = m_disc.columns(spark, y);
+        if (columns.first >= columns.last) break;  // a disc's rows follow each other
+        masks[rows++] = SpanBits(0, columns.first - left, columns.last - left);
+    }
+    m_phases[static_cast<std::size_t>(phase)] = {static_cast<std::int32_t>(top),
+                                                 static_cast<std::int32_t>(left),
+                                                 static_cast<std::int32_t>(rows)};
+}
+
 }  // namespace sparkburn

@@ -82,4 +82,52 @@ private:
     std::vector<std::int32_t> m_counts;  // rows of each phase's disc; -1 until made
 };
 
+// A narrow disc's rows as one word each: bit k of a row's mask is pixel `left` + k of that row,
+// moved as the phase's disc is. For spots up to 2.66 mm, whose discs are at most 64 pixels wide:
+// a row then meets at most two words of a plane, shifted by the same amount in every row.
+struct MaskedDisc {
+    const std::uint64_t* masks;  // top row first
+    std::int32_t rows;
+    std::int64_t top;   // pixels: the first mask's row
+    std::int64_t left;  // pixels: the column of every mask's bit 0
+};
+
+class DiscMasks {
+public:
+    // Whether every disc of this spot and frame is at most 64 pixels wide.
+    static bool Fits(const SparkDisc& disc);
+    // The bytes the masks of such a disc take.
+    static std::uint64_t Bytes(const SparkDisc& disc);
+
+    // Makes every phase's masks, on `workers` when given. Throws std::bad_alloc.
+    DiscMasks(const SparkDisc& disc, Workers* workers);
+    DiscMasks(const DiscMasks&) = delete;
+    DiscMasks& operator=(const DiscMasks&) = delete;
+
+    MaskedDisc at(WrittenSpark spark) const {
+        const std::int64_t phaseX = floorMod(spark.x), phaseY = floorMod(spark.y);
+        const auto phase = static_cast<std::size_t>(phaseY * 127 + phaseX);
+        const Phase& p = m_phases[phase];
+        return {m_masks.get() + phase * m_slot, p.rows, p.top - 30 * ((spark.y - phaseY) / 127),
+                p.left + 30 * ((spark.x - phaseX) / 127)};
+    }
+
+private:
+    struct Phase {
+        std::int32_t top = 0;
+        std::int32_t left = 0;
+        std::int32_t rows = 0;
+    };
+    static std::int64_t floorMod(std::int64_t a) {
+        const std::int64_t r = a % 127;
+        return r < 0 ? r + 127 : r;
+    }
+    void make(std::int64_t phase);
+
+    const SparkDisc& m_disc;
+    std::size_t m_slot;  // rows a disc may have
+    std::unique_ptr<std::uint64_t[]> m_masks;
+    std::vector<Phase> m_phases;
+};
+
 }  // namespace sparkburn

@@ -260,7 +260,8 @@ void checkNotEmpty(const std::string& name, const SourcePicture& source) {
 // A white raster of the picture's size for --preview; the run paints it all.
 QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
     checkNotEmpty(options.preview, source);
-    CheckMemoryFor(std::uint64_t(source.width()) * std::uint64_t(source.height()) * 4);
+    CheckMemoryFor(std::uint64_t(source.width()) * std::uint64_t(source.height()) * 4,
+                   AvailableMemoryBytes());
     QImage raster(source.width(), source.height(), QImage::Format_RGB32);
     if (raster.isNull()) {
         throw OutOfMemoryError();
@@ -387,7 +388,8 @@ FirstProgram runFirst(const CliOptions& options, const RunPorts& ports) {
 BurnedArea burnedBy(const SourcePicture& source, SparkFrame frame, std::int32_t spot,
                     const std::vector<WrittenSpark>& sparks, Workers& workers) {
     const SparkDisc disc(frame, spot);
-    CheckMemoryFor(BurnedAreaBytes(source.width(), source.height(), disc, sparks.size()));
+    CheckMemoryFor(BurnedAreaBytes(source.width(), source.height(), disc, sparks.size()),
+                   AvailableMemoryBytes());
     return BurnSparks(source, disc, sparks, &workers);
 }
 

@@ -4,13 +4,13 @@
 // (13 MB there). With 4 KiB pages each of them costs thousands of page faults; an allocation
 // of a huge page or more is therefore aligned to huge pages and advised to use them.
 
-#include "largeallocations.h"
-
 #include <new>
+
+#include "largeallocation.h"
 
 void* operator new(std::size_t bytes) {
     for (;;) {
-        if (void* block = sparkburn::AllocateForCli(bytes)) return block;
+        if (void* block = sparkburn::TryAllocateLarge(bytes)) return block;
         const std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();

@@ -506,7 +506,7 @@ private:
 };
 
 BlackPlane decodeMonoBlack(const std::uint8_t* data, const Layout& layout) {
-    CheckMemoryFor(BlackPlane::byteSize(layout.width, layout.height));
+    CheckMemoryFor(BlackPlane::byteSize(layout.width, layout.height), AvailableMemoryBytes());
     BlackPlane plane;
     try {
         plane = BlackPlane(int(layout.width), int(layout.height));
@@ -566,7 +566,7 @@ QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
     if (size < kFileHeaderSize) throw PictureFileError("Stream read error");
     if (data[0] != 'B' || data[1] != 'M') notValid();
     const Layout layout = readLayout(data, size);
-    CheckMemoryFor(std::uint64_t(layout.width * layout.height) * 4);
+    CheckMemoryFor(std::uint64_t(layout.width * layout.height) * 4, AvailableMemoryBytes());
     QImage image(int(layout.width), int(layout.height), QImage::Format_RGB32);
     if (image.isNull()) throw OutOfMemoryError();
     AdviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));

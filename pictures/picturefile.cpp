@@ -13,6 +13,7 @@
 
 #include "availablememory.h"
 #include "bmpdecoder.h"
+#include "errors.h"
 #include "fileerror.h"
 #include "iconfile.h"
 #include "metafile.h"
@@ -91,7 +92,8 @@ QByteArray readPicture(const QString& path, BytesNeeded needed) {
     std::uint64_t want = kPictureHeadBytes;
     for (;;) {
         // never more than the file holds; what the buffer will hold is checked before it grows
-        CheckMemoryFor(std::min<std::uint64_t>(want, std::uint64_t(status.st_size)));
+        CheckMemoryFor(std::min<std::uint64_t>(want, std::uint64_t(status.st_size)),
+                       AvailableMemoryBytes());
         if (!readUpTo(file.get(), bytes, want, path)) break;
         const std::uint64_t next = needed(bytesOf(bytes), std::size_t(bytes.size()));
         if (next <= want) {

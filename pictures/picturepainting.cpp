@@ -23,7 +23,7 @@ void PaintSquare(Picture& picture, int x, int y) {
 
 Picture WhitePicture(int width, int height) {
     if (width <= 0 || height <= 0) return Picture{};
-    CheckMemoryFor(std::uint64_t(width) * std::uint64_t(height) * 4);
+    CheckMemoryFor(std::uint64_t(width) * std::uint64_t(height) * 4, AvailableMemoryBytes());
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) throw OutOfMemoryError();
     image.fill(Rgb32(kWhite));

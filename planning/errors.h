@@ -1,6 +1,7 @@
 #pragma once
 // Failures of a processing run. Each carries the exact message the operator sees.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,12 @@ class OutOfMemoryError : public std::runtime_error {
 public:
     OutOfMemoryError() : std::runtime_error("Out of memory") {}
 };
+
+// Throws OutOfMemoryError when `bytes` are more than `available` (the front ends give
+// AvailableMemoryBytes(), system/availablememory.h).
+inline void CheckMemoryFor(std::uint64_t bytes, std::uint64_t available) {
+    if (bytes > available) throw OutOfMemoryError();
+}
 
 // The buffers of a run on the job count asked for do not fit in memory, where fewer jobs' would.
 class JobsOutOfMemoryError : public std::runtime_error {

@@ -123,8 +123,8 @@ TEST(CgroupMemoryLeft, LimitsOfTheCgroupAndItsParents) {
 TEST(CheckMemoryFor, ThrowsTheOutOfMemoryTypeAboveWhatIsLeft) {
     EXPECT_NO_THROW(CheckMemoryFor(100, 100));
     EXPECT_THROW(CheckMemoryFor(101, 100), OutOfMemoryError);
-    EXPECT_THROW(CheckMemoryFor(UINT64_MAX), OutOfMemoryError);
-    EXPECT_NO_THROW(CheckMemoryFor(1 << 20));
+    EXPECT_THROW(CheckMemoryFor(UINT64_MAX, AvailableMemoryBytes()), OutOfMemoryError);
+    EXPECT_NO_THROW(CheckMemoryFor(1 << 20, AvailableMemoryBytes()));
 }
 
 // Lowers a soft resource limit for one scope.

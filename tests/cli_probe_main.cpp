@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clirun.h"
+#include "largeallocation.h"
 #include "largeallocations.h"
 
 namespace {
@@ -32,7 +33,7 @@ long long g_failAt = 0;  // 0: never
 void* operator new(std::size_t bytes) {
     if (g_counting.load(std::memory_order_relaxed) && g_calls.fetch_add(1) + 1 == g_failAt)
         throw std::bad_alloc();
-    if (void* block = sparkburn::AllocateForCli(bytes)) return block;
+    if (void* block = sparkburn::TryAllocateLarge(bytes)) return block;
     throw std::bad_alloc();
 }
 

@@ -4,8 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "hugepages.h"
-
 namespace sparkburn {
 namespace {
 
@@ -18,22 +16,7 @@ constexpr LineStore::Entry Pack(std::uint64_t block, std::uint64_t offset, std::
     return (block << (kOffsetBits + kLengthBits)) | (offset << kLengthBits) | length;
 }
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 }  // namespace
-
-void* AllocateLarge(std::size_t bytes) {
-    void* block = nullptr;
-    if (bytes >= kHugePage && bytes <= SIZE_MAX - kHugePage) {
-        const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        block = std::aligned_alloc(kHugePage, rounded);
-        if (block) AdviseHugePages(block, rounded);
-    } else {
-        block = std::malloc(bytes == 0 ? 1 : bytes);
-    }
-    if (!block) throw std::bad_alloc();
-    return block;
-}
 
 LineStore::LineStore() : m_lines(1, Entry{0}) {}
 

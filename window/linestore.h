@@ -12,21 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
 
-namespace sparkburn {
+#include "largeallocation.h"  // the text blocks: filled once from end to end, on huge pages
 
-// Memory for the text blocks, which are filled once from end to end: from a huge page up,
-// aligned to huge pages and advised to use them, which saves most of their page faults.
-void* AllocateLarge(std::size_t bytes);
-struct FreeLarge {
-    void operator()(void* block) const noexcept { std::free(block); }
-};
+namespace sparkburn {
 
 class LineStore {
 public:

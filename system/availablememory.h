@@ -1,11 +1,11 @@
 #pragma once
 // How much more memory the process may take before the system refuses it or kills it. Every
 // stage that holds something large (the picture, the preview, the run's map and its copies, the
-// program text) checks its size against this before it allocates, so a job too large for the
-// machine stops with "Out of memory" instead of being killed.
+// program text) checks its size against this before it allocates (CheckMemoryFor, beside
+// OutOfMemoryError in planning/errors.h), so a job too large for the machine stops with "Out of
+// memory" instead of being killed.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace sparkburn {
@@ -22,10 +22,5 @@ std::uint64_t AvailableMemoryBytes();
 // where the cgroup file systems are mounted (v2 at `root` or `root`/unified, v1 at `root`/memory).
 // UINT64_MAX when no limit is set or none can be read.
 std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, std::string_view root);
-
-// Throws OutOfMemoryError when `bytes` are more than `available`.
-void CheckMemoryFor(std::uint64_t bytes, std::uint64_t available);
-// ...than AvailableMemoryBytes().
-void CheckMemoryFor(std::uint64_t bytes);
 
 }  // namespace sparkburn

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "errors.h"
-
 namespace sparkburn {
 
 // Everything here works in fixed buffers on the stack: it is asked when memory may be short,
@@ -210,11 +208,5 @@ std::uint64_t AvailableMemoryBytes() {
                      leftUnderLimit(RLIMIT_DATA, vmData < 0 ? -1 : vmData * 1024),
                      CgroupMemoryLeft(SmallFile("/proc/self/cgroup").text(), "/sys/fs/cgroup")});
 }
-
-void CheckMemoryFor(std::uint64_t bytes, std::uint64_t available) {
-    if (bytes > available) throw OutOfMemoryError();
-}
-
-void CheckMemoryFor(std::uint64_t bytes) { CheckMemoryFor(bytes, AvailableMemoryBytes()); }
 
 }  // namespace sparkburn

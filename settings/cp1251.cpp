@@ -27,7 +27,7 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     u'\u0448', u'\u0449', u'\u044A', u'\u044B', u'\u044C', u'\u044D', u'\u044E', u'\u044F',
 };
 
-char encodeChar(char32_t c) {
+char EncodeChar(char32_t c) {
     if (c < 0x80) return static_cast<char>(c);
     // А..я are one run in both tables.
     if (c >= 0x0410 && c <= 0x044F) return static_cast<char>(0xC0 + (c - 0x0410));
@@ -39,7 +39,7 @@ char encodeChar(char32_t c) {
 
 }  // namespace
 
-QString decodeCp1251(QByteArrayView bytes) {
+QString DecodeCp1251(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());
     for (char b : bytes) {
@@ -49,10 +49,10 @@ QString decodeCp1251(QByteArrayView bytes) {
     return text;
 }
 
-QByteArray encodeCp1251(QStringView text) {
+QByteArray EncodeCp1251(QStringView text) {
     QByteArray bytes;
     bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4()) bytes.append(encodeChar(c));
+    for (char32_t c : text.toUcs4()) bytes.append(EncodeChar(c));
     return bytes;
 }
 

@@ -10,9 +10,9 @@ namespace sparkburn {
 
 // Every byte has a character: the one unassigned byte 0x98 becomes U+0098, so decoding and
 // encoding again gives back the same bytes.
-QString decodeCp1251(QByteArrayView bytes);
+QString DecodeCp1251(QByteArrayView bytes);
 
 // A character the code page cannot hold (one code point, even outside the BMP) becomes "?".
-QByteArray encodeCp1251(QStringView text);
+QByteArray EncodeCp1251(QStringView text);
 
 }  // namespace sparkburn

@@ -13,17 +13,17 @@ namespace {
 
 // Blanks and control characters; the cut runs up to the space, so DEL and NBSP stay. In
 // Windows-1251 these are the bytes up to 0x20 and nothing else.
-bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // Plain pointer loops: a file of millions of short lines spends its time here.
-inline QByteArrayView trimmed(const char* begin, const char* end) {
-    while (begin < end && isTrimmed(*begin)) ++begin;
-    while (end > begin && isTrimmed(end[-1])) --end;
+inline QByteArrayView Trimmed(const char* begin, const char* end) {
+    while (begin < end && IsTrimmed(*begin)) ++begin;
+    while (end > begin && IsTrimmed(end[-1])) --end;
     return QByteArrayView(begin, end - begin);
 }
 
-inline QByteArrayView trimmed(QByteArrayView text) {
-    return trimmed(text.data(), text.data() + text.size());
+inline QByteArrayView Trimmed(QByteArrayView text) {
+    return Trimmed(text.data(), text.data() + text.size());
 }
 
 struct Line {
@@ -33,14 +33,14 @@ struct Line {
 
 // Every line of the text, split at CR, LF or CR LF.
 template <class Visit>
-void forEachLine(QByteArrayView text, Visit&& visit) {
+void ForEachLine(QByteArrayView text, Visit&& visit) {
     const char* const data = text.data();
     const qsizetype size = text.size();
     qsizetype pos = 0;
     while (pos < size) {
         qsizetype end = pos;
         while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
-        visit(Line{pos, trimmed(text.sliced(pos, end - pos))});
+        visit(Line{pos, Trimmed(text.sliced(pos, end - pos))});
         if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ++end;
         pos = end + 1;
     }
@@ -55,32 +55,32 @@ struct Parsed {
     QByteArrayView value;  // of an entry, or the whole line without a key
 };
 
-Parsed parse(QByteArrayView line) {
+Parsed Parse(QByteArrayView line) {
     if (line.isEmpty() || line.front() == ';') return {};
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2)
-        return {Kind::Header, trimmed(line.sliced(1, line.size() - 2)), {}, {}};
+        return {Kind::Header, Trimmed(line.sliced(1, line.size() - 2)), {}, {}};
     const char* const begin = line.data();
     const char* const end = begin + line.size();
     const char* eq = begin;
     while (eq < end && *eq != '=') ++eq;
     if (eq == end) return {Kind::Keyless, {}, {}, line};
-    return {Kind::Entry, {}, trimmed(begin, eq), trimmed(eq + 1, end)};
+    return {Kind::Entry, {}, Trimmed(begin, eq), Trimmed(eq + 1, end)};
 }
 
 // The line that starts at `at`, trimmed.
-QByteArrayView lineAt(QByteArrayView text, qsizetype at) {
+QByteArrayView LineAt(QByteArrayView text, qsizetype at) {
     qsizetype end = at;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    return trimmed(text.sliced(at, end - at));
+    return Trimmed(text.sliced(at, end - at));
 }
 
 // Each byte's character in Unicode.
-const std::array<QChar, 256>& characters() {
+const std::array<QChar, 256>& Characters() {
     static const std::array<QChar, 256> table = [] {
         std::array<QChar, 256> chars{};
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
-            chars[b] = decodeCp1251(QByteArrayView(&byte, 1)).front();
+            chars[b] = DecodeCp1251(QByteArrayView(&byte, 1)).front();
         }
         return chars;
     }();
@@ -89,12 +89,12 @@ const std::array<QChar, 256>& characters() {
 
 // Each byte stands for the first byte whose character folds to the same one, so two names
 // match byte by byte exactly when Qt's case-insensitive comparison says they are equal.
-const std::array<unsigned char, 256>& foldTable() {
+const std::array<unsigned char, 256>& FoldTable() {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> fold{};
         for (int b = 0; b < 256; ++b) {
             int first = 0;
-            while (characters()[first].toCaseFolded() != characters()[b].toCaseFolded()) ++first;
+            while (Characters()[first].toCaseFolded() != Characters()[b].toCaseFolded()) ++first;
             fold[b] = static_cast<unsigned char>(first);
         }
         return fold;
@@ -102,23 +102,23 @@ const std::array<unsigned char, 256>& foldTable() {
     return table;
 }
 
-// A name asked for, folded as foldTable() folds the file's bytes; none when no Windows-1251
+// A name asked for, folded as FoldTable() folds the file's bytes; none when no Windows-1251
 // text can match it.
-std::optional<QByteArray> foldedName(QStringView name) {
+std::optional<QByteArray> FoldedName(QStringView name) {
     QByteArray folded;
     folded.reserve(name.size());
     for (const QChar c : name) {
         int b = 0;
-        while (b < 256 && characters()[b].toCaseFolded() != c.toCaseFolded()) ++b;
+        while (b < 256 && Characters()[b].toCaseFolded() != c.toCaseFolded()) ++b;
         if (b == 256 || c.isSurrogate()) return std::nullopt;
-        folded.append(static_cast<char>(foldTable()[b]));
+        folded.append(static_cast<char>(FoldTable()[b]));
     }
     return folded;
 }
 
-bool matches(QByteArrayView fileName, const QByteArray& folded) {
+bool Matches(QByteArrayView fileName, const QByteArray& folded) {
     if (fileName.size() != folded.size()) return false;
-    const std::array<unsigned char, 256>& fold = foldTable();
+    const std::array<unsigned char, 256>& fold = FoldTable();
     for (qsizetype i = 0; i < folded.size(); ++i) {
         if (fold[static_cast<unsigned char>(fileName[i])] != static_cast<unsigned char>(folded[i]))
             return false;
@@ -126,14 +126,14 @@ bool matches(QByteArrayView fileName, const QByteArray& folded) {
     return true;
 }
 
-bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A line cannot hold a line break or a NUL: they would end it or the whole text when read.
-QByteArray oneLine(QString text) {
+QByteArray OneLine(QString text) {
     for (QChar& c : text) {
         if (c == u'\r' || c == u'\n' || c == u'\0') c = u'?';
     }
-    return encodeCp1251(text);
+    return EncodeCp1251(text);
 }
 
 constexpr QByteArrayView kLineEnd = "\r\n";
@@ -150,19 +150,19 @@ IniFile IniFile::fromBytes(QByteArray bytes) {
 
 IniFile::Place IniFile::find(QStringView section, QStringView key) const {
     Place place;
-    const std::optional<QByteArray> sectionName = foldedName(section);
-    const std::optional<QByteArray> keyName = foldedName(key);
+    const std::optional<QByteArray> sectionName = FoldedName(section);
+    const std::optional<QByteArray> keyName = FoldedName(key);
     if (!sectionName) return place;
     bool inTarget = false;
-    forEachLine(m_text, [&](const Line& line) {
+    ForEachLine(m_text, [&](const Line& line) {
         // only headers and the lines of a matching section need parsing
         if (!inTarget && (line.text.isEmpty() || line.text.front() != '[')) return;
-        const Parsed parsed = parse(line.text);
+        const Parsed parsed = Parse(line.text);
         if (parsed.kind == Kind::Header) {
-            inTarget = matches(parsed.name, *sectionName);
+            inTarget = Matches(parsed.name, *sectionName);
             if (inTarget) place = {line.at, kNone};  // a later section of the name wins
         } else if (inTarget && parsed.kind == Kind::Entry && keyName &&
-                   matches(parsed.key, *keyName)) {
+                   Matches(parsed.key, *keyName)) {
             place.lineAt = line.at;
         }
     });
@@ -171,16 +171,16 @@ IniFile::Place IniFile::find(QStringView section, QStringView key) const {
 
 QString IniFile::value(QStringView section, QStringView key, const QString& defaultValue) const {
     for (const Entry& entry : m_written) {
-        if (sameName(entry.section, section) && sameName(entry.key, key)) return entry.value;
+        if (SameName(entry.section, section) && SameName(entry.key, key)) return entry.value;
     }
     const Place place = find(section, key);
     if (place.lineAt == kNone) return defaultValue;
-    return decodeCp1251(parse(lineAt(m_text, place.lineAt)).value);
+    return DecodeCp1251(Parse(LineAt(m_text, place.lineAt)).value);
 }
 
 void IniFile::setValue(QStringView section, QStringView key, const QString& value) {
     for (Entry& entry : m_written) {
-        if (sameName(entry.section, section) && sameName(entry.key, key)) {
+        if (SameName(entry.section, section) && SameName(entry.key, key)) {
             entry.key = key.toString();
             entry.value = value;
             return;
@@ -191,7 +191,7 @@ void IniFile::setValue(QStringView section, QStringView key, const QString& valu
 }
 
 void IniFile::appendEntry(QByteArray& out, const Entry& entry) {
-    out.append(oneLine(entry.key)).append('=').append(oneLine(entry.value)).append(kLineEnd);
+    out.append(OneLine(entry.key)).append('=').append(OneLine(entry.value)).append(kLineEnd);
 }
 
 void IniFile::closeSection(QByteArray& out, qsizetype sectionAt) const {
@@ -205,8 +205,8 @@ QByteArray IniFile::toBytes() const {
     QByteArray out;
     out.reserve(m_text.size() + 64 * qsizetype(m_written.size()) + 64);
     qsizetype section = kNone;
-    forEachLine(m_text, [&](const Line& line) {
-        const Parsed parsed = parse(line.text);
+    ForEachLine(m_text, [&](const Line& line) {
+        const Parsed parsed = Parse(line.text);
         if (parsed.kind == Kind::Header) {
             if (section != kNone) closeSection(out, section);
             section = line.at;
@@ -233,12 +233,12 @@ QByteArray IniFile::toBytes() const {
         const Entry& first = m_written[i];
         bool seen = first.sectionAt != kNone;
         for (std::size_t j = 0; j < i && !seen; ++j)
-            seen = m_written[j].sectionAt == kNone && sameName(m_written[j].section, first.section);
+            seen = m_written[j].sectionAt == kNone && SameName(m_written[j].section, first.section);
         if (seen) continue;
-        out.append('[').append(oneLine(first.section)).append(']').append(kLineEnd);
+        out.append('[').append(OneLine(first.section)).append(']').append(kLineEnd);
         for (std::size_t j = i; j < m_written.size(); ++j) {
             const Entry& entry = m_written[j];
-            if (entry.sectionAt == kNone && sameName(entry.section, first.section))
+            if (entry.sectionAt == kNone && SameName(entry.section, first.section))
                 appendEntry(out, entry);
         }
         out.append(kLineEnd);

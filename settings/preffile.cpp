@@ -25,10 +25,10 @@ constexpr QStringView kSpot = u"пятно";
 constexpr QStringView kBurn = u"подгорание";
 constexpr const char* kFileName = "pref.ini";
 
-std::string nativeName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string NativeName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // A device, pipe or socket would block the reader or never end, and must not be replaced.
-void refuseUnlessRegular(const std::string& name, mode_t mode) {
+void RefuseUnlessRegular(const std::string& name, mode_t mode) {
     if (S_ISREG(mode)) return;
     if (S_ISDIR(mode)) throw CannotOpen(name, EISDIR);
     const char* kind = S_ISFIFO(mode)   ? "Is a named pipe"
@@ -43,7 +43,7 @@ constexpr qsizetype kReadPiece = qsizetype(64) << 10;
 
 // Read piece by piece until the first NUL or the end, so that a large or sparse file (which
 // reads as NULs) costs no more than its text.
-QByteArray readText(int fd, const std::string& name) {
+QByteArray ReadText(int fd, const std::string& name) {
     QByteArray bytes;
     for (;;) {
         const qsizetype used = bytes.size();
@@ -71,13 +71,13 @@ QByteArray readText(int fd, const std::string& name) {
 }
 
 // The file's text; none when there is no file.
-std::optional<QByteArray> readBytes(const std::string& name) {
+std::optional<QByteArray> ReadBytes(const std::string& name) {
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw CannotOpen(name, errno);
     }
-    refuseUnlessRegular(name, info.st_mode);
+    RefuseUnlessRegular(name, info.st_mode);
     // without waiting, should a pipe take the file's place after the check
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw CannotOpen(name, errno);
@@ -86,14 +86,14 @@ std::optional<QByteArray> readBytes(const std::string& name) {
         ~Closer() { close(fd); }
     } closer{fd};
     if (fstat(fd, &info) != 0) throw CannotOpen(name, errno);
-    refuseUnlessRegular(name, info.st_mode);
-    return readText(fd, name);
+    RefuseUnlessRegular(name, info.st_mode);
+    return ReadText(fd, name);
 }
 
 // A missing folder of the file that could not be made (~/.config with HOME unset or "/", which
 // a user cannot write) fails with the reason it could not be made, not "No such file or
 // directory".
-void refuseUnmadeFolder(const std::string& name) {
+void RefuseUnmadeFolder(const std::string& name) {
     const auto parentOf = [](const std::string& path) {
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos) return std::string(".");
@@ -109,12 +109,12 @@ void refuseUnmadeFolder(const std::string& name) {
     if (access(folder.c_str(), W_OK | X_OK) != 0) throw CannotCreate(name, errno);
 }
 
-IniFile readPrefs(const QString& path) {
-    std::optional<QByteArray> bytes = readBytes(nativeName(path));
+IniFile ReadPrefs(const QString& path) {
+    std::optional<QByteArray> bytes = ReadBytes(NativeName(path));
     return bytes ? IniFile::fromBytes(std::move(*bytes)) : IniFile();
 }
 
-bool writable(const QString& path) {
+bool Writable(const QString& path) {
     return access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
@@ -124,7 +124,7 @@ QString PrefPathIn(const QString& executableFolder, const QString& userFolder) {
     const QString beside = executableFolder + u'/' + QLatin1StringView(kFileName);
     // an installed program's folder belongs to the system or a package, whoever may write there
     const bool installed = IsInstalledProgramFolder(executableFolder);
-    if (!installed && (writable(executableFolder) || writable(beside))) return beside;
+    if (!installed && (Writable(executableFolder) || Writable(beside))) return beside;
     QDir().mkpath(userFolder);  // when it cannot be made, saving says why
     return userFolder + u'/' + QLatin1StringView(kFileName);
 }
@@ -142,7 +142,7 @@ QString DefaultPrefPath() {
 }
 
 PrefFields LoadPrefs(const QString& path) {
-    const IniFile ini = readPrefs(path);
+    const IniFile ini = ReadPrefs(path);
     PrefFields fields;
     fields.resolution = ini.value(kSection, kResolution, QStringLiteral("10"));
     fields.spot = ini.value(kSection, kSpot, QStringLiteral("400"));
@@ -151,13 +151,13 @@ PrefFields LoadPrefs(const QString& path) {
 }
 
 void SavePrefs(const QString& path, const PrefFields& fields) {
-    IniFile ini = readPrefs(path);
+    IniFile ini = ReadPrefs(path);
     ini.setValue(kSection, kResolution, fields.resolution);
     ini.setValue(kSection, kSpot, fields.spot);
     ini.setValue(kSection, kBurn, fields.burn);
     const QByteArray bytes = ini.toBytes();
-    refuseUnmadeFolder(nativeName(path));
-    FileReplacement replacement(nativeName(path),
+    RefuseUnmadeFolder(NativeName(path));
+    FileReplacement replacement(NativeName(path),
                                 {std::string_view(bytes.constData(), size_t(bytes.size()))},
                                 FileReplacement::Fallback::InPlaceWhenNoTemporary);
     replacement.commit();

@@ -8,17 +8,17 @@ namespace sparkburn {
 namespace {
 
 // The path with links resolved where it exists (/bin is /usr/bin on a merged /usr), else cleaned.
-QString canonical(const QString& path) {
+QString Canonical(const QString& path) {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     return resolved.isEmpty() ? QDir::cleanPath(path) : resolved;
 }
 
-bool isOneOf(const QString& folder, const QStringList& folders) {
+bool IsOneOf(const QString& folder, const QStringList& folders) {
     const QString given = QDir::cleanPath(folder);
-    const QString resolved = canonical(folder);
+    const QString resolved = Canonical(folder);
     for (const QString& candidate : folders) {
         const QString cleaned = QDir::cleanPath(candidate);
-        if (cleaned == given || cleaned == resolved || canonical(candidate) == resolved)
+        if (cleaned == given || cleaned == resolved || Canonical(candidate) == resolved)
             return true;
     }
     return false;
@@ -26,7 +26,7 @@ bool isOneOf(const QString& folder, const QStringList& folders) {
 
 // PREFIX/<bin> whose PREFIX/<data>/applications holds our menu entry, with <bin> and <data> the
 // relative folders the build was configured with (bin and share unless told otherwise).
-bool isInstallTreeBin(const QString& folder) {
+bool IsInstallTreeBin(const QString& folder) {
     const QString bin = QStringLiteral(SPARKBURN_INSTALL_BINDIR);
     const QString data = QStringLiteral(SPARKBURN_INSTALL_DATADIR);
     if (QDir::isAbsolutePath(bin) || QDir::isAbsolutePath(data)) return false;
@@ -49,8 +49,8 @@ QStringList SystemProgramFolders() {
 }
 
 bool IsInstalledProgramFolder(const QString& folder, const QStringList& systemFolders) {
-    return isOneOf(folder, systemFolders) || isInstallTreeBin(folder) ||
-           isInstallTreeBin(canonical(folder));
+    return IsOneOf(folder, systemFolders) || IsInstallTreeBin(folder) ||
+           IsInstallTreeBin(Canonical(folder));
 }
 
 bool IsInstalledProgramFolder(const QString& folder) {

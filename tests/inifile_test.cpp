@@ -10,15 +10,15 @@
 #include "cp1251.h"
 
 using namespace std::literals;
-using sparkburn::decodeCp1251;
-using sparkburn::encodeCp1251;
+using sparkburn::DecodeCp1251;
+using sparkburn::EncodeCp1251;
 using sparkburn::IniFile;
 
 namespace {
 
 // Test texts are written in UTF-8 and stored as the file would hold them.
 QByteArray cp(std::string_view utf8) {
-    return encodeCp1251(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return EncodeCp1251(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 // glibc's converter as the reference; it leaves 0x98 unassigned, so that byte is not asked.
@@ -40,13 +40,13 @@ std::string iconvDecode(unsigned char byte) {
 TEST(Cp1251, EveryByteDecodesAsTheReferenceAndEncodesBack) {
     for (int b = 0; b < 256; ++b) {
         const QByteArray byte(1, static_cast<char>(b));
-        const QString text = decodeCp1251(byte);
+        const QString text = DecodeCp1251(byte);
         ASSERT_EQ(text.size(), 1) << "byte " << b;
         if (b != 0x98) {
             EXPECT_EQ(text.toUtf8().toStdString(), iconvDecode(static_cast<unsigned char>(b)))
                 << "byte " << b;
         }
-        EXPECT_EQ(encodeCp1251(text), byte) << "byte " << b;
+        EXPECT_EQ(EncodeCp1251(text), byte) << "byte " << b;
     }
 }
 
@@ -63,7 +63,7 @@ TEST(Cp1251, CharactersTheCodePageLacksBecomeOneQuestionMarkEach) {
         {"lone_surrogate", QString(u'x') + QChar(0xD800) + u'y', "x?y"},
         {"latin_accent", QString::fromUtf8("é"), "?"},
     };
-    for (const Case& c : cases) EXPECT_EQ(encodeCp1251(c.text), c.bytes) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(EncodeCp1251(c.text), c.bytes) << c.name;
 }
 
 struct ReadCase {

@@ -33,7 +33,7 @@ using sparkburn::testing::UnwritableFolder;
 namespace {
 
 QByteArray cp(std::string_view utf8) {
-    return sparkburn::encodeCp1251(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return sparkburn::EncodeCp1251(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 PrefFields fields(const char* resolution, const char* spot, const char* burn) {

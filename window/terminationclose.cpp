@@ -18,7 +18,7 @@ int g_pipe[2] = {-1, -1};  // [0] read by the notifier, [1] written by the handl
 struct sigaction g_earlier[std::size(kSignals)];
 bool g_watched[std::size(kSignals)] = {};
 
-void onSignal(int) {
+void OnSignal(int) {
     const int saved = errno;
     const char byte = 1;
     // a full pipe already holds a close to come
@@ -35,7 +35,7 @@ TerminationClose::TerminationClose(QWidget& window) : QObject(&window), m_window
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationClose::closeWindow);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         struct sigaction action {};
-        action.sa_handler = onSignal;
+        action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         sigaction(kSignals[i], nullptr, &g_earlier[i]);

@@ -12,32 +12,32 @@ namespace {
 
 using Map = std::vector<std::vector<bool>>;  // map[column][row]
 
-long long roundEven(long double value) { return std::llrintl(value); }  // FE_TONEAREST
+long long RoundEven(long double value) { return std::llrintl(value); }  // FE_TONEAREST
 
-long long pixelOf(long long index, int resolution) {
-    return roundEven(static_cast<long double>(index) / resolution * 600 / 25.4L);
+long long PixelOf(long long index, int resolution) {
+    return RoundEven(static_cast<long double>(index) / resolution * 600 / 25.4L);
 }
 
-bool isBlack(const QImage& picture, long long x, long long y) {
+bool IsBlack(const QImage& picture, long long x, long long y) {
     return picture.valid(static_cast<int>(x), static_cast<int>(y)) &&
            (picture.pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF) == 0;
 }
 
-bool spotFits(const QImage& p, long long x, long long y, long long r) {
+bool SpotFits(const QImage& p, long long x, long long y, long long r) {
     const long long w = p.width();
     const long long h = p.height();
-    const long long d = roundEven(r * std::cos(std::numbers::pi_v<long double> / 4));
-    return isBlack(p, x, y) && (!(x > r) || isBlack(p, x - r, y)) &&
-           (!(y > r) || isBlack(p, x, y - r)) && (!(x < w - r) || isBlack(p, x + r, y)) &&
-           (!(y < h - r) || isBlack(p, x, y + r)) &&
-           (!(x > d && y > d) || isBlack(p, x - d, y - d)) &&
-           (!(x > d && y < h - d) || isBlack(p, x - d, y + d)) &&
-           (!(x < w - d && y < h - d) || isBlack(p, x + d, y + d)) &&
-           (!(x < w - d && y > d) || isBlack(p, x + d, y - d));
+    const long long d = RoundEven(r * std::cos(std::numbers::pi_v<long double> / 4));
+    return IsBlack(p, x, y) && (!(x > r) || IsBlack(p, x - r, y)) &&
+           (!(y > r) || IsBlack(p, x, y - r)) && (!(x < w - r) || IsBlack(p, x + r, y)) &&
+           (!(y < h - r) || IsBlack(p, x, y + r)) &&
+           (!(x > d && y > d) || IsBlack(p, x - d, y - d)) &&
+           (!(x > d && y < h - d) || IsBlack(p, x - d, y + d)) &&
+           (!(x < w - d && y < h - d) || IsBlack(p, x + d, y + d)) &&
+           (!(x < w - d && y > d) || IsBlack(p, x + d, y - d));
 }
 
-void thin(Map& map, long long gw, long long gh, int density) {
-    const long long h = roundEven(density / std::sqrt(2.0L));
+void Thin(Map& map, long long gw, long long gh, int density) {
+    const long long h = RoundEven(density / std::sqrt(2.0L));
     if (density >= 2) {  // below 2 the row and column passes are skipped
         for (long long i = 0; i <= gw - 1 - density; ++i)
             for (long long j = 0; j < gh; ++j)
@@ -65,7 +65,7 @@ void thin(Map& map, long long gw, long long gh, int density) {
 
 // The pixels of the box [left, left + 2r) x [top, top + 2r) whose centres lie in or on its
 // inscribed ellipse, painted black where they fall on the raster.
-void drawDisc(QImage& raster, long long left, long long top, long long r) {
+void DrawDisc(QImage& raster, long long left, long long top, long long r) {
     using Wide = unsigned __int128;
     const long long side = 2 * r;
     for (long long y = std::max(top, 0LL); y < std::min(top + side, (long long)raster.height());
@@ -83,14 +83,14 @@ void drawDisc(QImage& raster, long long left, long long top, long long r) {
 
 // The run's drawing in the order it happens: every candidate red, the removed ones green again,
 // the discs, then the sparks' centres red.
-QImage drawPreview(const QImage& picture, const Map& candidates, const Map& sparks, int res,
+QImage DrawPreview(const QImage& picture, const Map& candidates, const Map& sparks, int res,
                    long long r) {
     QImage raster(picture.size(), QImage::Format_RGB32);
     raster.fill(0xFF008000u);
     const auto each = [&](const Map& map, auto paint) {
         for (std::size_t k = 0; k < map.size(); ++k)
             for (std::size_t j = 0; j < map[k].size(); ++j)
-                if (map[k][j]) paint(pixelOf(k, res), pixelOf(j, res), k, j);
+                if (map[k][j]) paint(PixelOf(k, res), PixelOf(j, res), k, j);
     };
     const auto put = [&](long long x, long long y, QRgb colour) {
         if (x >= 0 && y >= 0 && x < raster.width() && y < raster.height())
@@ -100,13 +100,13 @@ QImage drawPreview(const QImage& picture, const Map& candidates, const Map& spar
     each(candidates, [&](long long x, long long y, std::size_t k, std::size_t j) {
         if (!sparks[k][j]) put(x, y, 0xFF008000u);
     });
-    each(sparks, [&](long long x, long long y, auto, auto) { drawDisc(raster, x - r, y - r, r); });
+    each(sparks, [&](long long x, long long y, auto, auto) { DrawDisc(raster, x - r, y - r, r); });
     each(sparks, [&](long long x, long long y, auto, auto) { put(x, y, 0xFFFF0000u); });
     return raster;
 }
 
 // The hundredths of a word's number in the fixed form, its point taken out.
-long long hundredthsOf(const std::string& number) {
+long long HundredthsOf(const std::string& number) {
     std::string digits;
     for (const char c : number)
         if (c != '.') digits += c;
@@ -118,15 +118,15 @@ long long hundredthsOf(const std::string& number) {
 // bottom line, GridHeight / Resolution mm below the top edge. In units of 1 / (254 res) pixel:
 // a pixel's centre at 127 res (2x + 1), a word of a hundredths at 60 res a, that line at
 // 6000 gh, the radius 3 Spot res. Each disc looked for in its box, two pixels wider all round.
-void measureBurn(const QImage& picture,
+void MeasureBurn(const QImage& picture,
                  const std::vector<std::pair<std::string, std::string>>& words, long long gh,
                  int res, long long spot, BaselineRun& run) {
     using Wide = __int128;
     std::vector<bool> burned(std::size_t(picture.width()) * std::size_t(picture.height()));
     const Wide r = Wide(3) * spot * res;
     for (const auto& [xText, yText] : words) {
-        const Wide cx = Wide(60) * res * hundredthsOf(xText);
-        const Wide cy = Wide(6000) * gh - Wide(60) * res * hundredthsOf(yText);
+        const Wide cx = Wide(60) * res * HundredthsOf(xText);
+        const Wide cy = Wide(6000) * gh - Wide(60) * res * HundredthsOf(yText);
         const long double px = static_cast<long double>(cx) / (254.0L * res);
         const long double py = static_cast<long double>(cy) / (254.0L * res);
         const long double reach = spot * 600.0L / 50800 + 2;
@@ -139,7 +139,7 @@ void measureBurn(const QImage& picture,
                 const Wide dy = Wide(127) * res * (2 * y + 1) - cy;
                 if (dx * dx + dy * dy > r * r) continue;
                 burned[std::size_t(y) * picture.width() + std::size_t(x)] = true;
-                onWhite = onWhite || !isBlack(picture, int(x), int(y));
+                onWhite = onWhite || !IsBlack(picture, int(x), int(y));
             }
         run.sparksOnWhite += onWhite ? 1 : 0;
     }
@@ -147,8 +147,8 @@ void measureBurn(const QImage& picture,
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const bool hit = burned[std::size_t(y) * picture.width() + std::size_t(x)];
-            run.covered += hit && isBlack(picture, x, y) ? 1 : 0;
-            run.whiteBurned += hit && !isBlack(picture, x, y) ? 1 : 0;
+            run.covered += hit && IsBlack(picture, x, y) ? 1 : 0;
+            run.whiteBurned += hit && !IsBlack(picture, x, y) ? 1 : 0;
         }
 }
 
@@ -202,7 +202,7 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
     run.fields = texts;
     const BaselineParameters p = BaselineReadFields(run.fields);
     const int res = p.resolution;
-    const long long r = roundEven(p.spot * 0.5L / 1000 / 25.4L * 600);
+    const long long r = RoundEven(p.spot * 0.5L / 1000 / 25.4L * 600);
 
     std::string& out = run.program;
     auto line = [&](const std::string& text) { out += text + std::string(lineEnd); };
@@ -212,18 +212,18 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
     line("G1 Z11");
     double zLevel = 10.0;
 
-    const long long gw = roundEven(picture.width() / 600.0L * 25.4L * res);
-    const long long gh = roundEven(picture.height() / 600.0L * 25.4L * res);
+    const long long gw = RoundEven(picture.width() / 600.0L * 25.4L * res);
+    const long long gh = RoundEven(picture.height() / 600.0L * 25.4L * res);
     Map map(gw, std::vector<bool>(gh, false));
     for (long long i = 0; i < gh; ++i)
         for (long long j = 0; j < gw; ++j)
-            map[j][i] = spotFits(picture, pixelOf(j, res), pixelOf(i, res), r);
+            map[j][i] = SpotFits(picture, PixelOf(j, res), PixelOf(i, res), r);
 
     const Map candidates = map;
-    thin(map, gw, gh, p.density);
-    if (preview) *preview = drawPreview(picture, candidates, map, res, r);
+    Thin(map, gw, gh, p.density);
+    if (preview) *preview = DrawPreview(picture, candidates, map, res, r);
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) run.black += isBlack(picture, x, y) ? 1 : 0;
+        for (int x = 0; x < picture.width(); ++x) run.black += IsBlack(picture, x, y) ? 1 : 0;
 
     long long count = 0;
     std::vector<std::pair<std::string, std::string>> words;
@@ -242,7 +242,7 @@ BaselineRun BaselineProcess(const QImage& picture, const BaselineTexts& texts,
         }
     }
     line(";Искр: " + std::to_string(count));
-    measureBurn(picture, words, gh, res, p.spot, run);
+    MeasureBurn(picture, words, gh, res, p.spot, run);
     run.spotRadius = r;
     run.gridWidth = gw;
     run.gridHeight = gh;

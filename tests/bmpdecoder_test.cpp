@@ -32,7 +32,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kTeal = 0x123456;
 
-void set32(Bytes& out, std::size_t at, std::uint32_t v) {
+void Set32(Bytes& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = std::uint8_t(v >> (8 * i));
 }
 
@@ -51,45 +51,45 @@ struct BitmapFields {
     std::int64_t offBits = -1;  // -1: right after the palette
 };
 
-Bytes bitmapFile(const BitmapFields& f) {
+Bytes BitmapFile(const BitmapFields& f) {
     Bytes out = {'B', 'M'};
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);  // bfOffBits, set below
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);  // bfOffBits, set below
     if (f.headerSize == 12) {
-        put32(out, 12);
-        put16(out, std::uint32_t(f.width));
-        put16(out, std::uint32_t(f.height));
-        put16(out, f.planes);
-        put16(out, f.bitCount);
+        Put32(out, 12);
+        Put16(out, std::uint32_t(f.width));
+        Put16(out, std::uint32_t(f.height));
+        Put16(out, f.planes);
+        Put16(out, f.bitCount);
     } else {
         Bytes body;
-        put32(body, f.headerSize);
-        put32(body, std::uint32_t(f.width));
-        put32(body, std::uint32_t(f.height));
-        put16(body, f.planes);
-        put16(body, f.bitCount);
-        put32(body, f.compression);
-        for (std::uint32_t v : {0u, 2835u, 2835u, f.colorsUsed, 0u}) put32(body, v);
+        Put32(body, f.headerSize);
+        Put32(body, std::uint32_t(f.width));
+        Put32(body, std::uint32_t(f.height));
+        Put16(body, f.planes);
+        Put16(body, f.bitCount);
+        Put32(body, f.compression);
+        for (std::uint32_t v : {0u, 2835u, 2835u, f.colorsUsed, 0u}) Put32(body, v);
         if (f.headerSize >= 52)
-            for (std::uint32_t m : f.masks) put32(body, m);
+            for (std::uint32_t m : f.masks) Put32(body, m);
         body.resize(f.headerSize);
         out.insert(out.end(), body.begin(), body.end());
         if (f.headerSize == 40)
-            for (std::uint32_t m : f.masks) put32(out, m);
+            for (std::uint32_t m : f.masks) Put32(out, m);
     }
     for (std::uint32_t c : f.palette) {
         for (int shift : {0, 8, 16}) out.push_back(std::uint8_t(c >> shift));
         if (f.headerSize != 12) out.push_back(0);
     }
-    set32(out, 10, f.offBits < 0 ? std::uint32_t(out.size()) : std::uint32_t(f.offBits));
+    Set32(out, 10, f.offBits < 0 ? std::uint32_t(out.size()) : std::uint32_t(f.offBits));
     out.insert(out.end(), f.pixels.begin(), f.pixels.end());
-    set32(out, 2, std::uint32_t(out.size()));
+    Set32(out, 2, std::uint32_t(out.size()));
     return out;
 }
 
 // Stores rows bottom-up (or top-down), each padded to 4 bytes.
-Bytes packRows(const Rows& rows, int bitCount, bool topDown = false) {
+Bytes PackRows(const Rows& rows, int bitCount, bool topDown = false) {
     Bytes out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[topDown ? i : rows.size() - 1 - i];
@@ -109,9 +109,9 @@ Bytes packRows(const Rows& rows, int bitCount, bool topDown = false) {
     return out;
 }
 
-QImage decode(const Bytes& file) { return DecodeBitmap(file.data(), file.size()); }
+QImage Decode(const Bytes& file) { return DecodeBitmap(file.data(), file.size()); }
 
-::testing::AssertionResult shows(const QImage& image, const Rows& want) {
+::testing::AssertionResult Shows(const QImage& image, const Rows& want) {
     if (image.format() != QImage::Format_RGB32)
         return ::testing::AssertionFailure() << "format " << int(image.format());
     if (image.height() != int(want.size()) || image.width() != int(want[0].size()))
@@ -125,9 +125,9 @@ QImage decode(const Bytes& file) { return DecodeBitmap(file.data(), file.size())
     return ::testing::AssertionSuccess();
 }
 
-std::string messageOf(const Bytes& file) {
+std::string MessageOf(const Bytes& file) {
     try {
-        decode(file);
+        Decode(file);
     } catch (const PictureFileError& e) {
         return e.what();
     }
@@ -163,8 +163,8 @@ TEST_P(HeaderForm, ReadsThePicture) {
     f.height = 2;
     f.bitCount = c.bitCount;
     f.palette = kPalette;
-    f.pixels = packRows(kIndices, c.bitCount);
-    EXPECT_TRUE(shows(decode(bitmapFile(f)), kPicture));
+    f.pixels = PackRows(kIndices, c.bitCount);
+    EXPECT_TRUE(Shows(Decode(BitmapFile(f)), kPicture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, HeaderForm, ::testing::ValuesIn(kHeaderCases),
@@ -188,7 +188,7 @@ const PixelCase kPixelCases[] = {
     {"Rgb32", 32, {{0xFF000000, 0x00FFFFFF, kTeal}, {kTeal, 0x000000, kWhite}}},
 };
 
-Rows expectedFor(const PixelCase& c) {
+Rows ExpectedFor(const PixelCase& c) {
     if (c.bitCount <= 8) {
         Rows out = c.stored;
         for (auto& row : out)
@@ -212,8 +212,8 @@ TEST_P(PixelForm, BottomUpAndTopDownShowTheSamePicture) {
         f.bitCount = c.bitCount;
         if (c.bitCount <= 8) f.palette = kPalette;
         f.colorsUsed = std::uint32_t(f.palette.size());
-        f.pixels = packRows(c.stored, c.bitCount, topDown);
-        EXPECT_TRUE(shows(decode(bitmapFile(f)), expectedFor(c)));
+        f.pixels = PackRows(c.stored, c.bitCount, topDown);
+        EXPECT_TRUE(Shows(Decode(BitmapFile(f)), ExpectedFor(c)));
     }
 }
 
@@ -236,8 +236,8 @@ TEST(BmpDecoder, ReadsWidthsAroundWholeBytesOfOneBitRows) {
         f.height = 2;
         f.bitCount = 1;
         f.palette = {0x000000, kWhite};
-        f.pixels = packRows(indices, 1);
-        EXPECT_TRUE(shows(decode(bitmapFile(f)), want));
+        f.pixels = PackRows(indices, 1);
+        EXPECT_TRUE(Shows(Decode(BitmapFile(f)), want));
     }
 }
 
@@ -265,10 +265,10 @@ TEST(BmpDecoder, OneBitFileAsBlackBitsIsTheBlackOfItsPicture) {
                     f.bitCount = 1;
                     f.palette = palette;
                     f.colorsUsed = header == 12 ? 0 : std::uint32_t(palette.size());
-                    f.pixels = packRows(indices, 1, topDown);
-                    const Bytes file = bitmapFile(f);
+                    f.pixels = PackRows(indices, 1, topDown);
+                    const Bytes file = BitmapFile(f);
                     const BlackPlane plane = DecodeBitmapBlack(file.data(), file.size());
-                    EXPECT_TRUE(plane == BlackPixelsOf(decode(file)));
+                    EXPECT_TRUE(plane == BlackPixelsOf(Decode(file)));
                     if (palette[0] == kWhite) {  // black where the index is 1
                         EXPECT_EQ(plane.blackRow(2)[0] & 1, indices[2][0]);
                     }
@@ -288,17 +288,17 @@ TEST(BmpDecoder, HonoursThePixelOffset) {
     gap.colorsUsed = 3;
     gap.offBits = 14 + 40 + 3 * 4 + 10;
     gap.pixels = Bytes(10, 0x01);
-    const Bytes rows = packRows(kIndices, 8);
+    const Bytes rows = PackRows(kIndices, 8);
     gap.pixels.insert(gap.pixels.end(), rows.begin(), rows.end());
-    EXPECT_TRUE(shows(decode(bitmapFile(gap)), kPicture));
+    EXPECT_TRUE(Shows(Decode(BitmapFile(gap)), kPicture));
 
     BitmapFields core;  // 2 of 256 entries, then the pixels: index 2 is beyond the palette
     core.headerSize = 12;
     core.width = 3;
     core.height = 2;
     core.palette = {0x000000, kTeal};
-    core.pixels = packRows(kIndices, 8);
-    EXPECT_TRUE(shows(decode(bitmapFile(core)), {{0, kTeal, kWhite}, {kWhite, 0, kTeal}}));
+    core.pixels = PackRows(kIndices, 8);
+    EXPECT_TRUE(Shows(Decode(BitmapFile(core)), {{0, kTeal, kWhite}, {kWhite, 0, kTeal}}));
 }
 
 TEST(BmpDecoder, IndexBeyondThePaletteIsWhite) {
@@ -307,8 +307,8 @@ TEST(BmpDecoder, IndexBeyondThePaletteIsWhite) {
     f.height = 1;
     f.colorsUsed = 2;
     f.palette = {kTeal, 0x000000};
-    f.pixels = packRows({{0, 1, 2, 255}}, 8);
-    EXPECT_TRUE(shows(decode(bitmapFile(f)), {{kTeal, 0, kWhite, kWhite}}));
+    f.pixels = PackRows({{0, 1, 2, 255}}, 8);
+    EXPECT_TRUE(Shows(Decode(BitmapFile(f)), {{kTeal, 0, kWhite, kWhite}}));
 }
 
 // --- bit fields ---
@@ -352,8 +352,8 @@ TEST_P(BitFields, WidenEachChannelToEightBits) {
     f.bitCount = c.bitCount;
     f.compression = c.compression;
     f.masks = c.masks;
-    f.pixels = packRows({{c.pixel}}, c.bitCount);
-    EXPECT_TRUE(shows(decode(bitmapFile(f)), {{c.want}}));
+    f.pixels = PackRows({{c.pixel}}, c.bitCount);
+    EXPECT_TRUE(Shows(Decode(BitmapFile(f)), {{c.want}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BitFields, ::testing::ValuesIn(kMaskCases),
@@ -413,7 +413,7 @@ TEST_P(RleForm, LeavesWhatTheFileSkipsWhite) {
     f.palette = {0x000000, kTeal};
     f.colorsUsed = 2;
     f.pixels = c.data;
-    EXPECT_TRUE(shows(decode(bitmapFile(f)), c.want));
+    EXPECT_TRUE(Shows(Decode(BitmapFile(f)), c.want));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, RleForm, ::testing::ValuesIn(kRleCases),
@@ -421,16 +421,16 @@ INSTANTIATE_TEST_SUITE_P(Bmp, RleForm, ::testing::ValuesIn(kRleCases),
 
 // --- refusals ---
 
-BitmapFields validRgb24() {
+BitmapFields ValidRgb24() {
     BitmapFields f;
     f.width = 3;
     f.height = 2;
     f.bitCount = 24;
-    f.pixels = packRows(kPicture, 24);
+    f.pixels = PackRows(kPicture, 24);
     return f;
 }
 
-BitmapFields validRle8(Bytes data) {
+BitmapFields ValidRle8(Bytes data) {
     BitmapFields f;
     f.width = 4;
     f.height = 3;
@@ -442,37 +442,37 @@ BitmapFields validRle8(Bytes data) {
 }
 
 template <typename Edit>
-Bytes edited(BitmapFields f, Edit edit) {
+Bytes Edited(BitmapFields f, Edit edit) {
     edit(f);
-    return bitmapFile(f);
+    return BitmapFile(f);
 }
 
 // A 3 x 2 picture with bit fields; offBits -1 puts the pixels right after the masks.
-Bytes masked(std::uint16_t bitCount, std::vector<std::uint32_t> masks, std::int64_t offBits = -1) {
-    return bitmapFile({.width = 3,
+Bytes Masked(std::uint16_t bitCount, std::vector<std::uint32_t> masks, std::int64_t offBits = -1) {
+    return BitmapFile({.width = 3,
                        .height = 2,
                        .bitCount = bitCount,
                        .compression = 3,
                        .masks = std::move(masks),
-                       .pixels = packRows(kPicture, bitCount),
+                       .pixels = PackRows(kPicture, bitCount),
                        .offBits = offBits});
 }
 
-Bytes cutShort() {
-    Bytes file = bitmapFile(validRgb24());
+Bytes CutShort() {
+    Bytes file = BitmapFile(ValidRgb24());
     file.pop_back();  // the last row's padding is part of the data
     return file;
 }
 
-Bytes notBm() {
-    Bytes file = bitmapFile(validRgb24());
+Bytes NotBm() {
+    Bytes file = BitmapFile(ValidRgb24());
     file[0] = 'M';
     file[1] = 'B';
     return file;
 }
 
-Bytes bigPicture(std::uint32_t compression) {
-    return bitmapFile({.width = 5000,
+Bytes BigPicture(std::uint32_t compression) {
+    return BitmapFile({.width = 5000,
                        .height = 5000,
                        .bitCount = std::uint16_t(compression == 1 ? 8 : 24),
                        .compression = compression,
@@ -486,63 +486,63 @@ struct BadCase {
 
 const BadCase kBadCases[] = {
     {"FourteenBytesOfBM", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"NotBM", notBm()},
-    {"HeaderSize14", edited(validRgb24(), [](auto& f) { f.headerSize = 14; })},
-    {"HeaderSize66", edited(validRgb24(), [](auto& f) { f.headerSize = 66; })},
-    {"HeaderSize200", edited(validRgb24(), [](auto& f) { f.headerSize = 200; })},
+    {"NotBM", NotBm()},
+    {"HeaderSize14", Edited(ValidRgb24(), [](auto& f) { f.headerSize = 14; })},
+    {"HeaderSize66", Edited(ValidRgb24(), [](auto& f) { f.headerSize = 66; })},
+    {"HeaderSize200", Edited(ValidRgb24(), [](auto& f) { f.headerSize = 200; })},
     {"HeaderPastEnd", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0}},
-    {"TwoPlanes", edited(validRgb24(), [](auto& f) { f.planes = 2; })},
-    {"BitCount3", edited(validRgb24(), [](auto& f) { f.bitCount = 3; })},
-    {"BitCount64", edited(validRgb24(), [](auto& f) { f.bitCount = 64; })},
-    {"CoreBitCount16", bitmapFile({.headerSize = 12, .width = 3, .height = 2, .bitCount = 16})},
-    {"Rle8With4Bits", edited(validRle8({0, 1}), [](auto& f) { f.bitCount = 4; })},
-    {"BitfieldsWith24Bits", masked(24, {0xFF0000, 0xFF00, 0xFF})},
-    {"Jpeg", edited(validRgb24(), [](auto& f) { f.compression = 4; })},
-    {"Png", edited(validRgb24(), [](auto& f) { f.compression = 5; })},
-    {"Os2Huffman", bitmapFile({.headerSize = 64,
+    {"TwoPlanes", Edited(ValidRgb24(), [](auto& f) { f.planes = 2; })},
+    {"BitCount3", Edited(ValidRgb24(), [](auto& f) { f.bitCount = 3; })},
+    {"BitCount64", Edited(ValidRgb24(), [](auto& f) { f.bitCount = 64; })},
+    {"CoreBitCount16", BitmapFile({.headerSize = 12, .width = 3, .height = 2, .bitCount = 16})},
+    {"Rle8With4Bits", Edited(ValidRle8({0, 1}), [](auto& f) { f.bitCount = 4; })},
+    {"BitfieldsWith24Bits", Masked(24, {0xFF0000, 0xFF00, 0xFF})},
+    {"Jpeg", Edited(ValidRgb24(), [](auto& f) { f.compression = 4; })},
+    {"Png", Edited(ValidRgb24(), [](auto& f) { f.compression = 5; })},
+    {"Os2Huffman", BitmapFile({.headerSize = 64,
                                .width = 3,
                                .height = 2,
                                .bitCount = 1,
                                .compression = 3,
                                .palette = {0, kWhite},
-                               .pixels = packRows({{0, 1, 0}, {1, 0, 1}}, 1)})},
-    {"Os2Rle24", bitmapFile({.headerSize = 64,
+                               .pixels = PackRows({{0, 1, 0}, {1, 0, 1}}, 1)})},
+    {"Os2Rle24", BitmapFile({.headerSize = 64,
                              .width = 3,
                              .height = 2,
                              .bitCount = 24,
                              .compression = 4,
                              .pixels = Bytes(24, 0)})},
-    {"ZeroWidth", edited(validRgb24(), [](auto& f) { f.width = 0; })},
-    {"NegativeWidth", edited(validRgb24(), [](auto& f) { f.width = -3; })},
-    {"ZeroHeight", edited(validRgb24(), [](auto& f) { f.height = 0; })},
-    {"MostNegativeHeight", edited(validRgb24(), [](auto& f) { f.height = INT32_MIN; })},
-    {"TopDownRle", edited(validRle8({0, 1}), [](auto& f) { f.height = -3; })},
-    {"CutShort", cutShort()},
-    {"OffsetIntoHeader", edited(validRgb24(), [](auto& f) { f.offBits = 40; })},
-    {"OffsetPastEnd", edited(validRgb24(), [](auto& f) { f.offBits = 1000; })},
-    {"OffsetIntoMasks", masked(32, {0xFF0000, 0xFF00, 0xFF}, 60)},
-    {"PaletteRunsPastTheFile", edited(validRle8(Bytes(12, 0)),
+    {"ZeroWidth", Edited(ValidRgb24(), [](auto& f) { f.width = 0; })},
+    {"NegativeWidth", Edited(ValidRgb24(), [](auto& f) { f.width = -3; })},
+    {"ZeroHeight", Edited(ValidRgb24(), [](auto& f) { f.height = 0; })},
+    {"MostNegativeHeight", Edited(ValidRgb24(), [](auto& f) { f.height = INT32_MIN; })},
+    {"TopDownRle", Edited(ValidRle8({0, 1}), [](auto& f) { f.height = -3; })},
+    {"CutShort", CutShort()},
+    {"OffsetIntoHeader", Edited(ValidRgb24(), [](auto& f) { f.offBits = 40; })},
+    {"OffsetPastEnd", Edited(ValidRgb24(), [](auto& f) { f.offBits = 1000; })},
+    {"OffsetIntoMasks", Masked(32, {0xFF0000, 0xFF00, 0xFF}, 60)},
+    {"PaletteRunsPastTheFile", Edited(ValidRle8(Bytes(12, 0)),
                                       [](auto& f) {
                                           f.compression = 0;
                                           f.colorsUsed = 300;
                                       })},
-    {"Huge24BitHeaderLittleData", bigPicture(0)},
-    {"HugeRleHeaderLittleData", bigPicture(1)},
-    {"RleLeavingMostOut", edited(validRle8({0, 1}),
+    {"Huge24BitHeaderLittleData", BigPicture(0)},
+    {"HugeRleHeaderLittleData", BigPicture(1)},
+    {"RleLeavingMostOut", Edited(ValidRle8({0, 1}),
                                  [](auto& f) {
                                      f.width = 513;
                                      f.height = 1;
                                  })},
-    {"AllMasksZero", masked(32, {0, 0, 0})},
-    {"MaskWithAGap", masked(32, {0xF0F000, 0xF00, 0xFF})},
-    {"MaskBeyond16Bits", masked(16, {0x1F0000, 0x3E0, 0x1F})},
-    {"RleRunPastRightEdge", bitmapFile(validRle8({5, 1, 0, 1}))},
-    {"RleRunAfterARowEnd", bitmapFile(validRle8({4, 1, 1, 1, 0, 1}))},
-    {"RleAbsolutePastRightEdge", bitmapFile(validRle8({2, 1, 0, 3, 1, 1, 1, 0, 0, 1}))},
-    {"RlePastBottom", bitmapFile(validRle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}))},
-    {"RleDeltaPastRightEdge", bitmapFile(validRle8({0, 2, 5, 0, 0, 1}))},
-    {"RleDeltaPastBottom", bitmapFile(validRle8({0, 2, 0, 4, 0, 1}))},
-    {"Rle4RunPastRightEdge", edited(validRle8({5, 0x11, 0, 1}),
+    {"AllMasksZero", Masked(32, {0, 0, 0})},
+    {"MaskWithAGap", Masked(32, {0xF0F000, 0xF00, 0xFF})},
+    {"MaskBeyond16Bits", Masked(16, {0x1F0000, 0x3E0, 0x1F})},
+    {"RleRunPastRightEdge", BitmapFile(ValidRle8({5, 1, 0, 1}))},
+    {"RleRunAfterARowEnd", BitmapFile(ValidRle8({4, 1, 1, 1, 0, 1}))},
+    {"RleAbsolutePastRightEdge", BitmapFile(ValidRle8({2, 1, 0, 3, 1, 1, 1, 0, 0, 1}))},
+    {"RlePastBottom", BitmapFile(ValidRle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}))},
+    {"RleDeltaPastRightEdge", BitmapFile(ValidRle8({0, 2, 5, 0, 0, 1}))},
+    {"RleDeltaPastBottom", BitmapFile(ValidRle8({0, 2, 0, 4, 0, 1}))},
+    {"Rle4RunPastRightEdge", Edited(ValidRle8({5, 0x11, 0, 1}),
                                     [](auto& f) {
                                         f.bitCount = 4;
                                         f.compression = 2;
@@ -551,7 +551,7 @@ const BadCase kBadCases[] = {
 
 class Refused : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(Refused, AsNotValid) { EXPECT_EQ(messageOf(GetParam().file), "Bitmap image is not valid"); }
+TEST_P(Refused, AsNotValid) { EXPECT_EQ(MessageOf(GetParam().file), "Bitmap image is not valid"); }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, Refused, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -561,18 +561,18 @@ INSTANTIATE_TEST_SUITE_P(Bmp, Refused, ::testing::ValuesIn(kBadCases),
 // may still have. A file cut short stays not valid.
 TEST(BmpDecoder, TooLargeToHoldIsOutOfMemory) {
     const auto rle8 = [](std::int32_t side) {
-        return bitmapFile({.width = side,
+        return BitmapFile({.width = side,
                            .height = side,
                            .compression = 1,
                            .palette = {0, kWhite},
                            .pixels = Bytes(std::size_t(side) * side / 256 + 1, 0)});
     };
     const Bytes board30000 = rle8(30000);
-    EXPECT_THROW(decode(board30000), OutOfMemoryError) << "30000 x 30000 RLE8";
-    const Bytes mono = bitmapFile(
+    EXPECT_THROW(Decode(board30000), OutOfMemoryError) << "30000 x 30000 RLE8";
+    const Bytes mono = BitmapFile(
         {.width = 16500, .height = 16500, .bitCount = 1, .pixels = Bytes(16500 * 2064, 0)});
-    EXPECT_THROW(decode(mono), OutOfMemoryError) << "16500 x 16500 1 bpp, 2^28 + 4 Mi pixels";
-    EXPECT_EQ(messageOf(Bytes(mono.begin(), mono.end() - 1)), "Bitmap image is not valid");
+    EXPECT_THROW(Decode(mono), OutOfMemoryError) << "16500 x 16500 1 bpp, 2^28 + 4 Mi pixels";
+    EXPECT_EQ(MessageOf(Bytes(mono.begin(), mono.end() - 1)), "Bitmap image is not valid");
 
     // 4000 x 4000 takes 64 MB as RGB32; leave the process 32 MB more address space
     const Bytes board4000 = rle8(4000);
@@ -588,38 +588,38 @@ TEST(BmpDecoder, TooLargeToHoldIsOutOfMemory) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
     bool outOfMemory = false;
     try {
-        decode(board4000);
+        Decode(board4000);
     } catch (const OutOfMemoryError&) {
         outOfMemory = true;
     }
     setrlimit(RLIMIT_AS, &saved);
     EXPECT_TRUE(outOfMemory) << "4000 x 4000 under a 32 MB allowance";
-    EXPECT_EQ(decode(board4000).width(), 4000) << "the same picture without the limit";
+    EXPECT_EQ(Decode(board4000).width(), 4000) << "the same picture without the limit";
 }
 
 TEST(BmpDecoder, EmptyFileIsTheEmptyPicture) { EXPECT_TRUE(DecodeBitmap(nullptr, 0).isNull()); }
 
 TEST(BmpDecoder, ShorterThanTheFileHeaderIsAStreamReadError) {
-    const Bytes file = bitmapFile(validRgb24());
+    const Bytes file = BitmapFile(ValidRgb24());
     for (std::size_t size = 1; size <= 13; ++size) {
         SCOPED_TRACE(size);
-        EXPECT_EQ(messageOf(Bytes(file.begin(), file.begin() + std::ptrdiff_t(size))),
+        EXPECT_EQ(MessageOf(Bytes(file.begin(), file.begin() + std::ptrdiff_t(size))),
                   "Stream read error");
     }
 }
 
 TEST(BmpDecoder, ReadsTheFilesTheRefusalsStartFrom) {
     // The refusals above are each about their one edit: the files they start from are read.
-    EXPECT_TRUE(shows(decode(bitmapFile(validRgb24())), kPicture));
-    EXPECT_TRUE(shows(decode(masked(32, {0xFF0000, 0xFF00, 0xFF})), kPicture));
-    EXPECT_NO_THROW(decode(masked(16, {0x7C00, 0x3E0, 0x1F})));
-    EXPECT_NO_THROW(decode(bitmapFile(validRle8(Bytes(12, 0)))));
-    const QImage blank = decode(edited(validRle8({0, 1}), [](auto& f) {
+    EXPECT_TRUE(Shows(Decode(BitmapFile(ValidRgb24())), kPicture));
+    EXPECT_TRUE(Shows(Decode(Masked(32, {0xFF0000, 0xFF00, 0xFF})), kPicture));
+    EXPECT_NO_THROW(Decode(Masked(16, {0x7C00, 0x3E0, 0x1F})));
+    EXPECT_NO_THROW(Decode(BitmapFile(ValidRle8(Bytes(12, 0)))));
+    const QImage blank = Decode(Edited(ValidRle8({0, 1}), [](auto& f) {
         f.width = 512;
         f.height = 1;
     }));
-    EXPECT_TRUE(shows(blank, {std::vector<std::uint32_t>(512, kWhite)}));
-    EXPECT_TRUE(shows(decode(bitmapFile(validRle8({4, 1, 0, 1}))),
+    EXPECT_TRUE(Shows(blank, {std::vector<std::uint32_t>(512, kWhite)}));
+    EXPECT_TRUE(Shows(Decode(BitmapFile(ValidRle8({4, 1, 0, 1}))),
                       {{W, W, W, W}, {W, W, W, W}, {T, T, T, T}}));
 }
 

@@ -36,30 +36,30 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const fs::path kSuite = SPARKBURN_BMPSUITE_DIR;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QImage decodeFile(const std::string& name) {
-    const std::vector<std::uint8_t> bytes = readBytes(kSuite / name);
+QImage DecodeFile(const std::string& name) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(kSuite / name);
     if (bytes.empty()) throw std::runtime_error("cannot read " + name);
     return DecodeBitmap(bytes.data(), bytes.size());
 }
 
-std::uint32_t rgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+std::uint32_t RgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 // Counts the pixels where `accept(reference, actual)` fails and describes the first one.
 template <typename Accept>
-::testing::AssertionResult allPixels(const QImage& reference, const QImage& actual, Accept accept) {
+::testing::AssertionResult AllPixels(const QImage& reference, const QImage& actual, Accept accept) {
     if (reference.size() != actual.size())
         return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height();
     int bad = 0;
     std::ostringstream first;
     for (int y = 0; y < actual.height(); ++y) {
         for (int x = 0; x < actual.width(); ++x) {
-            const std::uint32_t want = rgbAt(reference, x, y);
-            const std::uint32_t got = rgbAt(actual, x, y);
+            const std::uint32_t want = RgbAt(reference, x, y);
+            const std::uint32_t got = RgbAt(actual, x, y);
             if (accept(want, got)) continue;
             if (bad++ == 0)
                 first << "(" << x << "," << y << ") reference " << std::hex << want << " got "
@@ -70,14 +70,14 @@ template <typename Accept>
     return ::testing::AssertionFailure() << bad << " pixels wrong, first " << first.str();
 }
 
-bool sameRgb(std::uint32_t want, std::uint32_t got) { return want == got; }
+bool SameRgb(std::uint32_t want, std::uint32_t got) { return want == got; }
 
 // Where the true picture is black the file must be black too: palettes and 16 bpp may turn
 // near-black into black, never the reverse.
-bool keepsBlack(std::uint32_t want, std::uint32_t got) { return want != 0 || got == 0; }
+bool KeepsBlack(std::uint32_t want, std::uint32_t got) { return want != 0 || got == 0; }
 
 // An n-bit channel written by rounding c * (2^n - 1) / 255, read back by bit replication.
-std::uint32_t roundTrip(std::uint32_t c, int bits) {
+std::uint32_t RoundTrip(std::uint32_t c, int bits) {
     const std::uint32_t top = (1u << bits) - 1;
     const auto v = std::uint32_t(std::lround(c * double(top) / 255.0));
     std::uint32_t out = 0;
@@ -86,10 +86,10 @@ std::uint32_t roundTrip(std::uint32_t c, int bits) {
 }
 
 template <int R, int G, int B>
-bool roundTripped(std::uint32_t want, std::uint32_t got) {
-    const std::uint32_t expected = roundTrip(want >> 16, R) << 16 |
-                                   roundTrip((want >> 8) & 0xFF, G) << 8 |
-                                   roundTrip(want & 0xFF, B);
+bool RoundTripped(std::uint32_t want, std::uint32_t got) {
+    const std::uint32_t expected = RoundTrip(want >> 16, R) << 16 |
+                                   RoundTrip((want >> 8) & 0xFF, G) << 8 |
+                                   RoundTrip(want & 0xFF, B);
     return expected == got;
 }
 
@@ -141,10 +141,10 @@ class GoodFile : public BmpSuite, public ::testing::WithParamInterface<GoodCase>
 
 // The same shapes with each colour swapped for another, two colours never merged, and black
 // only where the reference is black.
-::testing::AssertionResult recoloured(const QImage& reference, const QImage& image) {
+::testing::AssertionResult Recoloured(const QImage& reference, const QImage& image) {
     std::map<std::uint32_t, std::uint32_t> colourOf;
     std::set<std::uint32_t> used;
-    return allPixels(reference, image, [&](std::uint32_t want, std::uint32_t got) {
+    return AllPixels(reference, image, [&](std::uint32_t want, std::uint32_t got) {
         const auto [at, fresh] = colourOf.emplace(want, got);
         if (fresh && !used.insert(got).second) return false;
         return at->second == got && (got != 0 || want == 0);
@@ -153,38 +153,38 @@ class GoodFile : public BmpSuite, public ::testing::WithParamInterface<GoodCase>
 
 TEST_P(GoodFile, ShowsTheReferencePicture) {
     const GoodCase& c = GetParam();
-    const QImage image = decodeFile(std::string("g/") + c.name + ".bmp");
+    const QImage image = DecodeFile(std::string("g/") + c.name + ".bmp");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     if (c.compare == Compare::OtherSize)
         GTEST_SKIP() << "read; a picture squeezed to another size has no reference to compare with";
-    QImage reference = decodeFile(std::string("g/") + c.reference + ".bmp");
+    QImage reference = DecodeFile(std::string("g/") + c.reference + ".bmp");
     switch (c.compare) {
         case Compare::Exact:
-            EXPECT_TRUE(allPixels(reference, image, sameRgb));
+            EXPECT_TRUE(AllPixels(reference, image, SameRgb));
             break;
         case Compare::TopLeftOf:
             reference = reference.copy(QRect(QPoint(0, 0), image.size()));
-            EXPECT_TRUE(allPixels(reference, image, sameRgb));
+            EXPECT_TRUE(AllPixels(reference, image, SameRgb));
             break;
         case Compare::KeepsBlack:
-            EXPECT_TRUE(allPixels(reference, image, keepsBlack));
+            EXPECT_TRUE(AllPixels(reference, image, KeepsBlack));
             break;
         case Compare::Rgb555:
-            EXPECT_TRUE(allPixels(reference, image, roundTripped<5, 5, 5>));
+            EXPECT_TRUE(AllPixels(reference, image, RoundTripped<5, 5, 5>));
             break;
         case Compare::Rgb565:
-            EXPECT_TRUE(allPixels(reference, image, roundTripped<5, 6, 5>));
+            EXPECT_TRUE(AllPixels(reference, image, RoundTripped<5, 6, 5>));
             break;
         case Compare::Recoloured:
-            EXPECT_TRUE(recoloured(reference, image));
+            EXPECT_TRUE(Recoloured(reference, image));
             break;
         case Compare::OtherSize:
             break;
     }
 }
 
-std::string goodName(const ::testing::TestParamInfo<GoodCase>& info) {
+std::string GoodName(const ::testing::TestParamInfo<GoodCase>& info) {
     std::string name = info.param.name;
     std::replace(name.begin(), name.end(), '-', '_');
     const char* kinds[] = {"Exact",     "KeepsBlack", "Rgb555",   "Rgb565",
@@ -192,7 +192,7 @@ std::string goodName(const ::testing::TestParamInfo<GoodCase>& info) {
     return name + "_" + kinds[int(info.param.compare)];
 }
 
-INSTANTIATE_TEST_SUITE_P(G, GoodFile, ::testing::ValuesIn(kGoodCases), goodName);
+INSTANTIATE_TEST_SUITE_P(G, GoodFile, ::testing::ValuesIn(kGoodCases), GoodName);
 
 TEST_F(BmpSuite, EveryGoodFileIsInTheTable) {
     std::set<std::string> listed;
@@ -281,7 +281,7 @@ const OddCase kOddCases[] = {
 TEST_F(BmpSuite, QuestionableAndBadFilesAreReadOrRefused) {
     for (const OddCase& c : kOddCases) {
         SCOPED_TRACE(c.file);
-        const std::vector<std::uint8_t> bytes = readBytes(kSuite / (std::string(c.file) + ".bmp"));
+        const std::vector<std::uint8_t> bytes = ReadBytes(kSuite / (std::string(c.file) + ".bmp"));
         ASSERT_FALSE(bytes.empty());
         if (c.outcome == Outcome::Rejected) {
             try {
@@ -326,17 +326,17 @@ const GapCase kGapCases[] = {
 TEST_F(BmpSuite, PixelsAFileLeavesOutAreWhite) {
     for (const GapCase& c : kGapCases) {
         SCOPED_TRACE(c.file);
-        const QImage image = decodeFile(std::string(c.file) + ".bmp");
-        const QImage reference = decodeFile(std::string(c.reference) + ".bmp");
-        EXPECT_TRUE(allPixels(reference, image, [](std::uint32_t want, std::uint32_t got) {
+        const QImage image = DecodeFile(std::string(c.file) + ".bmp");
+        const QImage reference = DecodeFile(std::string(c.reference) + ".bmp");
+        EXPECT_TRUE(AllPixels(reference, image, [](std::uint32_t want, std::uint32_t got) {
             return got == want || got == kWhite;
         }));
-        EXPECT_EQ(!allPixels(reference, image, sameRgb), c.differs);
+        EXPECT_EQ(!AllPixels(reference, image, SameRgb), c.differs);
     }
 }
 
 // The outcome of decoding, as one text: the picture's size and pixels, or the message.
-std::string outcomeOf(const std::function<QImage()>& decode) {
+std::string OutcomeOf(const std::function<QImage()>& decode) {
     try {
         const QImage image = decode();
         return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " " +
@@ -352,10 +352,10 @@ TEST_F(BmpSuite, ReadingAsFarAsTheHeadersSayChangesNothing) {
     int files = 0;
     for (const char* dir : {"g", "q", "b"}) {
         for (const auto& entry : fs::directory_iterator(kSuite / dir)) {
-            const std::vector<std::uint8_t> bytes = readBytes(entry.path());
+            const std::vector<std::uint8_t> bytes = ReadBytes(entry.path());
             const QString path = QString::fromStdString(entry.path().string());
-            EXPECT_EQ(outcomeOf([&] { return LoadPictureFile(path).image; }),
-                      outcomeOf([&] { return DecodeBitmap(bytes.data(), bytes.size()); }))
+            EXPECT_EQ(OutcomeOf([&] { return LoadPictureFile(path).image; }),
+                      OutcomeOf([&] { return DecodeBitmap(bytes.data(), bytes.size()); }))
                 << entry.path();
             ++files;
         }

@@ -33,7 +33,7 @@ struct GoldenCase {
 };
 
 // The Z level the emitter stores after sparks at Burn 300: extended difference, stored as double.
-double zAfter(int sparks) {
+double ZAfter(int sparks) {
     double z = 10.0;
     for (int i = 0; i < sparks; ++i) z = static_cast<double>(z - 300 / 1000000.0L);
     return z;
@@ -87,10 +87,10 @@ const GoldenCase kGolden[] = {
     {"eighteenDigitTieToEvenFixedUp", 100000000000000001.5L, 18, 1, "100000000000000002.0"},
     {"eighteenIntegerDigits", 123456789012345678.0L, 18, 0, "123456789012345678."},
     {"noDecimals", 2.5L, 4, 0, "3."},
-    {"firstPlunge", zAfter(1), 5, 3, "10.000"},
-    {"firstLift", zAfter(1) + 0.5L, 5, 3, "10.500"},
-    {"secondPlunge", zAfter(2), 5, 3, "9.999"},
-    {"secondLift", zAfter(2) + 0.5L, 5, 3, "10.499"},
+    {"firstPlunge", ZAfter(1), 5, 3, "10.000"},
+    {"firstLift", ZAfter(1) + 0.5L, 5, 3, "10.500"},
+    {"secondPlunge", ZAfter(2), 5, 3, "9.999"},
+    {"secondLift", ZAfter(2) + 0.5L, 5, 3, "10.499"},
     {"xWord", 3 / 10.0L, 5, 2, "0.30"},
     {"yWord", 5 / 10.0L - 0 / 10.0L, 5, 2, "0.50"},
     {"bottomRow", 5 / 10.0L - 4 / 10.0L, 5, 2, "0.10"},
@@ -105,14 +105,14 @@ struct Format {
 // The window's words, the test pattern's, and the full form of the controllers' programs.
 constexpr Format kProgramFormats[] = {{5, 2}, {5, 3}, {4, 1}, {18, 2}, {18, 3}};
 
-std::string hexOf(long double v) {
+std::string HexOf(long double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%La", v);
     return text;
 }
 
 // FormatFixed against the slow reference; `mustBeFast` also demands the fast path took it.
-::testing::AssertionResult matchesReference(long double v, Format f, bool mustBeFast) {
+::testing::AssertionResult MatchesReference(long double v, Format f, bool mustBeFast) {
     constexpr char kCanary = '#';  // must survive past kFormatFixedMax
     std::array<char, kFormatFixedMax + 8> fast;
     fast.fill(kCanary);
@@ -120,16 +120,16 @@ std::string hexOf(long double v) {
     const std::string got(fast.data(), FormatFixed(fast.data(), v, f.precision, f.decimals));
     const std::string want(slow, detail::formatFixedReference(slow, v, f.precision, f.decimals));
     if (got != want) {
-        return ::testing::AssertionFailure() << hexOf(v) << " (" << f.precision << ", "
+        return ::testing::AssertionFailure() << HexOf(v) << " (" << f.precision << ", "
                                              << f.decimals << "): " << got << " != " << want;
     }
     if (got.size() > kFormatFixedMax || std::any_of(fast.begin() + kFormatFixedMax, fast.end(),
                                                     [](char c) { return c != kCanary; })) {
-        return ::testing::AssertionFailure() << hexOf(v) << " wrote past kFormatFixedMax";
+        return ::testing::AssertionFailure() << HexOf(v) << " wrote past kFormatFixedMax";
     }
     if (mustBeFast && detail::formatFixedFast(fast.data(), v, f.precision, f.decimals) == 0) {
         return ::testing::AssertionFailure()
-               << hexOf(v) << " (" << f.precision << ", " << f.decimals << ") left the fast path";
+               << HexOf(v) << " (" << f.precision << ", " << f.decimals << ") left the fast path";
     }
     return ::testing::AssertionSuccess();
 }
@@ -137,7 +137,7 @@ std::string hexOf(long double v) {
 TEST(FormatFixed, GoldenTable) {
     for (const GoldenCase& c : kGolden) {
         EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals), c.text) << c.name;
-        EXPECT_TRUE(matchesReference(c.value, {c.precision, c.decimals}, false)) << c.name;
+        EXPECT_TRUE(MatchesReference(c.value, {c.precision, c.decimals}, false)) << c.name;
     }
 }
 
@@ -152,7 +152,7 @@ TEST(FormatFixed, NonFiniteValueThrows) {
 
 // Coordinates the program forms: k / Res, GridHeight / Res - j / Res (0..10000 mm), grid-test
 // c / 5 + 30, and Z levels stepped by Burn / 10^6 (stored as double, and plus 0.5 in extended).
-std::vector<long double> programValues(std::mt19937_64& rng) {
+std::vector<long double> ProgramValues(std::mt19937_64& rng) {
     std::vector<long double> values;
     std::uniform_int_distribution<int> resolution(1, 2000);
     for (int i = 0; i < 200000; ++i) {
@@ -179,7 +179,7 @@ std::vector<long double> programValues(std::mt19937_64& rng) {
 }
 
 // A random significand with the given biased exponent (0: subnormal) and a random sign.
-long double randomBits(std::mt19937_64& rng, std::uint16_t exponent) {
+long double RandomBits(std::mt19937_64& rng, std::uint16_t exponent) {
     const std::uint64_t bits = rng();
     const std::uint64_t significand = exponent == 0 ? bits >> 1 : bits | (1ULL << 63);
     const auto signAndExponent = static_cast<std::uint16_t>(exponent | (rng() & 0x8000));
@@ -191,7 +191,7 @@ long double randomBits(std::mt19937_64& rng, std::uint16_t exponent) {
 }
 
 // Exact binary fractions, which hold the decimal ties, and their next neighbours either side.
-long double randomTie(std::mt19937_64& rng) {
+long double RandomTie(std::mt19937_64& rng) {
     const auto whole = static_cast<long double>(rng() % 2000000000ULL);
     const long double tie =
         std::ldexp(whole, -static_cast<int>(rng() % 40)) * (rng() % 2 != 0 ? 1 : -1);
@@ -207,11 +207,11 @@ long double randomTie(std::mt19937_64& rng) {
 
 TEST(FormatFixed, ProgramValuesTakeTheFastPathAndMatchTheReference) {
     std::mt19937_64 rng(20261222);
-    const std::vector<long double> values = programValues(rng);
+    const std::vector<long double> values = ProgramValues(rng);
     for (long double v : values) {
         for (Format f : kProgramFormats) {
             // Above 10^4 mm some formats turn scientific, which the reference writes.
-            ASSERT_TRUE(matchesReference(v, f, std::fabs(v) < 9999.0L));
+            ASSERT_TRUE(MatchesReference(v, f, std::fabs(v) < 9999.0L));
         }
     }
 }
@@ -225,11 +225,11 @@ TEST(FormatFixed, ArbitraryValuesMatchTheReference) {
     std::uniform_int_distribution<int> anyExponent(0, 0x7FFE);
     for (int i = 0; i < 300000; ++i) {
         const int kind = i % 10;
-        const long double v = kind < 5   ? randomBits(rng, nearExponent(rng))
-                              : kind < 9 ? randomTie(rng)
-                                         : randomBits(rng, anyExponent(rng));
-        for (Format f : kProgramFormats) ASSERT_TRUE(matchesReference(v, f, false));
-        ASSERT_TRUE(matchesReference(v, {precision(rng), decimals(rng)}, false));
+        const long double v = kind < 5   ? RandomBits(rng, nearExponent(rng))
+                              : kind < 9 ? RandomTie(rng)
+                                         : RandomBits(rng, anyExponent(rng));
+        for (Format f : kProgramFormats) ASSERT_TRUE(MatchesReference(v, f, false));
+        ASSERT_TRUE(MatchesReference(v, {precision(rng), decimals(rng)}, false));
     }
 }
 

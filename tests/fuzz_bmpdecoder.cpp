@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 template <typename Decode>
-Outcome outcomeOf(std::size_t size, Decode decode) {
+Outcome OutcomeOf(std::size_t size, Decode decode) {
     Outcome outcome;
     try {
         outcome.black = decode();
@@ -40,12 +40,12 @@ Outcome outcomeOf(std::size_t size, Decode decode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Outcome picture = outcomeOf(size, [&] {
+    const Outcome picture = OutcomeOf(size, [&] {
         const QImage image = sparkburn::DecodeBitmap(data, size);
         if (size == 0 ? !image.isNull() : image.format() != QImage::Format_RGB32) std::abort();
         return sparkburn::BlackPixelsOf(image);
     });
-    const Outcome black = outcomeOf(size, [&] { return sparkburn::DecodeBitmapBlack(data, size); });
+    const Outcome black = OutcomeOf(size, [&] { return sparkburn::DecodeBitmapBlack(data, size); });
     // The plane alone needs less memory than the 32-bit picture, so only it may fit.
     if (picture.outOfMemory && !black.outOfMemory) return 0;
     if (!(black.black == picture.black) || black.message != picture.message ||

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSkipped = 77;  // ctest's SKIP_RETURN_CODE
 
-std::vector<fs::path> filesUnder(const fs::path& path) {
+std::vector<fs::path> FilesUnder(const fs::path& path) {
     if (!fs::is_directory(path)) return {path};
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path))
@@ -36,7 +36,7 @@ std::vector<fs::path> filesUnder(const fs::path& path) {
 
 // The input in a heap block of exactly its size, as libFuzzer passes it, so that a read one
 // byte past the end is caught by AddressSanitizer.
-bool replay(const fs::path& file) {
+bool Replay(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file, error);
@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
             if (optional) return kSkipped;
             return 1;
         }
-        const std::vector<fs::path> files = filesUnder(path);
+        const std::vector<fs::path> files = FilesUnder(path);
         if (files.empty()) {
             std::cerr << path.string() << " holds no file to replay\n";
             return 1;
         }
         for (const fs::path& file : files) {
             std::cout << file.string() << std::endl;  // names the input if the replay crashes
-            if (!replay(file)) {
+            if (!Replay(file)) {
                 std::cerr << "cannot read " << file.string() << '\n';
                 return 1;
             }

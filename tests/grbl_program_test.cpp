@@ -59,7 +59,7 @@ TEST(GrblReader, AnswersLinesAsGrblDoes) {
     }
 }
 
-std::string programOf(const QStringList& arguments) {
+std::string ProgramOf(const QStringList& arguments) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCommandLine(arguments, out, err), kExitOk) << err.str();
     return out.str();
@@ -67,7 +67,7 @@ std::string programOf(const QStringList& arguments) {
 
 // The lines of a program, split at LF only, as Grbl splits them; none may hold a CR, which
 // Grbl would take as a line end of its own.
-std::vector<std::string> streamedLines(const std::string& program) {
+std::vector<std::string> StreamedLines(const std::string& program) {
     std::vector<std::string> lines;
     std::istringstream stream(program);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
@@ -75,10 +75,10 @@ std::vector<std::string> streamedLines(const std::string& program) {
 }
 
 // Why Grbl would not run `program` as it is: the first line it does not answer "ok", or "".
-std::string grblComplaint(const std::string& program) {
+std::string GrblComplaint(const std::string& program) {
     if (program.empty() || program.back() != '\n') return "the last line has no line end";
     GrblState state;
-    const std::vector<std::string> lines = streamedLines(program);
+    const std::vector<std::string> lines = StreamedLines(program);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const std::string where = "line " + std::to_string(i + 1) + " '" + line + "': ";
@@ -117,10 +117,10 @@ TEST_F(GrblProgramTest, EveryLineIsAnsweredOk) {
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const std::string program = programOf(QStringList{"--controller", "grbl"} << arguments);
-        EXPECT_EQ(grblComplaint(program), "");
+        const std::string program = ProgramOf(QStringList{"--controller", "grbl"} << arguments);
+        EXPECT_EQ(GrblComplaint(program), "");
     }
-    const std::string withLines = programOf(QStringList{"--controller", "grbl", "--start-gcode",
+    const std::string withLines = ProgramOf(QStringList{"--controller", "grbl", "--start-gcode",
                                                         start, "--end-gcode", end}
                                             << kSource + "tests/data/two_sparks.bmp");
     EXPECT_NE(withLines.find("G1 Z11 F100\nM8\nM3 S1000 (generator on)\nG1 X0.30"),
@@ -133,20 +133,20 @@ TEST_F(GrblProgramTest, EveryLineIsAnsweredOk) {
 TEST_F(GrblProgramTest, ACoverPlanAndItsRestPassToo) {
     const QString rest = m_dir.filePath("rest.nc");
     const std::string program =
-        programOf({"--controller", "grbl", "--plan", "cover", "--rest-spot", "200",
+        ProgramOf({"--controller", "grbl", "--plan", "cover", "--rest-spot", "200",
                    "--rest-output", rest, kSource + "tests/data/pads.bmp"});
     std::ifstream restFile(rest.toStdString(), std::ios::binary);
     const std::string restProgram((std::istreambuf_iterator<char>(restFile)),
                                   std::istreambuf_iterator<char>());
-    EXPECT_EQ(grblComplaint(program), "");
-    EXPECT_EQ(grblComplaint(restProgram), "");
+    EXPECT_EQ(GrblComplaint(program), "");
+    EXPECT_EQ(GrblComplaint(restProgram), "");
     EXPECT_EQ(restProgram.rfind("G21\nG90\nG92 X0 Y0 Z10\nG1 Z11 F100\nG1 X", 0), 0u);
 }
 
 // The window's own program stops Grbl at its fourth line, the lift before any feed.
 TEST_F(GrblProgramTest, TheWindowsProgramIsNot) {
-    const std::string program = programOf({"--lf", kSource + "tests/data/two_sparks.bmp"});
-    EXPECT_EQ(grblComplaint(program), "line 4 'G1 Z11': status 22");
+    const std::string program = ProgramOf({"--lf", kSource + "tests/data/two_sparks.bmp"});
+    EXPECT_EQ(GrblComplaint(program), "line 4 'G1 Z11': status 22");
 }
 
 }  // namespace

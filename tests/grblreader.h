@@ -38,12 +38,12 @@ struct GrblState {
 
 namespace detail {
 
-inline bool isRealtime(unsigned char c) {
+inline bool IsRealtime(unsigned char c) {
     return c == '?' || c == '!' || c == '~' || c == 0x18 || c > 0x7F;
 }
 
 // protocol.c's filter: the characters that reach the parser, or kGrblOverflow.
-inline int filterLine(std::string_view raw, std::string& line) {
+inline int FilterLine(std::string_view raw, std::string& line) {
     line.clear();
     bool parentheses = false, semicolon = false;
     for (const char ch : raw) {
@@ -67,7 +67,7 @@ inline int filterLine(std::string_view raw, std::string& line) {
 }
 
 // nuts_bolts.c's read_float: a sign, digits with at most one point, at least one digit.
-inline bool readNumber(const std::string& line, std::size_t& at, double& value) {
+inline bool ReadNumber(const std::string& line, std::size_t& at, double& value) {
     const std::size_t start = at;
     if (at < line.size() && (line[at] == '-' || line[at] == '+')) ++at;
     bool digits = false, point = false;
@@ -86,7 +86,7 @@ inline bool readNumber(const std::string& line, std::size_t& at, double& value) 
 }
 
 // gcode.c's G commands (tenths for the dotted ones) and their modal groups.
-inline int gGroup(int tenths) {
+inline int GGroup(int tenths) {
     switch (tenths) {
         case 40: case 100: case 280: case 281: case 300: case 301: case 920: case 921:
         case 530:
@@ -116,7 +116,7 @@ inline int gGroup(int tenths) {
     }
 }
 
-inline int mGroup(int value) {
+inline int MGroup(int value) {
     switch (value) {
         case 0: case 1: case 2: case 30:
             return 4;
@@ -134,9 +134,9 @@ inline int mGroup(int value) {
 // The status Grbl answers one line with (a line without its CR or LF), and its state after.
 inline int GrblReadLine(std::string_view raw, GrblState& state) {
     for (const char c : raw)
-        if (detail::isRealtime(static_cast<unsigned char>(c))) return kGrblRealtime;
+        if (detail::IsRealtime(static_cast<unsigned char>(c))) return kGrblRealtime;
     std::string line;
-    if (const int status = detail::filterLine(raw, line); status != kGrblOk) return status;
+    if (const int status = detail::FilterLine(raw, line); status != kGrblOk) return status;
     if (line.empty()) return kGrblOk;
     if (line[0] == '$') return kGrblInvalidStatement;  // no system command belongs in a program
     std::set<char> values;
@@ -147,11 +147,11 @@ inline int GrblReadLine(std::string_view raw, GrblState& state) {
         const char letter = line[at++];
         if (letter < 'A' || letter > 'Z') return kGrblExpectedCommandLetter;
         double value = 0;
-        if (!detail::readNumber(line, at, value)) return kGrblBadNumberFormat;
+        if (!detail::ReadNumber(line, at, value)) return kGrblBadNumberFormat;
         if (letter == 'G' || letter == 'M') {
             const int tenths = static_cast<int>(std::lround(value * 10));
             const bool whole = tenths % 10 == 0;
-            const int group = letter == 'G' ? detail::gGroup(tenths) : detail::mGroup(tenths / 10);
+            const int group = letter == 'G' ? detail::GGroup(tenths) : detail::MGroup(tenths / 10);
             if (group < 0) return whole ? kGrblUnsupportedCommand : kGrblCommandValueNotInteger;
             if (letter == 'M' && !whole) return kGrblCommandValueNotInteger;
             if (!groups.insert(letter + std::to_string(group)).second)

@@ -17,12 +17,12 @@ using sparkburn::IniFile;
 namespace {
 
 // Test texts are written in UTF-8 and stored as the file would hold them.
-QByteArray cp(std::string_view utf8) {
+QByteArray Cp(std::string_view utf8) {
     return EncodeCp1251(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 // glibc's converter as the reference; it leaves 0x98 unassigned, so that byte is not asked.
-std::string iconvDecode(unsigned char byte) {
+std::string IconvDecode(unsigned char byte) {
     iconv_t cd = iconv_open("UTF-8", "CP1251");
     EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
     char in[1] = {static_cast<char>(byte)};
@@ -43,7 +43,7 @@ TEST(Cp1251, EveryByteDecodesAsTheReferenceAndEncodesBack) {
         const QString text = DecodeCp1251(byte);
         ASSERT_EQ(text.size(), 1) << "byte " << b;
         if (b != 0x98) {
-            EXPECT_EQ(text.toUtf8().toStdString(), iconvDecode(static_cast<unsigned char>(b)))
+            EXPECT_EQ(text.toUtf8().toStdString(), IconvDecode(static_cast<unsigned char>(b)))
                 << "byte " << b;
         }
         EXPECT_EQ(EncodeCp1251(text), byte) << "byte " << b;
@@ -110,7 +110,7 @@ class IniRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniRead, FindsTheValue) {
     const ReadCase& c = GetParam();
-    const IniFile ini = IniFile::fromBytes(cp(c.file));
+    const IniFile ini = IniFile::fromBytes(Cp(c.file));
     const QString got = ini.value(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
                                   QStringLiteral("<default>"));
     EXPECT_EQ(got.toStdString(), c.expected ? std::string(c.expected) : "<default>"s);
@@ -169,18 +169,18 @@ class IniLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(IniLayout, WritesTheFileBack) {
     const LayoutCase& c = GetParam();
-    IniFile ini = IniFile::fromBytes(cp(c.file));
+    IniFile ini = IniFile::fromBytes(Cp(c.file));
     for (const Write& w : c.writes)
         ini.setValue(QString::fromUtf8(w.section), QString::fromUtf8(w.key),
                      QString::fromUtf8(w.value));
-    EXPECT_EQ(ini.toBytes(), cp(c.expected));
+    EXPECT_EQ(ini.toBytes(), Cp(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniLayout, testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFile, ValueWrittenIsReadBackAfterARoundTrip) {
-    IniFile ini = IniFile::fromBytes(cp("[a]\r\nk=1\r\n[A]\r\nk=2"));
+    IniFile ini = IniFile::fromBytes(Cp("[a]\r\nk=1\r\n[A]\r\nk=2"));
     ini.setValue(u"a", u"k", QString::fromUtf8("ёж 3"));
     EXPECT_EQ(ini.value(u"A", u"K", {}).toStdString(), "ёж 3");
     const IniFile again = IniFile::fromBytes(ini.toBytes());

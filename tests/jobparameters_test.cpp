@@ -151,16 +151,16 @@ struct GeometryCase {
     std::int64_t expected;
 };
 
-std::int64_t gridWidthOf(std::int64_t pixels, std::int32_t resolution) {
+std::int64_t GridWidthOf(std::int64_t pixels, std::int32_t resolution) {
     return GridWidth(static_cast<int>(pixels), resolution);
 }
-std::int64_t gridHeightOf(std::int64_t pixels, std::int32_t resolution) {
+std::int64_t GridHeightOf(std::int64_t pixels, std::int32_t resolution) {
     return GridHeight(static_cast<int>(pixels), resolution);
 }
-std::int64_t spotOf(std::int64_t spot, std::int32_t) {
+std::int64_t SpotOf(std::int64_t spot, std::int32_t) {
     return SpotRadiusPx(static_cast<std::int32_t>(spot));
 }
-std::int64_t diagonalOf(std::int64_t density, std::int32_t) {
+std::int64_t DiagonalOf(std::int64_t density, std::int32_t) {
     return DiagonalSpacing(static_cast<std::int32_t>(density));
 }
 
@@ -171,19 +171,19 @@ const GeometryCase kGeometryCases[] = {
     {"PixelOfExactHalfRoundsUpToEven", PixelOf, 127, 16, 188},
     {"PixelOfExactHalfRoundsDownToEven", PixelOf, 381, 16, 562},
     {"PixelOfJustAboveHalfInExtended", PixelOf, 127, 1200, 3},
-    {"GridWidth1200AtSeven", gridWidthOf, 1200, 7, 356},
-    {"GridHeight1200AtSeven", gridHeightOf, 1200, 7, 356},
-    {"GridWidthNoPicture", gridWidthOf, 0, 10, 0},
-    {"GridHeightNoPicture", gridHeightOf, 0, 10, 0},
-    {"GridBoardWidthAtTwenty", gridWidthOf, 2362, 20, 2000},
-    {"GridBoardHeightAtTwenty", gridHeightOf, 3780, 20, 3200},
-    {"Spot600", spotOf, 600, 0, 7},
-    {"Spot400", spotOf, 400, 0, 5},
-    {"Spot1", spotOf, 1, 0, 0},
-    {"Density3", diagonalOf, 3, 0, 2},
-    {"Density1", diagonalOf, 1, 0, 1},
-    {"Density0", diagonalOf, 0, 0, 0},
-    {"DensityNegative", diagonalOf, -3, 0, -2},
+    {"GridWidth1200AtSeven", GridWidthOf, 1200, 7, 356},
+    {"GridHeight1200AtSeven", GridHeightOf, 1200, 7, 356},
+    {"GridWidthNoPicture", GridWidthOf, 0, 10, 0},
+    {"GridHeightNoPicture", GridHeightOf, 0, 10, 0},
+    {"GridBoardWidthAtTwenty", GridWidthOf, 2362, 20, 2000},
+    {"GridBoardHeightAtTwenty", GridHeightOf, 3780, 20, 3200},
+    {"Spot600", SpotOf, 600, 0, 7},
+    {"Spot400", SpotOf, 400, 0, 5},
+    {"Spot1", SpotOf, 1, 0, 0},
+    {"Density3", DiagonalOf, 3, 0, 2},
+    {"Density1", DiagonalOf, 1, 0, 1},
+    {"Density0", DiagonalOf, 0, 0, 0},
+    {"DensityNegative", DiagonalOf, -3, 0, -2},
 };
 
 void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }

@@ -32,34 +32,34 @@ using sparkburn::testing::UnwritableFolder;
 
 namespace {
 
-QByteArray cp(std::string_view utf8) {
+QByteArray Cp(std::string_view utf8) {
     return sparkburn::EncodeCp1251(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
-PrefFields fields(const char* resolution, const char* spot, const char* burn) {
+PrefFields Fields(const char* resolution, const char* spot, const char* burn) {
     return {QString::fromUtf8(resolution), QString::fromUtf8(spot), QString::fromUtf8(burn)};
 }
 
-std::string shown(const PrefFields& f) {
+std::string Shown(const PrefFields& f) {
     return (f.resolution + u'|' + f.spot + u'|' + f.burn).toStdString();
 }
 
-std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QByteArray readBytes(const QString& path) {
+QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // The message of the PrefFileError the action throws, "" when it throws none.
-std::string errorOf(const std::function<void()>& action) {
+std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const PrefFileError& e) {
@@ -70,8 +70,8 @@ std::string errorOf(const std::function<void()>& action) {
 
 // Root passes every permission check, so as root the action runs in a child process under the
 // "nobody" account; its message comes back through a pipe.
-std::string errorOfUnprivileged(const std::function<void()>& action) {
-    if (geteuid() != 0) return errorOf(action);
+std::string ErrorOfUnprivileged(const std::function<void()>& action) {
+    if (geteuid() != 0) return ErrorOf(action);
     constexpr uid_t kNobody = 65534;
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
@@ -80,7 +80,7 @@ std::string errorOfUnprivileged(const std::function<void()>& action) {
         close(fds[0]);
         const bool dropped =
             setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-        const std::string message = dropped ? errorOf(action) : "could not become nobody";
+        const std::string message = dropped ? ErrorOf(action) : "could not become nobody";
         const bool sent = write(fds[1], message.data(), message.size()) == ssize_t(message.size());
         _exit(sent ? 0 : 1);
     }
@@ -96,11 +96,11 @@ std::string errorOfUnprivileged(const std::function<void()>& action) {
     return message;
 }
 
-std::string openError(const QString& path, const char* reason) {
+std::string OpenError(const QString& path, const char* reason) {
     return "Cannot open file \"" + path.toStdString() + "\". " + reason;
 }
 
-std::string createError(const QString& path, const char* reason) {
+std::string CreateError(const QString& path, const char* reason) {
     return "Cannot create file \"" + path.toStdString() + "\". " + reason;
 }
 
@@ -115,7 +115,7 @@ protected:
 };
 
 TEST_F(PrefFile, FreshFileHoldsTheSectionAndThreeKeysInOrder) {
-    SavePrefs(path(), fields("7", "600", "300"));
+    SavePrefs(path(), Fields("7", "600", "300"));
     // "[искрение]", "разрешение=7", "пятно=600", "подгорание=300", "" in Windows-1251.
     const QByteArray expected(
         "[\xe8\xf1\xea\xf0\xe5\xed\xe8\xe5]\r\n"
@@ -123,14 +123,14 @@ TEST_F(PrefFile, FreshFileHoldsTheSectionAndThreeKeysInOrder) {
         "\xef\xff\xf2\xed\xee=600\r\n"
         "\xef\xee\xe4\xe3\xee\xf0\xe0\xed\xe8\xe5=300\r\n"
         "\r\n");
-    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_EQ(ReadBytes(path()), expected);
 }
 
 TEST_F(PrefFile, SavedTextsAreLoadedBackAsTyped) {
-    const PrefFields typed = fields("1,5", " абв ё", "$1F");
+    const PrefFields typed = Fields("1,5", " абв ё", "$1F");
     SavePrefs(path(), typed);
     // Blanks around a value are not kept by the file.
-    EXPECT_EQ(shown(LoadPrefs(path())), "1,5|абв ё|$1F");
+    EXPECT_EQ(Shown(LoadPrefs(path())), "1,5|абв ё|$1F");
 }
 
 struct LoadCase {
@@ -155,8 +155,8 @@ class PrefLoad : public PrefFile, public testing::WithParamInterface<LoadCase> {
 
 TEST_P(PrefLoad, FieldsGetTheFileTextsOrTheDefaults) {
     const LoadCase& c = GetParam();
-    if (c.file) writeBytes(path(), cp(c.file));
-    EXPECT_EQ(shown(LoadPrefs(path())), c.expected);
+    if (c.file) WriteBytes(path(), Cp(c.file));
+    EXPECT_EQ(Shown(LoadPrefs(path())), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefLoad, testing::ValuesIn(kLoadCases),
@@ -187,45 +187,45 @@ class PrefSave : public PrefFile, public testing::WithParamInterface<SaveCase> {
 
 TEST_P(PrefSave, RewritesTheWholeFile) {
     const SaveCase& c = GetParam();
-    writeBytes(path(), cp(c.before));
-    SavePrefs(path(), fields("a", "b", "c"));
-    EXPECT_EQ(readBytes(path()), cp(c.after));
+    WriteBytes(path(), Cp(c.before));
+    SavePrefs(path(), Fields("a", "b", "c"));
+    EXPECT_EQ(ReadBytes(path()), Cp(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefSave, testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefFile, CharacterTheCodePageLacksIsSavedAsQuestionMark) {
-    SavePrefs(path(), fields("7€", "日", "300"));
-    EXPECT_EQ(readBytes(path()),
-              cp("[искрение]\r\nразрешение=7€\r\nпятно=?\r\nподгорание=300\r\n\r\n"));
-    EXPECT_EQ(shown(LoadPrefs(path())), "7€|?|300");
+    SavePrefs(path(), Fields("7€", "日", "300"));
+    EXPECT_EQ(ReadBytes(path()),
+              Cp("[искрение]\r\nразрешение=7€\r\nпятно=?\r\nподгорание=300\r\n\r\n"));
+    EXPECT_EQ(Shown(LoadPrefs(path())), "7€|?|300");
 }
 
 TEST_F(PrefFile, FolderNamedPrefIniCannotBeOpened) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("pref.ini")));
-    const std::string expected = openError(path(), "Is a directory");
-    EXPECT_EQ(errorOf([&] { LoadPrefs(path()); }), expected);
-    EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); }), expected);
+    const std::string expected = OpenError(path(), "Is a directory");
+    EXPECT_EQ(ErrorOf([&] { LoadPrefs(path()); }), expected);
+    EXPECT_EQ(ErrorOf([&] { SavePrefs(path(), Fields("1", "2", "3")); }), expected);
     EXPECT_TRUE(QFileInfo(path()).isDir());
     // The message names the full path even when given a relative one.
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    const std::string relative = errorOf([] { LoadPrefs(QStringLiteral("pref.ini")); });
+    const std::string relative = ErrorOf([] { LoadPrefs(QStringLiteral("pref.ini")); });
     QDir::setCurrent(before);
     EXPECT_EQ(relative, expected);
 }
 
 TEST_F(PrefFile, UnreadableFileCannotBeOpenedAndIsNotOverwritten) {
-    const QByteArray old = cp("[искрение]\r\nпятно=1\r\n");
-    writeBytes(path(), old);
+    const QByteArray old = Cp("[искрение]\r\nпятно=1\r\n");
+    WriteBytes(path(), old);
     chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
     chmod(QFile::encodeName(path()).constData(), 0000);
-    const std::string expected = openError(path(), "Permission denied");
-    EXPECT_EQ(errorOfUnprivileged([&] { LoadPrefs(path()); }), expected);
-    EXPECT_EQ(errorOfUnprivileged([&] { SavePrefs(path(), fields("1", "2", "3")); }), expected);
+    const std::string expected = OpenError(path(), "Permission denied");
+    EXPECT_EQ(ErrorOfUnprivileged([&] { LoadPrefs(path()); }), expected);
+    EXPECT_EQ(ErrorOfUnprivileged([&] { SavePrefs(path(), Fields("1", "2", "3")); }), expected);
     chmod(QFile::encodeName(path()).constData(), 0600);
-    EXPECT_EQ(readBytes(path()), old);
+    EXPECT_EQ(ReadBytes(path()), old);
 }
 
 TEST_F(PrefFile, SaveIntoMissingPlaceFailsEveryTime) {
@@ -244,11 +244,11 @@ TEST_F(PrefFile, SaveIntoMissingPlaceFailsEveryTime) {
     };
     for (const Case& c : cases) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            EXPECT_EQ(errorOf([&] { SavePrefs(c.path, fields("1", "2", "3")); }),
-                      createError(c.path, c.reason))
+            EXPECT_EQ(ErrorOf([&] { SavePrefs(c.path, Fields("1", "2", "3")); }),
+                      CreateError(c.path, c.reason))
                 << c.name << " attempt " << attempt;
         }
-        EXPECT_EQ(shown(LoadPrefs(c.path)), "10|400|300") << c.name;
+        EXPECT_EQ(Shown(LoadPrefs(c.path)), "10|400|300") << c.name;
     }
 }
 
@@ -263,39 +263,39 @@ TEST_F(PrefFile, UnwritableFileIsLeftByteForByteOnEveryAttempt) {
         {"read_only_file", 0755, 0444, "Permission denied"},
         {"read_only_file_in_read_only_folder", 0555, 0444, "Permission denied"},
     };
-    const QByteArray old = cp("[искрение]\r\nпятно=1\r\n; kept as is\r\n");
+    const QByteArray old = Cp("[искрение]\r\nпятно=1\r\n; kept as is\r\n");
     const QByteArray folder = QFile::encodeName(m_dir.path());
     const QByteArray file = QFile::encodeName(path());
     for (const Case& c : cases) {
         chmod(folder.constData(), 0700);
         QFile::remove(path());
-        writeBytes(path(), old);
+        WriteBytes(path(), old);
         chmod(file.constData(), c.fileMode);
         chmod(folder.constData(), c.folderMode);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            EXPECT_EQ(errorOfUnprivileged([&] { SavePrefs(path(), fields("1", "2", "3")); }),
-                      createError(path(), c.reason.c_str()))
+            EXPECT_EQ(ErrorOfUnprivileged([&] { SavePrefs(path(), Fields("1", "2", "3")); }),
+                      CreateError(path(), c.reason.c_str()))
                 << c.name << " attempt " << attempt;
         }
-        EXPECT_EQ(readBytes(path()), old) << c.name;
+        EXPECT_EQ(ReadBytes(path()), old) << c.name;
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pref.ini"})
             << c.name;
     }
 }
 
 TEST_F(PrefFile, ImmutableFileIsLeftByteForByte) {
-    const QByteArray old = cp("[искрение]\r\nпятно=1\r\n");
-    writeBytes(path(), old);
-    if (!SetImmutable(native(path()), true))
+    const QByteArray old = Cp("[искрение]\r\nпятно=1\r\n");
+    WriteBytes(path(), old);
+    if (!SetImmutable(Native(path()), true))
         GTEST_SKIP() << "cannot make a file immutable here (needs CAP_LINUX_IMMUTABLE)";
-    const std::string immutable = native(path());
+    const std::string immutable = Native(path());
     const std::unique_ptr<const std::string, void (*)(const std::string*)> release(
         &immutable, [](const std::string* p) { SetImmutable(*p, false); });
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::string message = errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); });
-        EXPECT_EQ(message, createError(path(), "Operation not permitted")) << "attempt " << attempt;
+        const std::string message = ErrorOf([&] { SavePrefs(path(), Fields("1", "2", "3")); });
+        EXPECT_EQ(message, CreateError(path(), "Operation not permitted")) << "attempt " << attempt;
     }
-    EXPECT_EQ(readBytes(path()), old);
+    EXPECT_EQ(ReadBytes(path()), old);
 }
 
 // Neither a pipe nor a device is read (a pipe would block, a device never end) or replaced.
@@ -314,12 +314,12 @@ TEST_F(PrefFile, PipeOrDeviceIsRefusedAtOnceAndLeftAsItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
-        ASSERT_EQ(c.make(native(path()).c_str()), 0) << std::strerror(errno);
-        EXPECT_EQ(errorOf([&] { LoadPrefs(path()); }), openError(path(), c.reason));
-        EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("1", "2", "3")); }),
-                  openError(path(), c.reason));
+        ASSERT_EQ(c.make(Native(path()).c_str()), 0) << std::strerror(errno);
+        EXPECT_EQ(ErrorOf([&] { LoadPrefs(path()); }), OpenError(path(), c.reason));
+        EXPECT_EQ(ErrorOf([&] { SavePrefs(path(), Fields("1", "2", "3")); }),
+                  OpenError(path(), c.reason));
         struct stat info {};
-        ASSERT_EQ(stat(c.stillThere ? c.stillThere : native(path()).c_str(), &info), 0);
+        ASSERT_EQ(stat(c.stillThere ? c.stillThere : Native(path()).c_str(), &info), 0);
         EXPECT_FALSE(S_ISREG(info.st_mode));
     }
 }
@@ -340,12 +340,12 @@ TEST_F(PrefFile, LinkIsWrittenThroughToItsFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString target = m_dir.filePath(QStringLiteral("elsewhere/") + c.name);
-        if (c.before) writeBytes(target, cp(c.before));
+        if (c.before) WriteBytes(target, Cp(c.before));
         QFile::remove(path());
-        ASSERT_EQ(symlink(native(target).c_str(), native(path()).c_str()), 0);
-        SavePrefs(path(), fields("a", "b", "c"));
+        ASSERT_EQ(symlink(Native(target).c_str(), Native(path()).c_str()), 0);
+        SavePrefs(path(), Fields("a", "b", "c"));
         EXPECT_EQ(QFileInfo(path()).symLinkTarget(), target);
-        EXPECT_EQ(readBytes(target), cp(c.after));
+        EXPECT_EQ(ReadBytes(target), Cp(c.after));
     }
 }
 
@@ -361,16 +361,16 @@ TEST_F(PrefFile, LinkIntoAMissingFolderFailsAndStaysALink) {
         {"absolute", m_dir.filePath(QStringLiteral("sub/none.ini"))},
         {"through_a_second_link", QStringLiteral("second")},
     };
-    ASSERT_EQ(symlink("sub/none.ini", native(m_dir.filePath(QStringLiteral("second"))).c_str()), 0);
+    ASSERT_EQ(symlink("sub/none.ini", Native(m_dir.filePath(QStringLiteral("second"))).c_str()), 0);
     const QString target = m_dir.filePath(QStringLiteral("sub/none.ini"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
-        ASSERT_EQ(symlink(native(c.link).c_str(), native(path()).c_str()), 0);
-        EXPECT_EQ(shown(LoadPrefs(path())), "10|400|300") << "no file yet";
+        ASSERT_EQ(symlink(Native(c.link).c_str(), Native(path()).c_str()), 0);
+        EXPECT_EQ(Shown(LoadPrefs(path())), "10|400|300") << "no file yet";
         for (int attempt = 0; attempt < 2; ++attempt) {
-            EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("a", "b", "c")); }),
-                      createError(target, "No such file or directory"))
+            EXPECT_EQ(ErrorOf([&] { SavePrefs(path(), Fields("a", "b", "c")); }),
+                      CreateError(target, "No such file or directory"))
                 << "attempt " << attempt;
         }
         EXPECT_TRUE(QFileInfo(path()).isSymLink());
@@ -396,8 +396,8 @@ TEST_F(PrefFile, MissingFolderThatCannotBeMadeGivesTheReason) {
          "Permission denied"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(errorOfUnprivileged([&] { SavePrefs(c.path, fields("1", "2", "3")); }),
-                  createError(c.path, c.reason))
+        EXPECT_EQ(ErrorOfUnprivileged([&] { SavePrefs(c.path, Fields("1", "2", "3")); }),
+                  CreateError(c.path, c.reason))
             << c.name;
     }
 }
@@ -405,16 +405,16 @@ TEST_F(PrefFile, MissingFolderThatCannotBeMadeGivesTheReason) {
 // Where the folder takes no new file, so no temporary either, a writable file is rewritten in
 // place, shorter than before.
 TEST_F(PrefFile, WritableFileInUnwritableFolderIsWrittenInPlace) {
-    writeBytes(path(), cp("[искрение]\r\nпятно=1\r\n; a comment longer than what replaces it\r\n"));
+    WriteBytes(path(), Cp("[искрение]\r\nпятно=1\r\n; a comment longer than what replaces it\r\n"));
     struct stat before {};
-    ASSERT_EQ(stat(native(path()).c_str(), &before), 0);
-    const UnwritableFolder folder(native(m_dir.path()));
+    ASSERT_EQ(stat(Native(path()).c_str(), &before), 0);
+    const UnwritableFolder folder(Native(m_dir.path()));
     if (!folder.made()) GTEST_SKIP() << folder.whyNot();
-    SavePrefs(path(), fields("a", "b", "c"));
-    EXPECT_EQ(readBytes(path()),
-              cp("[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n"));
+    SavePrefs(path(), Fields("a", "b", "c"));
+    EXPECT_EQ(ReadBytes(path()),
+              Cp("[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n"));
     struct stat after {};
-    ASSERT_EQ(stat(native(path()).c_str(), &after), 0);
+    ASSERT_EQ(stat(Native(path()).c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pref.ini"});
 }
@@ -423,18 +423,18 @@ TEST_F(PrefFile, WritableFileInUnwritableFolderIsWrittenInPlace) {
 TEST_F(PrefFile, FullDiskLeavesTheOldFileByteForByte) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("disk")));
     const QString disk = m_dir.filePath(QStringLiteral("disk"));
-    const SmallFileSystem small(native(disk), 64 << 10);
+    const SmallFileSystem small(Native(disk), 64 << 10);
     if (!small.mounted()) GTEST_SKIP() << small.whyNot();
     const QString pref = disk + QStringLiteral("/pref.ini");
-    const QByteArray old = cp("[искрение]\r\nпятно=1\r\n");
-    writeBytes(pref, old);
+    const QByteArray old = Cp("[искрение]\r\nпятно=1\r\n");
+    WriteBytes(pref, old);
     ASSERT_TRUE(small.fill("filler"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(errorOf([&] { SavePrefs(pref, fields("1", "2", "3")); }),
-                  createError(pref, "No space left on device"))
+        EXPECT_EQ(ErrorOf([&] { SavePrefs(pref, Fields("1", "2", "3")); }),
+                  CreateError(pref, "No space left on device"))
             << "attempt " << attempt;
     }
-    EXPECT_EQ(readBytes(pref), old);
+    EXPECT_EQ(ReadBytes(pref), old);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"filler", "pref.ini"}));
 }
@@ -444,8 +444,8 @@ TEST_F(PrefFile, FullDiskLeavesTheOldFileByteForByte) {
 // file left alone, as an unreadable one is.
 TEST_F(PrefFile, TextEndsAtItsFirstNulAndAtMostOneMebibyte) {
     constexpr qsizetype kMiB = qsizetype(1) << 20;
-    const QByteArray entry = cp("[искрение]\r\nпятно=5\r\n");
-    const QByteArray saved = cp("[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n");
+    const QByteArray entry = Cp("[искрение]\r\nпятно=5\r\n");
+    const QByteArray saved = Cp("[искрение]\r\nпятно=b\r\nразрешение=a\r\nподгорание=c\r\n\r\n");
     const std::string tooLarge = "File too large (more than 1 MiB before its first NUL byte)";
     struct Case {
         const char* name;
@@ -455,7 +455,7 @@ TEST_F(PrefFile, TextEndsAtItsFirstNulAndAtMostOneMebibyte) {
     };
     const Case cases[] = {
         {"sparse_64_GiB", entry, off_t(64) << 30, "10|5|300"},
-        {"nul_in_the_middle", entry + QByteArray("\0", 1) + cp("разрешение=9\r\n"), 0,
+        {"nul_in_the_middle", entry + QByteArray("\0", 1) + Cp("разрешение=9\r\n"), 0,
          "10|5|300"},
         {"exactly_1_MiB", entry + QByteArray(kMiB - entry.size(), ';'), 0, "10|5|300"},
         {"nul_right_after_1_MiB", entry + QByteArray(kMiB - entry.size(), ';') + '\0', 0,
@@ -466,22 +466,22 @@ TEST_F(PrefFile, TextEndsAtItsFirstNulAndAtMostOneMebibyte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(path(), c.text);
+        WriteBytes(path(), c.text);
         if (c.sparseSize > 0) {
-            ASSERT_EQ(truncate(native(path()).c_str(), c.sparseSize), 0);
+            ASSERT_EQ(truncate(Native(path()).c_str(), c.sparseSize), 0);
         }
         if (!c.loaded) {
-            const std::string expected = openError(path(), tooLarge.c_str());
-            EXPECT_EQ(errorOf([&] { LoadPrefs(path()); }), expected);
-            EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("a", "b", "c")); }), expected);
-            EXPECT_EQ(readBytes(path()), c.text);
+            const std::string expected = OpenError(path(), tooLarge.c_str());
+            EXPECT_EQ(ErrorOf([&] { LoadPrefs(path()); }), expected);
+            EXPECT_EQ(ErrorOf([&] { SavePrefs(path(), Fields("a", "b", "c")); }), expected);
+            EXPECT_EQ(ReadBytes(path()), c.text);
             continue;
         }
-        EXPECT_EQ(shown(LoadPrefs(path())), c.loaded);
-        EXPECT_EQ(errorOf([&] { SavePrefs(path(), fields("a", "b", "c")); }), "");
+        EXPECT_EQ(Shown(LoadPrefs(path())), c.loaded);
+        EXPECT_EQ(ErrorOf([&] { SavePrefs(path(), Fields("a", "b", "c")); }), "");
         // comments and what follows the NUL are not written back
         ASSERT_EQ(QFileInfo(path()).size(), saved.size());
-        EXPECT_EQ(readBytes(path()), saved);
+        EXPECT_EQ(ReadBytes(path()), saved);
     }
 }
 
@@ -490,26 +490,26 @@ TEST_F(PrefFile, TextEndsAtItsFirstNulAndAtMostOneMebibyte) {
 TEST_F(PrefFile, InPlaceSaveOnAFullDiskLeavesTheOldText) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("disk")));
     const QString disk = m_dir.filePath(QStringLiteral("disk"));
-    const SmallFileSystem small(native(disk), 64 << 10);
+    const SmallFileSystem small(Native(disk), 64 << 10);
     if (!small.mounted()) GTEST_SKIP() << small.whyNot();
     ASSERT_TRUE(QDir(disk).mkdir(QStringLiteral("conf")));
     const QString pref = disk + QStringLiteral("/conf/pref.ini");
-    const QByteArray old = cp("[искрение]\r\nпятно=1\r\nразрешение=2\r\n");
-    writeBytes(pref, old);
+    const QByteArray old = Cp("[искрение]\r\nпятно=1\r\nразрешение=2\r\n");
+    WriteBytes(pref, old);
     ASSERT_TRUE(small.fill("filler"));
-    const UnwritableFolder folder(native(disk + QStringLiteral("/conf")));
+    const UnwritableFolder folder(Native(disk + QStringLiteral("/conf")));
     if (!folder.made()) GTEST_SKIP() << folder.whyNot();
     // more than the one page the old file has
     const std::string digits(5000, '7');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(errorOf([&] { SavePrefs(pref, fields(digits.c_str(), "2", "3")); }),
-                  createError(pref, "No space left on device"))
+        EXPECT_EQ(ErrorOf([&] { SavePrefs(pref, Fields(digits.c_str(), "2", "3")); }),
+                  CreateError(pref, "No space left on device"))
             << "attempt " << attempt;
     }
-    EXPECT_EQ(readBytes(pref), old);
+    EXPECT_EQ(ReadBytes(pref), old);
     // a text that fits the blocks the file has is still written in place
-    SavePrefs(pref, fields("20", "2", "3"));
-    EXPECT_EQ(shown(LoadPrefs(pref)), "20|2|3");
+    SavePrefs(pref, Fields("20", "2", "3"));
+    EXPECT_EQ(Shown(LoadPrefs(pref)), "20|2|3");
 }
 
 // Beside the executable where a user can write there; else, and always for an installed
@@ -538,18 +538,18 @@ TEST_F(PrefFile, PlaceIsBesideTheExecutableWhenWritableElseTheUserFolder) {
         ASSERT_TRUE(QDir().mkpath(bin));
         if (c.installed) {
             ASSERT_TRUE(QDir().mkpath(prefix + "/share/applications"));
-            writeBytes(prefix + "/share/applications/sparkburn.desktop", "");
+            WriteBytes(prefix + "/share/applications/sparkburn.desktop", "");
         }
-        if (c.fileThere) writeBytes(bin + "/pref.ini", "");
+        if (c.fileThere) WriteBytes(bin + "/pref.ini", "");
         std::optional<UnwritableFolder> unwritable;
         if (!c.folderWritable) {
-            unwritable.emplace(native(bin));
+            unwritable.emplace(Native(bin));
             if (!unwritable->made()) GTEST_SKIP() << unwritable->whyNot();
         }
         const QString chosen = sparkburn::PrefPathIn(bin, user);
         EXPECT_EQ(chosen.toStdString(), ((c.beside ? bin : user) + "/pref.ini").toStdString());
-        SavePrefs(chosen, fields("a", "b", "c"));
-        EXPECT_EQ(shown(LoadPrefs(chosen)), "a|b|c");
+        SavePrefs(chosen, Fields("a", "b", "c"));
+        EXPECT_EQ(Shown(LoadPrefs(chosen)), "a|b|c");
         if (c.installed && !c.fileThere) {
             EXPECT_FALSE(QFileInfo::exists(bin + "/pref.ini"));
         }

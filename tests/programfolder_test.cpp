@@ -10,7 +10,7 @@
 
 namespace {
 
-void touch(const QString& path) {
+void Touch(const QString& path) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -26,8 +26,8 @@ TEST(ProgramFolder, SystemFoldersAndInstallTreesAreInstalledOthersNot) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path();
-    touch(root + "/prefix/share/applications/sparkburn.desktop");
-    touch(root + "/portable/share/applications/sparkburn.desktop");
+    Touch(root + "/prefix/share/applications/sparkburn.desktop");
+    Touch(root + "/portable/share/applications/sparkburn.desktop");
     for (const char* folder : {"prefix/bin", "bare/bin", "portable/app", "listed/bin", "listed/binx"})
         ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(folder)));
     ASSERT_TRUE(QFile::link(root + "/prefix/bin", root + "/prefix-link"));

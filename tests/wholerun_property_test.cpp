@@ -41,15 +41,15 @@ constexpr std::uint64_t kDefaultSeed = 20261222;
 constexpr long kDefaultCases = 3000;
 constexpr long long kPreviewBudget = 4000000;  // pixel tests of the baseline's discs per case
 
-long envNumber(const char* name, long fallback) {
+long EnvNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-int uniform(Random& random, int low, int high) {  // low..high
+int Uniform(Random& random, int low, int high) {  // low..high
     return std::uniform_int_distribution<int>(low, high)(random);
 }
-bool chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
+bool Chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
 
 // --- the picture: a class per pixel, which the bitmap forms turn into their own codes ---
 
@@ -62,50 +62,50 @@ struct Shades {
     Shade at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-Shades randomShades(Random& random) {
+Shades RandomShades(Random& random) {
     Shades s;
-    const int longSide = chance(random, 0.3) ? uniform(random, 1, 300) : uniform(random, 1, 120);
-    switch (uniform(random, 0, 3)) {
+    const int longSide = Chance(random, 0.3) ? Uniform(random, 1, 300) : Uniform(random, 1, 120);
+    switch (Uniform(random, 0, 3)) {
         case 0:  // a strip one or two pixels across
-            s.width = uniform(random, 1, 2);
+            s.width = Uniform(random, 1, 2);
             s.height = longSide;
             break;
         case 1:
             s.width = longSide;
-            s.height = uniform(random, 1, 2);
+            s.height = Uniform(random, 1, 2);
             break;
         default:
             s.width = longSide;
-            s.height = chance(random, 0.3) ? uniform(random, 1, 300) : uniform(random, 1, 120);
+            s.height = Chance(random, 0.3) ? Uniform(random, 1, 300) : Uniform(random, 1, 120);
     }
     s.pixels.assign(static_cast<std::size_t>(s.width) * s.height, kWhiteShade);
-    const int pattern = uniform(random, 0, 3);
+    const int pattern = Uniform(random, 0, 3);
     if (pattern == 0) {  // all of one shade
-        std::fill(s.pixels.begin(), s.pixels.end(), Shade(uniform(random, 0, 2)));
+        std::fill(s.pixels.begin(), s.pixels.end(), Shade(Uniform(random, 0, 2)));
     } else if (pattern == 1) {  // noise
         const double black = std::uniform_real_distribution<double>(0.5, 1.0)(random);
         for (Shade& p : s.pixels)
-            p = chance(random, black) ? kBlackShade
-                                      : (chance(random, 0.5) ? kWhiteShade : kNearBlack);
+            p = Chance(random, black) ? kBlackShade
+                                      : (Chance(random, 0.5) ? kWhiteShade : kNearBlack);
     } else {  // black blocks on white, some with specks of another shade
-        const int blocks = uniform(random, 1, 6);
+        const int blocks = Uniform(random, 1, 6);
         for (int b = 0; b < blocks; ++b) {
-            const int left = uniform(random, -10, s.width - 1),
-                      top = uniform(random, -10, s.height);
-            const int right = left + uniform(random, 1, s.width + 10);
-            const int bottom = top + uniform(random, 1, s.height + 10);
+            const int left = Uniform(random, -10, s.width - 1),
+                      top = Uniform(random, -10, s.height);
+            const int right = left + Uniform(random, 1, s.width + 10);
+            const int bottom = top + Uniform(random, 1, s.height + 10);
             for (int y = std::max(top, 0); y < std::min(bottom, s.height); ++y)
                 for (int x = std::max(left, 0); x < std::min(right, s.width); ++x)
                     s.pixels[static_cast<std::size_t>(y) * s.width + x] = kBlackShade;
         }
         if (pattern == 3)
             for (Shade& p : s.pixels)
-                if (chance(random, 0.01)) p = chance(random, 0.5) ? kWhiteShade : kNearBlack;
+                if (Chance(random, 0.01)) p = Chance(random, 0.5) ? kWhiteShade : kNearBlack;
     }
     return s;
 }
 
-QImage truthOf(const Shades& s) {
+QImage TruthOf(const Shades& s) {
     QImage image(s.width, s.height, QImage::Format_RGB32);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
@@ -132,20 +132,20 @@ struct Encoding {
     }
 };
 
-Encoding randomEncoding(Random& random) {
+Encoding RandomEncoding(Random& random) {
     static const Encoding kForms[] = {
         {Form::Indexed, 1},   {Form::Indexed, 2},   {Form::Indexed, 4}, {Form::Indexed, 8},
         {Form::Rgb16, 16},    {Form::Masked16, 16}, {Form::Rgb24, 24},  {Form::Rgb32, 32},
         {Form::Masked32, 32}, {Form::Rle8, 8},      {Form::Rle4, 4},
     };
-    Encoding e = kForms[uniform(random, 0, std::size(kForms) - 1)];
+    Encoding e = kForms[Uniform(random, 0, std::size(kForms) - 1)];
     const bool masked = e.form == Form::Masked16 || e.form == Form::Masked32;
     const bool rle = e.form == Form::Rle8 || e.form == Form::Rle4;
     const bool coreForm = e.form == Form::Rgb24 || (e.form == Form::Indexed && e.bits != 2);
     const std::uint32_t sizes[] = {40, 108, 124, 12};
-    e.headerSize = sizes[uniform(random, 0, coreForm ? 3 : 2)];
-    if (masked && e.headerSize == 40 && chance(random, 0.5)) e.headerSize = 108;
-    e.topDown = !rle && e.headerSize != 12 && chance(random, 0.3);
+    e.headerSize = sizes[Uniform(random, 0, coreForm ? 3 : 2)];
+    if (masked && e.headerSize == 40 && Chance(random, 0.5)) e.headerSize = 108;
+    e.topDown = !rle && e.headerSize != 12 && Chance(random, 0.3);
     return e;
 }
 
@@ -156,14 +156,14 @@ struct Palette {
     std::vector<int> indicesOf[3];
 };
 
-Palette randomPalette(Random& random, int bits) {
+Palette RandomPalette(Random& random, int bits) {
     Palette p;
     const int entries = 1 << bits;
     const std::uint32_t shadeColour[] = {0x000000, 0xFFFFFF, 0x000001};
     for (int i = 0; i < entries; ++i) {
-        const int shade = i < 3 ? i : uniform(random, 1, 2);
+        const int shade = i < 3 ? i : Uniform(random, 1, 2);
         p.colours.push_back(i < 3 ? shadeColour[shade]
-                                  : std::uint32_t(uniform(random, 1, 0xFFFFFF)));
+                                  : std::uint32_t(Uniform(random, 1, 0xFFFFFF)));
         p.indicesOf[shade].push_back(i);
     }
     // shuffle which index holds which entry, keeping the lists in step
@@ -180,7 +180,7 @@ Palette randomPalette(Random& random, int bits) {
 }
 
 // The shade's code in a 16 or 32 bpp pixel; bits outside the masks are random.
-std::uint32_t directCode(Random& random, const Encoding& e, Shade shade) {
+std::uint32_t DirectCode(Random& random, const Encoding& e, Shade shade) {
     std::uint32_t colour = 0, spare = 0;
     switch (e.form) {
         case Form::Rgb16:  // 5-5-5, top bit unused
@@ -201,25 +201,25 @@ std::uint32_t directCode(Random& random, const Encoding& e, Shade shade) {
     return colour | (static_cast<std::uint32_t>(random()) & spare);
 }
 
-std::uint32_t masksOf(const Encoding& e, int channel) {
+std::uint32_t MasksOf(const Encoding& e, int channel) {
     static const std::uint32_t m16[] = {0xF800, 0x07E0, 0x001F};
     static const std::uint32_t m32[] = {0x3FF00000, 0x000FFC00, 0x000003FF};
     return e.form == Form::Masked16 ? m16[channel] : m32[channel];
 }
 
-int pickIndex(Random& random, const Palette& palette, Shade shade) {
+int PickIndex(Random& random, const Palette& palette, Shade shade) {
     const auto& list = palette.indicesOf[shade];
-    return list[uniform(random, 0, static_cast<int>(list.size()) - 1)];
+    return list[Uniform(random, 0, static_cast<int>(list.size()) - 1)];
 }
 
 // One uncompressed row, padded to 4 bytes.
-Bytes plainRow(Random& random, const Shades& s, int y, const Encoding& e, const Palette& palette) {
+Bytes PlainRow(Random& random, const Shades& s, int y, const Encoding& e, const Palette& palette) {
     Bytes row;
     if (e.form == Form::Indexed) {
         std::uint32_t acc = 0;
         int filled = 0;
         for (int x = 0; x < s.width; ++x) {
-            acc = acc << e.bits | std::uint32_t(pickIndex(random, palette, s.at(x, y)));
+            acc = acc << e.bits | std::uint32_t(PickIndex(random, palette, s.at(x, y)));
             if ((filled += e.bits) == 8) {
                 row.push_back(std::uint8_t(acc));
                 acc = 0;
@@ -234,11 +234,11 @@ Bytes plainRow(Random& random, const Shades& s, int y, const Encoding& e, const 
         }
     } else {
         for (int x = 0; x < s.width; ++x) {
-            const std::uint32_t code = directCode(random, e, s.at(x, y));
+            const std::uint32_t code = DirectCode(random, e, s.at(x, y));
             if (e.bits == 16)
-                put16(row, code);
+                Put16(row, code);
             else
-                put32(row, code);
+                Put32(row, code);
         }
     }
     while (row.size() % 4) row.push_back(std::uint8_t(random()));
@@ -247,20 +247,20 @@ Bytes plainRow(Random& random, const Shades& s, int y, const Encoding& e, const 
 
 // RLE rows bottom to top: encoded runs of one index (RLE4: one index in both nibbles) and
 // absolute runs, a row's white tail left to the end-of-line (what RLE leaves out is white).
-Bytes rleData(Random& random, const Shades& s, const Encoding& e, const Palette& palette) {
+Bytes RleData(Random& random, const Shades& s, const Encoding& e, const Palette& palette) {
     const bool nibbles = e.form == Form::Rle4;
     Bytes out;
     for (int y = s.height - 1; y >= 0; --y) {
         int end = s.width;
-        if (chance(random, 0.5))
+        if (Chance(random, 0.5))
             while (end > 0 && s.at(end - 1, y) == kWhiteShade) --end;
         for (int x = 0; x < end;) {
-            const int count = std::min(uniform(random, 1, 255), end - x);
-            if (count >= 3 && chance(random, 0.4)) {  // absolute
+            const int count = std::min(Uniform(random, 1, 255), end - x);
+            if (count >= 3 && Chance(random, 0.4)) {  // absolute
                 out.insert(out.end(), {0, std::uint8_t(count)});
                 const std::size_t start = out.size();
                 for (int i = 0; i < count; ++i) {
-                    const auto index = std::uint8_t(pickIndex(random, palette, s.at(x + i, y)));
+                    const auto index = std::uint8_t(PickIndex(random, palette, s.at(x + i, y)));
                     if (!nibbles)
                         out.push_back(index);
                     else if (i % 2 == 0)
@@ -273,7 +273,7 @@ Bytes rleData(Random& random, const Shades& s, const Encoding& e, const Palette&
             } else {  // encoded: as many pixels of one shade as follow
                 int same = 1;
                 while (same < count && s.at(x + same, y) == s.at(x, y)) ++same;
-                const int index = pickIndex(random, palette, s.at(x, y));
+                const int index = PickIndex(random, palette, s.at(x, y));
                 out.insert(out.end(),
                            {std::uint8_t(same), std::uint8_t(nibbles ? index * 17 : index)});
                 x += same;
@@ -285,50 +285,50 @@ Bytes rleData(Random& random, const Shades& s, const Encoding& e, const Palette&
     return out;
 }
 
-Bytes bitmapFile(Random& random, const Shades& s, const Encoding& e) {
+Bytes BitmapFile(Random& random, const Shades& s, const Encoding& e) {
     const bool indexed = e.form == Form::Indexed || e.form == Form::Rle8 || e.form == Form::Rle4;
     const bool masked = e.form == Form::Masked16 || e.form == Form::Masked32;
     const bool core = e.headerSize == 12;
-    const Palette palette = indexed ? randomPalette(random, e.bits) : Palette{};
+    const Palette palette = indexed ? RandomPalette(random, e.bits) : Palette{};
     Bytes pixels;
     if (e.form == Form::Rle8 || e.form == Form::Rle4) {
-        pixels = rleData(random, s, e, palette);
+        pixels = RleData(random, s, e, palette);
     } else {
         for (int r = 0; r < s.height; ++r) {
-            const Bytes row = plainRow(random, s, e.topDown ? r : s.height - 1 - r, e, palette);
+            const Bytes row = PlainRow(random, s, e.topDown ? r : s.height - 1 - r, e, palette);
             pixels.insert(pixels.end(), row.begin(), row.end());
         }
     }
     Bytes header;
-    put32(header, e.headerSize);
+    Put32(header, e.headerSize);
     if (core) {
-        put16(header, std::uint32_t(s.width));
-        put16(header, std::uint32_t(s.height));
-        put16(header, 1);
-        put16(header, std::uint32_t(e.bits));
+        Put16(header, std::uint32_t(s.width));
+        Put16(header, std::uint32_t(s.height));
+        Put16(header, 1);
+        Put16(header, std::uint32_t(e.bits));
     } else {
-        put32(header, std::uint32_t(s.width));
-        put32(header, std::uint32_t(e.topDown ? -s.height : s.height));
-        put16(header, 1);
-        put16(header, std::uint32_t(e.bits));
+        Put32(header, std::uint32_t(s.width));
+        Put32(header, std::uint32_t(e.topDown ? -s.height : s.height));
+        Put16(header, 1);
+        Put16(header, std::uint32_t(e.bits));
         const std::uint32_t compression = e.form == Form::Rle8   ? 1
                                           : e.form == Form::Rle4 ? 2
                                           : masked               ? 3
                                                                  : 0;
-        put32(header, compression);
-        put32(header, std::uint32_t(pixels.size()));
-        const std::uint32_t perMetre = chance(random, 0.5) ? 23622 : 0;  // 600 dpi, or none
-        put32(header, perMetre);
-        put32(header, perMetre);
-        put32(header, indexed ? std::uint32_t(palette.colours.size()) : 0);
-        put32(header, 0);
+        Put32(header, compression);
+        Put32(header, std::uint32_t(pixels.size()));
+        const std::uint32_t perMetre = Chance(random, 0.5) ? 23622 : 0;  // 600 dpi, or none
+        Put32(header, perMetre);
+        Put32(header, perMetre);
+        Put32(header, indexed ? std::uint32_t(palette.colours.size()) : 0);
+        Put32(header, 0);
         if (e.headerSize > 40)
-            for (int c = 0; c < 3; ++c) put32(header, masked ? masksOf(e, c) : 0);
+            for (int c = 0; c < 3; ++c) Put32(header, masked ? MasksOf(e, c) : 0);
         header.resize(e.headerSize, 0);
     }
     Bytes trailer;  // the masks that follow a 40-byte header
     if (masked && e.headerSize == 40)
-        for (int c = 0; c < 3; ++c) put32(trailer, masksOf(e, c));
+        for (int c = 0; c < 3; ++c) Put32(trailer, MasksOf(e, c));
     for (std::uint32_t colour : palette.colours) {
         trailer.insert(trailer.end(), {std::uint8_t(colour), std::uint8_t(colour >> 8),
                                        std::uint8_t(colour >> 16)});
@@ -336,9 +336,9 @@ Bytes bitmapFile(Random& random, const Shades& s, const Encoding& e) {
     }
     const std::uint32_t offset = 14 + std::uint32_t(header.size() + trailer.size());
     Bytes file = {'B', 'M'};
-    put32(file, offset + std::uint32_t(pixels.size()));
-    put32(file, 0);
-    put32(file, offset);
+    Put32(file, offset + std::uint32_t(pixels.size()));
+    Put32(file, 0);
+    Put32(file, offset);
     file.insert(file.end(), header.begin(), header.end());
     file.insert(file.end(), trailer.begin(), trailer.end());
     file.insert(file.end(), pixels.begin(), pixels.end());
@@ -348,35 +348,35 @@ Bytes bitmapFile(Random& random, const Shades& s, const Encoding& e) {
 // --- field texts ---
 
 // A number in one of the forms the fields read, or a text that does not parse.
-std::string randomText(Random& random, int low, int high) {
+std::string RandomText(Random& random, int low, int high) {
     static const char* const kJunk[] = {
         "",  " ",  "abc",        "12abc",      "7 ",  "\t5", "--3",         "+-3",
         "$", "0x", "2147483648", "$123456789", "1e3", "٣",   "-2147483649", "0x1G"};
-    if (chance(random, 0.12)) return kJunk[uniform(random, 0, std::size(kJunk) - 1)];
-    if (chance(random, 0.03)) return chance(random, 0.5) ? "-2147483648" : "$FFFFFFFF";
-    const long long value = uniform(random, low, high);
-    const std::string sign = value < 0 ? "-" : (chance(random, 0.1) ? "+" : "");
-    const std::string blanks(chance(random, 0.15) ? uniform(random, 1, 3) : 0, ' ');
+    if (Chance(random, 0.12)) return kJunk[Uniform(random, 0, std::size(kJunk) - 1)];
+    if (Chance(random, 0.03)) return Chance(random, 0.5) ? "-2147483648" : "$FFFFFFFF";
+    const long long value = Uniform(random, low, high);
+    const std::string sign = value < 0 ? "-" : (Chance(random, 0.1) ? "+" : "");
+    const std::string blanks(Chance(random, 0.15) ? Uniform(random, 1, 3) : 0, ' ');
     const unsigned long long magnitude = value < 0 ? -value : value;
-    if (chance(random, 0.2)) {
+    if (Chance(random, 0.2)) {
         static const char* const kPrefixes[] = {"$", "x", "X", "0x", "0X"};
         char digits[32];
         const auto end = std::to_chars(digits, digits + sizeof digits, magnitude, 16).ptr;
         std::string hex(digits, end);
-        if (chance(random, 0.5))
+        if (Chance(random, 0.5))
             for (char& c : hex) c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (chance(random, 0.2)) hex.insert(0, "00");
-        return blanks + sign + kPrefixes[uniform(random, 0, 4)] + hex;
+        if (Chance(random, 0.2)) hex.insert(0, "00");
+        return blanks + sign + kPrefixes[Uniform(random, 0, 4)] + hex;
     }
     return blanks + sign + std::to_string(magnitude);
 }
 
-BaselineTexts randomTexts(Random& random) {
+BaselineTexts RandomTexts(Random& random) {
     BaselineTexts t;
-    t.resolution = randomText(random, -5, chance(random, 0.8) ? 25 : 60);  // keeps grids small
-    t.burn = randomText(random, -100000, 100000);
-    t.spot = chance(random, 0.05) ? "2147483647" : randomText(random, -50, 2500);
-    t.density = randomText(random, -4, 12);
+    t.resolution = RandomText(random, -5, Chance(random, 0.8) ? 25 : 60);  // keeps grids small
+    t.burn = RandomText(random, -100000, 100000);
+    t.spot = Chance(random, 0.05) ? "2147483647" : RandomText(random, -50, 2500);
+    t.density = RandomText(random, -4, 12);
     return t;
 }
 
@@ -398,20 +398,20 @@ struct Case {
     }
 };
 
-Case makeCase(std::uint64_t seed, long index) {
+Case MakeCase(std::uint64_t seed, long index) {
     Random random(seed * 1000003u + static_cast<std::uint64_t>(index));
     Case c;
     c.index = index;
-    c.shades = randomShades(random);
-    c.encoding = randomEncoding(random);
-    c.texts = randomTexts(random);
-    c.lf = chance(random, 0.2);
+    c.shades = RandomShades(random);
+    c.encoding = RandomEncoding(random);
+    c.texts = RandomTexts(random);
+    c.lf = Chance(random, 0.2);
     static constexpr int kJobs[] = {2, 3, 4, 8};
     c.jobs = kJobs[random() % std::size(kJobs)];
     return c;
 }
 
-std::string clockText(double seconds) {
+std::string ClockText(double seconds) {
     const auto total = static_cast<long long>(std::llround(seconds));
     char text[64];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
@@ -422,7 +422,7 @@ std::string clockText(double seconds) {
 // The summary the CLI should print for the baseline's run: its texts, grid and count, and the
 // machine time of its program.
 // The board at 600 dpi, "W x H mm".
-std::string boardText(int width, int height) {
+std::string BoardText(int width, int height) {
     char text[96];
     std::snprintf(text, sizeof text, "%.1Lf x %.1Lf mm", width * 25.4L / 600, height * 25.4L / 600);
     return text;
@@ -430,7 +430,7 @@ std::string boardText(int width, int height) {
 
 // "Covered P % of the black area (C of B pixels)", P never rounded to all or to none; "" when
 // the baseline did not work out the coverage (no preview drawn).
-std::string coverageText(const BaselineRun& run) {
+std::string CoverageText(const BaselineRun& run) {
     if (run.black == 0) return "Covered nothing: the picture has no black area";
     if (run.covered < 0) return "";
     char share[32];
@@ -442,7 +442,7 @@ std::string coverageText(const BaselineRun& run) {
            std::to_string(run.black) + " pixels)";
 }
 
-std::string expectedSummary(const BaselineRun& run, int width, int height) {
+std::string ExpectedSummary(const BaselineRun& run, int width, int height) {
     const double seconds = test::PlainMachineTime(run.program).seconds;
     const test::PlainZTravel z = test::PlainZTravelOf(run.program, std::stoll(run.fields.burn));
     char tenths[64];
@@ -453,26 +453,26 @@ std::string expectedSummary(const BaselineRun& run, int width, int height) {
       << run.fields.spot << ", Density " << run.fields.density << "\n"
       << "Grid " << run.gridWidth << " x " << run.gridHeight << " points, " << run.sparks
       << " sparks\n"
-      << "Board " << boardText(width, height) << "\n"
-      << coverageText(run) << "\n";
+      << "Board " << BoardText(width, height) << "\n"
+      << CoverageText(run) << "\n";
     if (run.sparksOnWhite > 0)
         s << "Reaching white " << run.sparksOnWhite << " sparks, " << run.whiteBurned
           << " white pixels burned\n";
     s << z.travel << "\n"
-      << "Machine time about " << clockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
+      << "Machine time about " << ClockText(seconds) << " (" << std::string(tenths, end) << " s)\n";
     return s.str();
 }
 
 // The summary with its coverage line left empty, for a run whose coverage the baseline did not
 // work out.
-std::string withoutCoverage(const std::string& summary) {
+std::string WithoutCoverage(const std::string& summary) {
     const std::size_t start = summary.find("\nCovered ");
     if (start == std::string::npos) return summary;
     return summary.substr(0, start + 1) + summary.substr(summary.find('\n', start + 1));
 }
 
 // Where two texts part, with a little of each.
-std::string firstDifference(const std::string& expected, const std::string& actual) {
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
     std::size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
     const std::size_t from = at < 40 ? 0 : at - 40;
@@ -482,7 +482,7 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 }
 
 // The first pixel where two previews differ, or "" when they are the same.
-std::string previewDifference(const QImage& expected, const QImage& written) {
+std::string PreviewDifference(const QImage& expected, const QImage& written) {
     if (written.size() != expected.size())
         return "preview of " + std::to_string(written.width()) + " x " +
                std::to_string(written.height());
@@ -499,20 +499,20 @@ std::string previewDifference(const QImage& expected, const QImage& written) {
 
 TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
     const auto seed =
-        static_cast<std::uint64_t>(envNumber("SPARKBURN_WHOLERUN_SEED", kDefaultSeed));
-    const long cases = envNumber("SPARKBURN_WHOLERUN_CASES", kDefaultCases);
-    const long only = envNumber("SPARKBURN_WHOLERUN_CASE", -1);
-    const bool verbose = envNumber("SPARKBURN_WHOLERUN_VERBOSE", 0) != 0;
+        static_cast<std::uint64_t>(EnvNumber("SPARKBURN_WHOLERUN_SEED", kDefaultSeed));
+    const long cases = EnvNumber("SPARKBURN_WHOLERUN_CASES", kDefaultCases);
+    const long only = EnvNumber("SPARKBURN_WHOLERUN_CASE", -1);
+    const bool verbose = EnvNumber("SPARKBURN_WHOLERUN_VERBOSE", 0) != 0;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath("picture.bmp");
     const QString previewPath = QDir(dir.path()).filePath("preview.png");
     long failures = 0, sparks = 0, emptyGrids = 0, previews = 0;
     for (long index = only >= 0 ? only : 0; index < (only >= 0 ? only + 1 : cases); ++index) {
-        const Case c = makeCase(seed, index);
+        const Case c = MakeCase(seed, index);
         if (verbose) std::cout << "seed " << seed << ", " << c.describe() << std::endl;
         Random random(seed ^ static_cast<std::uint64_t>(index) << 20);
-        const Bytes file = bitmapFile(random, c.shades, c.encoding);
+        const Bytes file = BitmapFile(random, c.shades, c.encoding);
         {
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -520,7 +520,7 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
                       qint64(file.size()));
         }
         const std::string lineEnd = c.lf ? "\n" : "\r\n";
-        BaselineRun expected = BaselineProcess(truthOf(c.shades), c.texts, lineEnd);
+        BaselineRun expected = BaselineProcess(TruthOf(c.shades), c.texts, lineEnd);
         // The preview too where the baseline draws it in reasonable time (a pixel test per
         // pixel of every disc's box on the picture).
         const long long side = 2 * expected.spotRadius;
@@ -529,7 +529,7 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
             kPreviewBudget;
         QImage expectedPreview;
         if (withPreview)
-            expected = BaselineProcess(truthOf(c.shades), c.texts, lineEnd, &expectedPreview);
+            expected = BaselineProcess(TruthOf(c.shades), c.texts, lineEnd, &expectedPreview);
         QStringList arguments{"--resolution", QString::fromStdString(c.texts.resolution),
                               "--burn",       QString::fromStdString(c.texts.burn),
                               "--spot",       QString::fromStdString(c.texts.spot),
@@ -548,23 +548,23 @@ TEST(WholeRunProperty, SameProgramAndSummaryAsTheBaseline) {
         arguments << "--jobs" << checkedJobs << path;
         std::ostringstream out, err;
         const int status = RunCommandLine(arguments, out, err);
-        const std::string summary = expectedSummary(expected, c.shades.width, c.shades.height);
-        const std::string written = expected.covered < 0 ? withoutCoverage(err.str()) : err.str();
+        const std::string summary = ExpectedSummary(expected, c.shades.width, c.shades.height);
+        const std::string written = expected.covered < 0 ? WithoutCoverage(err.str()) : err.str();
         std::string problem;
         if (status != kExitOk)
             problem = "exit " + std::to_string(status) + ": " + err.str();
         else if (out.str() != expected.program)
-            problem = "programs differ at " + firstDifference(expected.program, out.str());
+            problem = "programs differ at " + FirstDifference(expected.program, out.str());
         else if (written != summary)
-            problem = "summaries differ at " + firstDifference(summary, written);
+            problem = "summaries differ at " + FirstDifference(summary, written);
         else if (withPreview)
-            problem = previewDifference(expectedPreview, QImage(previewPath));
+            problem = PreviewDifference(expectedPreview, QImage(previewPath));
         if (problem.empty() && (oneStatus != status || oneOut.str() != out.str()))
             problem = "--jobs " + otherJobs.toStdString() +
-                      " wrote another program: " + firstDifference(out.str(), oneOut.str());
+                      " wrote another program: " + FirstDifference(out.str(), oneOut.str());
         else if (problem.empty() && oneErr.str() != err.str())
             problem = "--jobs " + otherJobs.toStdString() +
-                      " wrote another summary: " + firstDifference(err.str(), oneErr.str());
+                      " wrote another summary: " + FirstDifference(err.str(), oneErr.str());
         if (!problem.empty()) {
             ADD_FAILURE() << "seed " << seed << ", " << c.describe() << "\n" << problem;
             if (++failures == 5) return;

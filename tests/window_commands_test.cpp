@@ -30,7 +30,7 @@ protected:
     }
 
     QString writeIcon() const {
-        const QString path = folder.filePath(QStringLiteral("board.ico"));
+        const QString path = m_folder.filePath(QStringLiteral("board.ico"));
         EXPECT_TRUE(WhiteImage(16, 16).save(path, "ICO"));
         return path;
     }
@@ -56,7 +56,7 @@ TEST_F(CommandsTest, ClickPaintsATenPixelSquareUnderThePointer) {
         QPainter(&expected).fillRect(c.black, Qt::black);
         EXPECT_EQ(source().picture().image, expected);
     }
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 TEST_F(CommandsTest, ClickOnTheEmptyViewMakesAWhitePictureThatProcessingWorksOn) {
@@ -74,7 +74,7 @@ TEST_F(CommandsTest, ClickOnTheEmptyViewMakesAWhitePictureThatProcessingWorksOn)
         {"--resolution", "10", "--burn", "300", "--spot", "100", "--density", "3", painted});
     EXPECT_EQ(paneLines(), program);
     EXPECT_NE(program.constLast(), QStringLiteral(";Искр: 0"));
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 TEST_F(CommandsTest, TabsShowTheirViewByText) {
@@ -194,18 +194,18 @@ TEST_F(CommandsTest, AFailedLoadLeavesPicturePreviewAndPane) {
     const QImage picture = source().picture().image;
     const QImage drawn = preview().picture().image;
     const QString pane = memo().toPlainText();
-    ASSERT_TRUE(reporter.texts.isEmpty());
+    ASSERT_TRUE(m_reporter.texts.isEmpty());
 
     open(writeFile(QStringLiteral("broken.bmp"), "BMnot a bitmap at all, really not"));
-    EXPECT_EQ(reporter.texts, QStringList{"Bitmap image is not valid."});
+    EXPECT_EQ(m_reporter.texts, QStringList{"Bitmap image is not valid."});
     EXPECT_EQ(source().picture().image, picture);
     EXPECT_EQ(preview().picture().image, drawn);
     EXPECT_EQ(memo().toPlainText(), pane);
 
-    chooser.next.reset();  // a cancelled dialog changes nothing either
+    m_chooser.next.reset();  // a cancelled dialog changes nothing either
     trigger("Action_Open_Image");
     EXPECT_EQ(source().picture().image, picture);
-    EXPECT_EQ(reporter.texts.size(), 1);
+    EXPECT_EQ(m_reporter.texts.size(), 1);
 }
 
 TEST_F(CommandsTest, EachLoadFailureReachesTheOperatorWithItsFullStop) {
@@ -227,19 +227,19 @@ TEST_F(CommandsTest, EachLoadFailureReachesTheOperatorWithItsFullStop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reporter.texts.clear();
+        m_reporter.texts.clear();
         open(writeFile(QString::fromLatin1(c.file), c.bytes));
-        EXPECT_EQ(reporter.texts, QStringList{c.text});
+        EXPECT_EQ(m_reporter.texts, QStringList{c.text});
         EXPECT_FALSE(source().hasPicture());
     }
 
-    reporter.texts.clear();
-    const QString missing = folder.filePath(QStringLiteral("missing.bmp"));
+    m_reporter.texts.clear();
+    const QString missing = m_folder.filePath(QStringLiteral("missing.bmp"));
     open(missing);
-    ASSERT_EQ(reporter.texts.size(), 1);
-    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" + missing + "\". "))
-        << reporter.texts[0].toStdString();
-    EXPECT_TRUE(reporter.texts[0].endsWith(u'.'));
+    ASSERT_EQ(m_reporter.texts.size(), 1);
+    EXPECT_TRUE(m_reporter.texts[0].startsWith("Cannot open file \"" + missing + "\". "))
+        << m_reporter.texts[0].toStdString();
+    EXPECT_TRUE(m_reporter.texts[0].endsWith(u'.'));
 }
 
 // `sparkburn FILE`: the file named on the command line opens as the menu command opens the
@@ -256,7 +256,7 @@ TEST_F(CommandsTest, TheCommandLinesFileOpensAsTheMenuOpensIt) {
     const QString notBitmap = writeFile(QStringLiteral("other.bmp"), QByteArray(40, 'x'));
     const QString brokenIcon = writeFile(QStringLiteral("broken.ico"), QByteArray(40, 'x'));
     const QString brokenMeta = writeFile(QStringLiteral("broken.emf"), QByteArray(40, 'x'));
-    const QString folderPath = folder.path();
+    const QString folderPath = m_folder.path();
     const QString keptFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folderPath));
     struct Case {
@@ -280,30 +280,30 @@ TEST_F(CommandsTest, TheCommandLinesFileOpensAsTheMenuOpensIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reporter.texts.clear();
+        m_reporter.texts.clear();
         makeForm();
         open(QFileInfo(c.argument).absoluteFilePath());
-        const QStringList byMenu = reporter.texts;
+        const QStringList byMenu = m_reporter.texts;
         const bool menuOpened = source().hasPicture();
         const QImage menuImage = shownImage();
 
-        reporter.texts.clear();
+        m_reporter.texts.clear();
         makeForm();
-        form->openPicture(c.argument);
-        EXPECT_EQ(reporter.texts, c.texts);
-        EXPECT_EQ(reporter.texts, byMenu);
+        m_form->openPicture(c.argument);
+        EXPECT_EQ(m_reporter.texts, c.texts);
+        EXPECT_EQ(m_reporter.texts, byMenu);
         EXPECT_EQ(source().hasPicture(), c.texts.isEmpty());
         EXPECT_EQ(source().hasPicture(), menuOpened);
         EXPECT_EQ(shownImage(), menuImage);
-        EXPECT_TRUE(form->isVisible()) << "the window goes on";
+        EXPECT_TRUE(m_form->isVisible()) << "the window goes on";
     }
 
-    reporter.texts.clear();
-    form->openPicture(QStringLiteral("missing.bmp"));
-    ASSERT_EQ(reporter.texts.size(), 1);
-    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" +
-                                             folder.filePath("missing.bmp") + "\". "))
-        << reporter.texts[0].toStdString();
+    m_reporter.texts.clear();
+    m_form->openPicture(QStringLiteral("missing.bmp"));
+    ASSERT_EQ(m_reporter.texts.size(), 1);
+    EXPECT_TRUE(m_reporter.texts[0].startsWith("Cannot open file \"" +
+                                             m_folder.filePath("missing.bmp") + "\". "))
+        << m_reporter.texts[0].toStdString();
     ASSERT_TRUE(QDir::setCurrent(keptFolder));
 }
 
@@ -315,7 +315,7 @@ TEST_F(CommandsTest, TheEmptyBitmapProcessesToNoSparksAndTakesNoPaint) {
     EXPECT_EQ(paneLines(), kHeader + QStringList{QStringLiteral(";Искр: 0")});
     clickSource({5, 5});
     EXPECT_TRUE(source().picture().image.isNull());
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 TEST_F(CommandsTest, AnIconShowsButFailsPaintingAndProcessing) {
@@ -325,15 +325,15 @@ TEST_F(CommandsTest, AnIconShowsButFailsPaintingAndProcessing) {
     EXPECT_EQ(shown.size(), QSize(16, 16));
 
     clickSource({5, 5});
-    EXPECT_EQ(reporter.texts, QStringList{kNotABitmap});
+    EXPECT_EQ(m_reporter.texts, QStringList{kNotABitmap});
     EXPECT_EQ(source().picture().image, shown);
 
-    reporter.texts.clear();
+    m_reporter.texts.clear();
     trigger("Action_Make");
-    EXPECT_EQ(reporter.texts, QStringList{kNotABitmap});
+    EXPECT_EQ(m_reporter.texts, QStringList{kNotABitmap});
     EXPECT_EQ(paneLines(), kHeader);
     EXPECT_EQ(RgbAt(preview().picture().image, 15, 15), 0x008000u) << "the green fill stays";
-    EXPECT_TRUE(form->isVisible()) << "the window goes on";
+    EXPECT_TRUE(m_form->isVisible()) << "the window goes on";
 }
 
 TEST(MessageBoxTest, TextGetsAFullStopUnlessItEndsInOneOrLower) {
@@ -433,13 +433,13 @@ TEST_F(CommandsTest, GridTestOnTheEmptyViewWhitensItAndAppendsAgain) {
 
     child<QPushButton>("Button1").click();
     EXPECT_EQ(paneLines(), once + once.mid(before.size()));
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 TEST_F(CommandsTest, GridTestOnAnIconStopsWithItsLinesKept) {
     open(writeIcon());
     child<QPushButton>("Button1").click();
-    EXPECT_EQ(reporter.texts, QStringList{kNotABitmap});
+    EXPECT_EQ(m_reporter.texts, QStringList{kNotABitmap});
     EXPECT_EQ(paneLines(), kGridHeader + QStringList{"G1 X30.0 Y30.0"});
 }
 

@@ -32,20 +32,20 @@ TEST_F(KeyboardTest, F10OpensAPictureAndProcessesIt) {
     QImage picture = WhiteImage(40, 30);
     for (int y = 5; y < 25; ++y)
         for (int x = 5; x < 35; ++x) picture.setPixel(x, y, 0xFF000000);
-    chooser.next = writeBitmap("board.bmp", picture);
+    m_chooser.next = writeBitmap("board.bmp", picture);
 
     press(Qt::Key_F10);
     EXPECT_EQ(QApplication::focusWidget(), &child<QMenuBar>("MainMenu1"));
     EXPECT_EQ(highlightedName(), "N1");
     press(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), &child<QPushButton>("Button1")) << "focus comes back";
-    EXPECT_EQ(reporter.texts, QStringList());
+    EXPECT_EQ(m_reporter.texts, QStringList());
 
     press(Qt::Key_F10);
     press(Qt::Key_Right);
     EXPECT_EQ(highlightedName(), "N2");
     press(Qt::Key_Return);
-    EXPECT_EQ(reporter.texts, QStringList());
+    EXPECT_EQ(m_reporter.texts, QStringList());
     const QStringList lines = paneLines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.front(), "G21");
@@ -123,9 +123,9 @@ public:
 
 TEST_F(KeyboardTest, FocusGoesBackWhereItWasWhenTheOpenDialogCloses) {
     DialogChooser dialogs;
-    form = std::make_unique<TForm1>(FormServices{prefPath(), &reporter, &dialogs});
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    m_form = std::make_unique<TForm1>(FormServices{prefPath(), &m_reporter, &dialogs});
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
     activate();
     struct Case {
         const char* name;
@@ -165,8 +165,8 @@ TEST_F(KeyboardTest, TheBarLetsTheKeyboardGoBeforeTheCommandRuns) {
     bool insideRun = false;
     press(Qt::Key_F10);
     press(Qt::Key_Right);
-    QTimer::singleShot(0, form.get(), [&] {
-        insideRun = form->isProcessing();
+    QTimer::singleShot(0, m_form.get(), [&] {
+        insideRun = m_form->isProcessing();
         focusAtPause = QApplication::focusWidget();
         highlightedAtPause = highlighted();
         QTest::keyClick(focusAtPause, Qt::Key_End, Qt::ControlModifier);

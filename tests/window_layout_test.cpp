@@ -28,15 +28,15 @@ protected:
     // Geometry in the coordinates of the client area (below the menu bar).
     QRect inClient(const char* name) const {
         const QWidget& widget = child<QWidget>(name);
-        return QRect(widget.mapTo(form->centralWidget(), QPoint(0, 0)), widget.size());
+        return QRect(widget.mapTo(m_form->centralWidget(), QPoint(0, 0)), widget.size());
     }
 };
 
 TEST_F(LayoutTest, ClientAreaAndPlacementAsDesigned) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Попробуем прожечь плату"));
-    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
-    EXPECT_EQ(form->centralWidget()->size(), QSize(627, 503));
-    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Попробуем прожечь плату"));
+    EXPECT_EQ(m_form->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(m_form->centralWidget()->size(), QSize(627, 503));
+    EXPECT_EQ(m_form->frameGeometry().topLeft(), QPoint(0, 0));
 }
 
 TEST_F(LayoutTest, ComponentsHaveTheirKindAndGeometry) {
@@ -124,7 +124,7 @@ TEST_F(LayoutTest, MemoScrollsWrapsOnScreenAndIsEditable) {
 
 TEST_F(LayoutTest, ButtonIsCoveredByTheTabArea) {
     const QRect button = inClient("Button1");
-    QWidget* top = form->centralWidget()->childAt(button.center());
+    QWidget* top = m_form->centralWidget()->childAt(button.center());
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top, &child<QPushButton>("Button1"));
     EXPECT_TRUE(child<TabControl>("TabControl1").isAncestorOf(top));
@@ -164,7 +164,7 @@ TEST_F(LayoutTest, ActionsHaveTheirCaptionsAndShortcuts) {
 }
 
 TEST_F(LayoutTest, FontIsTahomaOrTheNearestSans) {
-    const QFont font = form->font();
+    const QFont font = m_form->font();
     EXPECT_EQ(font.pointSize(), 8);
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
         EXPECT_EQ(font.family(), QStringLiteral("Tahoma"));
@@ -174,8 +174,8 @@ TEST_F(LayoutTest, FontIsTahomaOrTheNearestSans) {
 }
 
 TEST_F(LayoutTest, ButtonHasFocusAndTabWalksTheKeyboardOrder) {
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
     EXPECT_EQ(QApplication::focusWidget(), &child<QPushButton>("Button1"));
     const char* const order[] = {"Memo1",     "TabControl1Tabs", "Edit_resolution", "Edit_burn",
                                  "Edit_Spot", "Edit_Density",    "Button1"};
@@ -187,7 +187,7 @@ TEST_F(LayoutTest, ButtonHasFocusAndTabWalksTheKeyboardOrder) {
 }
 
 TEST_F(LayoutTest, TabAreaAndPaneFollowTheWindowAndTheSplitter) {
-    form->resize(900, form->height() + 100);
+    m_form->resize(900, m_form->height() + 100);
     QApplication::processEvents();
     EXPECT_EQ(inClient("Memo1"), QRect(900 - 185, 0, 185, 574));
     EXPECT_EQ(inClient("TabControl1"), QRect(0, 0, 900 - 188, 574));

@@ -13,18 +13,18 @@ namespace {
 class MemoAccessibleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        memo.resize(185, 200);
-        memo.show();
-        memo.setPlainText(QStringLiteral("G21\n;Искр: 0\n"));
+        m_memo.resize(185, 200);
+        m_memo.show();
+        m_memo.setPlainText(QStringLiteral("G21\n;Искр: 0\n"));
     }
 
     QAccessibleInterface& accessible() {
-        QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&memo);
+        QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&m_memo);
         if (!found) throw std::runtime_error("no accessible interface");
         return *found;
     }
 
-    ProgramMemo memo;
+    ProgramMemo m_memo;
 };
 
 TEST_F(MemoAccessibleTest, ReadsTextCaretSelectionAndLines) {
@@ -37,7 +37,7 @@ TEST_F(MemoAccessibleTest, ReadsTextCaretSelectionAndLines) {
     EXPECT_EQ(text.text(0, 13), QStringLiteral("G21\n;Искр: 0\n"));
     EXPECT_EQ(pane.text(QAccessible::Value), QStringLiteral("G21\n;Искр: 0\n"));
 
-    memo.setSelection({1, 1}, {0, 2});
+    m_memo.setSelection({1, 1}, {0, 2});
     EXPECT_EQ(text.cursorPosition(), 2);
     ASSERT_EQ(text.selectionCount(), 1);
     int start = -1, end = -1;
@@ -51,10 +51,10 @@ TEST_F(MemoAccessibleTest, ReadsTextCaretSelectionAndLines) {
     EXPECT_EQ(start, 4);
 
     text.setSelection(0, 4, 9);
-    EXPECT_EQ(memo.selectedText(), QStringLiteral(";Искр"));
+    EXPECT_EQ(m_memo.selectedText(), QStringLiteral(";Искр"));
     text.setCursorPosition(1);
-    EXPECT_EQ(memo.caret(), (TextPos{0, 1}));
-    EXPECT_FALSE(memo.hasSelection());
+    EXPECT_EQ(m_memo.caret(), (TextPos{0, 1}));
+    EXPECT_FALSE(m_memo.hasSelection());
 }
 
 TEST_F(MemoAccessibleTest, SetsTextAsTheOperatorsEdit) {
@@ -62,9 +62,9 @@ TEST_F(MemoAccessibleTest, SetsTextAsTheOperatorsEdit) {
     edit.replaceText(0, 3, QStringLiteral("G20"));
     edit.insertText(4, QStringLiteral("M3\n"));
     edit.deleteText(0, 1);
-    EXPECT_EQ(memo.toPlainText(), QStringLiteral("20\nM3\n;Искр: 0\n"));
-    memo.undo();
-    EXPECT_EQ(memo.toPlainText(), QStringLiteral("G20\nM3\n;Искр: 0\n"));
+    EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("20\nM3\n;Искр: 0\n"));
+    m_memo.undo();
+    EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("G20\nM3\n;Искр: 0\n"));
 }
 
 }  // namespace

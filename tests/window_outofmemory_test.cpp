@@ -36,10 +36,10 @@ protected:
         const rlimit limit{AddressSpaceBytes() + headroom, RLIM_INFINITY};
         if (limit.rlim_cur <= headroom || setrlimit(RLIMIT_AS, &limit) != 0) _exit(kNoLimit);
         trigger("Action_Make");
-        if (reporter.texts != QStringList{"Out of memory."}) _exit(kWrongMessage);
-        if (form->isProcessing()) _exit(kStillProcessing);
+        if (m_reporter.texts != QStringList{"Out of memory."}) _exit(kWrongMessage);
+        if (m_form->isProcessing()) _exit(kStillProcessing);
         child<QLineEdit>("Edit_Spot").setText("512");
-        form->close();
+        m_form->close();
         if (LoadPrefs(prefPath()).spot != "512") _exit(kNotSaved);
         _exit(kFine);
     }
@@ -54,7 +54,7 @@ TEST_F(OutOfMemoryTest, ProcessEndsInTheMessageAndTheSettingsAreSaved) {
     // Not shown: the raster painter hands large fills to threads, and a thread that cannot get
     // its stack under the limit leaves the painter waiting for ever; no painting allocates
     // the program's memory anyway.
-    form = std::make_unique<TForm1>(FormServices{prefPath(), &reporter, &chooser});
+    m_form = std::make_unique<TForm1>(FormServices{prefPath(), &m_reporter, &m_chooser});
     // A black square at resolution 40: a map of 6.5 M points and a program of 2 M lines, far
     // more than the headroom takes.
     QImage black = WhiteImage(1500, 1500);

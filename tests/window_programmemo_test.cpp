@@ -221,25 +221,25 @@ protected:
     void SetUp() override {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSize(8);
-        for (QWidget* field : {static_cast<QWidget*>(&ours), static_cast<QWidget*>(&plain)}) {
+        for (QWidget* field : {static_cast<QWidget*>(&m_ours), static_cast<QWidget*>(&m_plain)}) {
             field->setFont(font);
             field->resize(185, 200);
             field->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(field));
         }
-        plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
 
     void start() {
-        ours.setPlainText(kText);
-        plain.setPlainText(kText);
-        ours.setSelection({}, {});
+        m_ours.setPlainText(kText);
+        m_plain.setPlainText(kText);
+        m_ours.setSelection({}, {});
         QApplication::processEvents();
     }
 
-    ProgramMemo ours;
-    QPlainTextEdit plain;
+    ProgramMemo m_ours;
+    QPlainTextEdit m_plain;
 };
 
 TEST_F(ProgramMemoTest, EditsAsTheToolkitsOwnFieldDoes) {
@@ -247,8 +247,8 @@ TEST_F(ProgramMemoTest, EditsAsTheToolkitsOwnFieldDoes) {
         SCOPED_TRACE(c.name);
         start();
         QGuiApplication::clipboard()->clear();
-        OurField ourField(ours);
-        PlainField plainField(plain);
+        OurField ourField(m_ours);
+        PlainField plainField(m_plain);
         for (Field* field : {static_cast<Field*>(&ourField), static_cast<Field*>(&plainField)}) {
             QApplication::setActiveWindow(&field->widget());
             field->widget().setFocus();

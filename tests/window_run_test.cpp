@@ -54,8 +54,8 @@ protected:
     // Runs `during` at the first pause of the next run; returns whether it ran inside the run.
     bool processActingAtAPause(const std::function<void()>& during) {
         bool insideRun = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            insideRun = form->isProcessing();
+        QTimer::singleShot(0, m_form.get(), [&] {
+            insideRun = m_form->isProcessing();
             during();
         });
         process();
@@ -78,7 +78,7 @@ TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview) {
     setFields(" 8", "+250", "0x1F4", "3");
     process();
 
-    const QString previewFile = folder.filePath(QStringLiteral("preview.png"));
+    const QString previewFile = m_folder.filePath(QStringLiteral("preview.png"));
     const QStringList program =
         CliProgram({"--resolution", " 8", "--burn", "+250", "--spot", "0x1F4", "--density", "3",
                     "--preview", previewFile, board});
@@ -112,7 +112,7 @@ TEST_F(RunTest, OperatorRoadGivesTheCommandLinesProgramAndPreview) {
         }
     }
     EXPECT_TRUE(red && black) << "red centres on black discs";
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 // Black pictures whose grid has columns but no rows, or rows but no columns: the window's run
@@ -138,7 +138,7 @@ TEST_F(RunTest, AGridWithoutRowsOrColumnsBurnsNothing) {
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_EQ(RgbAt(drawn, x, y), 0x008000u) << c.name << " at " << x << "," << y;
-        EXPECT_TRUE(reporter.texts.isEmpty()) << c.name;
+        EXPECT_TRUE(m_reporter.texts.isEmpty()) << c.name;
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(RunTest, ThePreviewKeepsItsFirstSizeAndWhatARunDoesNotCover) {
     process();
     const QImage first = preview().picture().image;
 
-    form->resize(form->width() + 120, form->height() + 80);
+    m_form->resize(m_form->width() + 120, m_form->height() + 80);
     QApplication::processEvents();
     open(writeBitmap(QStringLiteral("white.bmp"), WhiteImage(100, 100)));
     process();
@@ -183,7 +183,7 @@ TEST_F(RunTest, ASecondProcessDuringARunIsRefused) {
     setFields("20", "300", "400", "3");
     ASSERT_TRUE(processActingAtAPause([&] { process(); }));
     EXPECT_EQ(paneLines(), cliProgram(board));
-    EXPECT_FALSE(form->isProcessing());
+    EXPECT_FALSE(m_form->isProcessing());
 }
 
 TEST_F(RunTest, PicturesOpenedOrPaintedDuringARunDoNotDisturbIt) {
@@ -198,7 +198,7 @@ TEST_F(RunTest, PicturesOpenedOrPaintedDuringARunDoNotDisturbIt) {
         clickSource({20, 20});
     }));
     EXPECT_EQ(paneLines(), cliProgram(board));
-    EXPECT_EQ(reporter.texts, QStringList{"Stream read error."});
+    EXPECT_EQ(m_reporter.texts, QStringList{"Stream read error."});
     QImage painted = WhiteImage(80, 80);
     QPainter(&painted).fillRect(QRect(15, 15, 10, 10), Qt::black);
     EXPECT_EQ(source().picture().image, painted);
@@ -211,7 +211,7 @@ TEST_F(RunTest, ClosingDuringARunSavesThenClosesWhenTheRunReturns) {
     bool closed = true;
     PrefFields saved;
     ASSERT_TRUE(processActingAtAPause([&] {
-        closed = form->close();
+        closed = m_form->close();
         saved = LoadPrefs(prefPath());
         child<QLineEdit>("Edit_Spot").setText("999");  // after the save: not saved
     }));
@@ -220,9 +220,9 @@ TEST_F(RunTest, ClosingDuringARunSavesThenClosesWhenTheRunReturns) {
     EXPECT_EQ(saved.burn, "300");
     EXPECT_EQ(saved.spot, "400");
     EXPECT_EQ(paneLines(), cliProgram(board)) << "the run finished";
-    EXPECT_FALSE(form->isVisible()) << "closed once the run returned";
+    EXPECT_FALSE(m_form->isVisible()) << "closed once the run returned";
     EXPECT_EQ(LoadPrefs(prefPath()).spot, "400");
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 TEST_F(RunTest, AFailedRunIsShownOnceAndTheWindowGoesOn) {
@@ -230,15 +230,15 @@ TEST_F(RunTest, AFailedRunIsShownOnceAndTheWindowGoesOn) {
     open(board);
     setFields("100000", "300", "400", "3");  // a map of about 10^11 points
     process();
-    EXPECT_EQ(reporter.texts, QStringList{"Out of memory."});
+    EXPECT_EQ(m_reporter.texts, QStringList{"Out of memory."});
     EXPECT_EQ(paneLines(), (QStringList{"G21", "G90", "G92 X0 Y0 Z10", "G1 Z11"}));
-    EXPECT_FALSE(form->isProcessing());
+    EXPECT_FALSE(m_form->isProcessing());
 
     setFields("8", "300", "400", "3");
     process();
     EXPECT_EQ(paneLines(), CliProgram({"--resolution", "8", "--burn", "300", "--spot", "400",
                                        "--density", "3", board}));
-    EXPECT_EQ(reporter.texts.size(), 1);
+    EXPECT_EQ(m_reporter.texts.size(), 1);
 }
 
 }  // namespace

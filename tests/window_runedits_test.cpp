@@ -27,15 +27,15 @@ namespace {
 class PaneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        memo.resize(185, 200);
-        memo.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-        QApplication::setActiveWindow(&memo);
-        memo.setFocus();
+        m_memo.resize(185, 200);
+        m_memo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_memo));
+        QApplication::setActiveWindow(&m_memo);
+        m_memo.setFocus();
     }
 
-    ProgramMemo memo;
-    MemoPane pane{memo};
+    ProgramMemo m_memo;
+    MemoPane m_pane{m_memo};
 };
 
 using Step = std::function<void(ProgramMemo&, MemoPane&)>;
@@ -113,20 +113,20 @@ TEST_F(PaneFixture, TheRunsLinesStayWholeWhateverTheOperatorDoesAtItsPauses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pane.clear();
-        RunLines({"G21", "G90"})(memo, pane);
-        for (const Step& step : c.steps) step(memo, pane);
+        m_pane.clear();
+        RunLines({"G21", "G90"})(m_memo, m_pane);
+        for (const Step& step : c.steps) step(m_memo, m_pane);
     }
 }
 
 TEST_F(PaneFixture, ASelectionToTheEndGrowsWithTheRunsLines) {
-    RunLines({"G21", "G90"})(memo, pane);
-    memo.selectAll();
-    RunLines({"G1 A"})(memo, pane);
-    EXPECT_EQ(memo.selectedText(), "G21\nG90\nG1 A\n");
-    QTest::keyClicks(&memo, "x");  // replaces what is selected, the run's line included
-    RunLines({"G1 B"})(memo, pane);
-    EXPECT_EQ(memo.toPlainText(), "x\nG1 B\n");
+    RunLines({"G21", "G90"})(m_memo, m_pane);
+    m_memo.selectAll();
+    RunLines({"G1 A"})(m_memo, m_pane);
+    EXPECT_EQ(m_memo.selectedText(), "G21\nG90\nG1 A\n");
+    QTest::keyClicks(&m_memo, "x");  // replaces what is selected, the run's line included
+    RunLines({"G1 B"})(m_memo, m_pane);
+    EXPECT_EQ(m_memo.toPlainText(), "x\nG1 B\n");
 }
 
 // A paste longer than the pane takes at once goes in parts between the window's events, and
@@ -140,37 +140,37 @@ TEST_F(PaneFixture, ALargePasteGoesInInPartsAndWhole) {
     const QString pasted = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QGuiApplication::clipboard()->setText(text);
 
-    RunLines({"G21", "G90"})(memo, pane);
-    kEnd(memo, pane);
-    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(memo.isPasting());
+    RunLines({"G21", "G90"})(m_memo, m_pane);
+    kEnd(m_memo, m_pane);
+    QTest::keyClick(&m_memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(m_memo.isPasting());
     for (const Qt::Key alone : {Qt::Key_Alt, Qt::Key_Shift, Qt::Key_F10, Qt::Key_Escape})
-        QTest::keyClick(&memo, alone);  // F10 comes to the pane as a lone Alt
-    EXPECT_TRUE(memo.isPasting()) << "keys that leave the text alone leave the paste going";
-    EXPECT_EQ(memo.toPlainText(), "G21\nG90\n") << "nothing in before its last part";
-    RunLines({"G1 A"})(memo, pane);  // the caret on the empty last line went on with the end
+        QTest::keyClick(&m_memo, alone);  // F10 comes to the pane as a lone Alt
+    EXPECT_TRUE(m_memo.isPasting()) << "keys that leave the text alone leave the paste going";
+    EXPECT_EQ(m_memo.toPlainText(), "G21\nG90\n") << "nothing in before its last part";
+    RunLines({"G1 A"})(m_memo, m_pane);  // the caret on the empty last line went on with the end
     int parts = 0;
-    while (memo.isPasting() && parts < 100) {
+    while (m_memo.isPasting() && parts < 100) {
         QApplication::processEvents();
         ++parts;
     }
     EXPECT_GE(parts, 3);
-    EXPECT_EQ(memo.toPlainText(), "G21\nG90\nG1 A\n" + pasted);
-    kUndo(memo, pane);
-    EXPECT_EQ(memo.toPlainText(), "G21\nG90\nG1 A\n");
+    EXPECT_EQ(m_memo.toPlainText(), "G21\nG90\nG1 A\n" + pasted);
+    kUndo(m_memo, m_pane);
+    EXPECT_EQ(m_memo.toPlainText(), "G21\nG90\nG1 A\n");
 
-    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(memo.isPasting());
-    QTest::keyClicks(&memo, "z");
-    EXPECT_FALSE(memo.isPasting());
-    EXPECT_EQ(memo.toPlainText(), "G21\nG90\nG1 A\n" + pasted + "z");
+    QTest::keyClick(&m_memo, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(m_memo.isPasting());
+    QTest::keyClicks(&m_memo, "z");
+    EXPECT_FALSE(m_memo.isPasting());
+    EXPECT_EQ(m_memo.toPlainText(), "G21\nG90\nG1 A\n" + pasted + "z");
 
-    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(memo.isPasting());
-    pane.clear();
-    EXPECT_FALSE(memo.isPasting());
+    QTest::keyClick(&m_memo, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(m_memo.isPasting());
+    m_pane.clear();
+    EXPECT_FALSE(m_memo.isPasting());
     QApplication::processEvents();
-    EXPECT_EQ(memo.toPlainText(), "");
+    EXPECT_EQ(m_memo.toPlainText(), "");
 }
 
 // Performs the operator's steps at pauses spread over the run's emission.
@@ -227,7 +227,7 @@ TEST_F(RunEditsTest, TheProgramIsTheCommandLinesApartFromTheOperatorsLines) {
         SCOPED_TRACE(c.name);
         makeForm();
         ProgramMemo& pane = memo();
-        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(m_form.get());
         pane.setFocus();
         MemoPane output(pane);
         OperatorAtPauses operatorSteps(pane, output, c.steps);

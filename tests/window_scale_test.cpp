@@ -19,7 +19,7 @@ protected:
         WindowTest::SetUp();
         ASSERT_TRUE(kDoubleScale);
         makeForm();
-        ASSERT_EQ(form->devicePixelRatio(), 2.0);
+        ASSERT_EQ(m_form->devicePixelRatio(), 2.0);
     }
 };
 

@@ -32,7 +32,7 @@ TEST_F(SettingsTest, StartFillsResolutionSpotAndBurnFromTheFile) {
                          "\xEF\xEE\xE4\xE3\xEE\xF0\xE0\xED\xE8\xE5=-5\r\n"));
     makeForm();
     EXPECT_EQ(fieldTexts(), (QStringList{"12", "-5", "abc", "3"}));
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 
     // Texts are validated only by the run: abc is no number, so the spot is 600 from then on.
     trigger("Action_Make");
@@ -46,7 +46,7 @@ TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity) {
     child<QLineEdit>("Edit_burn").setText("250");
     child<QLineEdit>("Edit_Spot").setText("600");
     child<QLineEdit>("Edit_Density").setText("5");
-    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(m_form->close());
     const PrefFields saved = LoadPrefs(prefPath());
     EXPECT_EQ(saved.resolution, "7");
     EXPECT_EQ(saved.burn, "250");
@@ -54,31 +54,31 @@ TEST_F(SettingsTest, ClosingSavesThreeFieldsAndNotTheDensity) {
 
     makeForm();  // the next start
     EXPECT_EQ(fieldTexts(), (QStringList{"7", "250", "600", "3"}));
-    EXPECT_TRUE(reporter.texts.isEmpty());
+    EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
 // Installed where the user cannot write, the program keeps its settings in the user's folder,
 // and the window closes.
 TEST_F(SettingsTest, UnwritableProgramFolderPutsTheSettingsInTheUserFolder) {
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("bin")));
-    const QString bin = folder.filePath(QStringLiteral("bin"));
-    const QString user = folder.filePath(QStringLiteral("config/sparkburn"));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("bin")));
+    const QString bin = m_folder.filePath(QStringLiteral("bin"));
+    const QString user = m_folder.filePath(QStringLiteral("config/sparkburn"));
     const sparkburn::testing::UnwritableFolder unwritable(QFile::encodeName(bin).toStdString());
     if (!unwritable.made()) GTEST_SKIP() << unwritable.whyNot();
     const QString path = PrefPathIn(bin, user);
     ASSERT_EQ(path, user + "/pref.ini");
-    form = std::make_unique<TForm1>(FormServices{path, &reporter, &chooser});
-    form->show();
+    m_form = std::make_unique<TForm1>(FormServices{path, &m_reporter, &m_chooser});
+    m_form->show();
     child<QLineEdit>("Edit_Spot").setText("250");
-    EXPECT_TRUE(form->close());
-    EXPECT_TRUE(reporter.texts.isEmpty()) << reporter.texts.join('\n').toStdString();
+    EXPECT_TRUE(m_form->close());
+    EXPECT_TRUE(m_reporter.texts.isEmpty()) << m_reporter.texts.join('\n').toStdString();
     EXPECT_EQ(LoadPrefs(path).spot, "250");
 }
 
 // No free space: the close is abandoned with the system's reason, the old file kept whole.
 TEST_F(SettingsTest, AFullDiskKeepsTheWindowOpenAndTheOldFile) {
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("disk")));
-    const QString disk = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("disk")));
+    const QString disk = m_folder.filePath(QStringLiteral("disk"));
     const sparkburn::testing::SmallFileSystem small(QFile::encodeName(disk).toStdString(),
                                                     64 << 10);
     if (!small.mounted()) GTEST_SKIP() << small.whyNot();
@@ -90,11 +90,11 @@ TEST_F(SettingsTest, AFullDiskKeepsTheWindowOpenAndTheOldFile) {
         ASSERT_EQ(file.write(old), old.size());
     }
     ASSERT_TRUE(small.fill("filler"));
-    form = std::make_unique<TForm1>(FormServices{path, &reporter, &chooser});
-    form->show();
-    EXPECT_FALSE(form->close());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(reporter.texts,
+    m_form = std::make_unique<TForm1>(FormServices{path, &m_reporter, &m_chooser});
+    m_form->show();
+    EXPECT_FALSE(m_form->close());
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(m_reporter.texts,
               QStringList{"Cannot create file \"" + path + "\". No space left on device."});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -104,34 +104,34 @@ TEST_F(SettingsTest, AFullDiskKeepsTheWindowOpenAndTheOldFile) {
 TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt) {
     // The settings' folder is a file: nothing can be created there, not even by root.
     writeFile(QStringLiteral("notafolder"), "x");
-    const QString path = folder.filePath(QStringLiteral("notafolder/pref.ini"));
-    form = std::make_unique<TForm1>(FormServices{path, &reporter, &chooser});
-    form->show();
-    ASSERT_TRUE(reporter.texts.isEmpty()) << "a missing file is no error at start";
+    const QString path = m_folder.filePath(QStringLiteral("notafolder/pref.ini"));
+    m_form = std::make_unique<TForm1>(FormServices{path, &m_reporter, &m_chooser});
+    m_form->show();
+    ASSERT_TRUE(m_reporter.texts.isEmpty()) << "a missing file is no error at start";
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        EXPECT_FALSE(form->close());
-        EXPECT_TRUE(form->isVisible());
-        ASSERT_EQ(reporter.texts.size(), attempt);
-        EXPECT_TRUE(reporter.texts.constLast().startsWith("Cannot create file \"" + path + "\". "))
-            << reporter.texts.constLast().toStdString();
+        EXPECT_FALSE(m_form->close());
+        EXPECT_TRUE(m_form->isVisible());
+        ASSERT_EQ(m_reporter.texts.size(), attempt);
+        EXPECT_TRUE(m_reporter.texts.constLast().startsWith("Cannot create file \"" + path + "\". "))
+            << m_reporter.texts.constLast().toStdString();
     }
 }
 
 TEST_F(SettingsTest, AnUnreadableFileLeavesTheDesignedTextsAndBlocksTheClose) {
     // A folder in the file's place opens as nothing readable.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pref.ini")));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("pref.ini")));
     makeForm();
     EXPECT_EQ(fieldTexts(), (QStringList{"7", "300", "600", "3"}));
-    ASSERT_EQ(reporter.texts.size(), 1);
-    EXPECT_TRUE(reporter.texts[0].startsWith("Cannot open file \"" + prefPath() + "\". "))
-        << reporter.texts[0].toStdString();
+    ASSERT_EQ(m_reporter.texts.size(), 1);
+    EXPECT_TRUE(m_reporter.texts[0].startsWith("Cannot open file \"" + prefPath() + "\". "))
+        << m_reporter.texts[0].toStdString();
 
-    EXPECT_FALSE(form->close());
-    EXPECT_TRUE(form->isVisible());
-    ASSERT_EQ(reporter.texts.size(), 2);
-    EXPECT_TRUE(reporter.texts[1].startsWith("Cannot open file \"" + prefPath() + "\". "));
+    EXPECT_FALSE(m_form->close());
+    EXPECT_TRUE(m_form->isVisible());
+    ASSERT_EQ(m_reporter.texts.size(), 2);
+    EXPECT_TRUE(m_reporter.texts[1].startsWith("Cannot open file \"" + prefPath() + "\". "));
 }
 
 // SIGTERM (a session ending) and SIGHUP close the window as a close request does, so the
@@ -153,23 +153,23 @@ TEST_F(SettingsTest, TerminationClosesAndSavesAsACloseDoes) {
         struct sigaction earlier {};
         if (c.ignored) signal(c.signal, SIG_IGN);
         makeForm();
-        auto* closer = new TerminationClose(*form);
+        auto* closer = new TerminationClose(*m_form);
         child<QLineEdit>("Edit_Spot").setText("250");
         ASSERT_EQ(raise(c.signal), 0);
         if (!c.ignored) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !m_form->isVisible(); }, 10000));
             EXPECT_EQ(LoadPrefs(prefPath()).spot, "250");
         } else {
             QCoreApplication::processEvents();
-            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(m_form->isVisible());
             EXPECT_FALSE(QFile::exists(prefPath()));
         }
-        EXPECT_TRUE(reporter.texts.isEmpty()) << reporter.texts.join('\n').toStdString();
+        EXPECT_TRUE(m_reporter.texts.isEmpty()) << m_reporter.texts.join('\n').toStdString();
         delete closer;  // the earlier actions back, before the next row
         if (c.ignored) signal(c.signal, SIG_DFL);
         sigaction(c.signal, nullptr, &earlier);
         EXPECT_EQ(earlier.sa_handler, SIG_DFL);
-        form.reset();
+        m_form.reset();
     }
 }
 

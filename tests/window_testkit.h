@@ -57,12 +57,12 @@ public:
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
     // With the window closed and deleted, no top-level widget may be left: a dialog or box
     // that a test leaves behind, shown or hidden, fails that test.
     void TearDown() override {
-        form.reset();
+        m_form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -72,15 +72,15 @@ protected:
 
     // A shown window at its designed size, its settings in the temporary folder.
     TForm1& makeForm() {
-        form = std::make_unique<TForm1>(FormServices{prefPath(), &reporter, &chooser});
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        return *form;
+        m_form = std::make_unique<TForm1>(FormServices{prefPath(), &m_reporter, &m_chooser});
+        m_form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+        return *m_form;
     }
 
     template <class Widget>
     Widget& child(const char* name) const {
-        auto* widget = form->findChild<Widget*>(QString::fromLatin1(name));
+        auto* widget = m_form->findChild<Widget*>(QString::fromLatin1(name));
         if (!widget) throw std::runtime_error(std::string("no component ") + name);
         return *widget;
     }
@@ -89,10 +89,10 @@ protected:
     PictureView& preview() const { return child<PictureView>("Image2"); }
     ProgramMemo& memo() const { return child<ProgramMemo>("Memo1"); }
 
-    QString prefPath() const { return folder.filePath(QStringLiteral("pref.ini")); }
+    QString prefPath() const { return m_folder.filePath(QStringLiteral("pref.ini")); }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const {
-        const QString path = folder.filePath(name);
+        const QString path = m_folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -101,14 +101,14 @@ protected:
 
     // A 24-bit bitmap file of `image`.
     QString writeBitmap(const QString& name, const QImage& image) const {
-        const QString path = folder.filePath(name);
+        const QString path = m_folder.filePath(name);
         EXPECT_TRUE(image.save(path, "BMP"));
         return path;
     }
 
     // Opens `path` through the menu command, as the operator does.
     void open(const QString& path) {
-        chooser.next = path;
+        m_chooser.next = path;
         trigger("Action_Open_Image");
     }
 
@@ -123,8 +123,8 @@ protected:
 
     // The window takes keys as the operator's: it must be the active window.
     void activate() {
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QApplication::setActiveWindow(m_form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
     }
 
     // The pane's lines; every line, the last included, ends with a line break.
@@ -135,10 +135,10 @@ protected:
         return lines;
     }
 
-    QTemporaryDir folder;
-    RecordingReporter reporter;
-    ScriptedChooser chooser;
-    std::unique_ptr<TForm1> form;
+    QTemporaryDir m_folder;
+    RecordingReporter m_reporter;
+    ScriptedChooser m_chooser;
+    std::unique_ptr<TForm1> m_form;
 };
 
 inline QImage WhiteImage(int width, int height) {

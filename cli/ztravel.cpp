@@ -53,8 +53,8 @@ std::optional<std::string> warningFor(const AxisWords& words) {
 std::string ZTravelText(const ProgramDialect& dialect, std::int32_t burn, std::int64_t sparks,
                         const MoveSpan& span) {
     if (sparks <= 0 || std::isnan(span.zBeforeLast)) return "Z travel: no plunges";
-    const long double step = PlungeWriter::Step(burn);
-    const double first = wordValue(dialect, PlungeWriter::Lowered(kHeaderZLevel, step));
+    const long double step = PlungeWriter::step(burn);
+    const double first = wordValue(dialect, PlungeWriter::lowered(kHeaderZLevel, step));
     const double last = span.zBeforeLast;  // the last spark's plunge
     if (burn == 0) return "Z travel: every plunge at Z" + full(first, 3) + ": no electrode feed";
     const double travel = std::fabs(kHeaderZLevel - last);
@@ -75,7 +75,7 @@ std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, std::i
     }
     double z = 11;  // the header's lift
     if (!std::isnan(span.zBeforeLast)) {
-        const double first = PlungeWriter::Lowered(kHeaderZLevel, PlungeWriter::Step(burn));
+        const double first = PlungeWriter::lowered(kHeaderZLevel, PlungeWriter::step(burn));
         for (const double end : {wordValue(dialect, first),
                                  wordValue(dialect, static_cast<long double>(first) + 0.5L),
                                  span.zBeforeLast, span.zLast})

@@ -1,5 +1,8 @@
-# The command line end to end, in-process through RunCommandLine.
-sparkburn_test(cli_test cli)
+# The command line end to end, in-process through RunCommandLine (tests/clitestkit.h): the run's
+# program, summary and preview; the options and their failures; the outputs on disk.
+sparkburn_test(clirun_test cli)
+sparkburn_test(commandline_test cli)
+sparkburn_test(outputfiles_test cli)
 
 # ...and every output of the regression goldens of tests/data/goldens.txt.
 sparkburn_test(goldens_test cli)

@@ -241,41 +241,42 @@ TEST(BmpDecoder, ReadsWidthsAroundWholeBytesOfOneBitRows) {
     }
 }
 
+// A 1 bpp file of 3 rows decoded straight into black bits gives the black of its 32-bit picture.
+void ExpectOneBitBlackAsPicture(int width, const std::vector<std::uint32_t>& palette,
+                                std::uint32_t header, bool topDown) {
+    SCOPED_TRACE(std::to_string(width) + " wide, header " + std::to_string(header) +
+                 (topDown ? ", top-down" : "") + ", palette of " + std::to_string(palette.size()));
+    Rows indices(3, std::vector<std::uint32_t>(std::size_t(width)));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x) indices[y][x] = (x * 5 + y * 3) % 7 < 3;
+    BitmapFields f;
+    f.headerSize = header;
+    f.width = width;
+    f.height = topDown ? -3 : 3;
+    f.bitCount = 1;
+    f.palette = palette;
+    f.colorsUsed = header == 12 ? 0 : std::uint32_t(palette.size());
+    f.pixels = PackRows(indices, 1, topDown);
+    const Bytes file = BitmapFile(f);
+    const BlackPlane plane = DecodeBitmapBlack(file.data(), file.size());
+    EXPECT_TRUE(plane == BlackPixelsOf(Decode(file)));
+    if (palette[0] == kWhite) {  // black where the index is 1
+        EXPECT_EQ(plane.blackRow(2)[0] & 1, indices[2][0]);
+    }
+}
+
 // Decoded straight into black bits, a 1 bpp file gives the black of its 32-bit picture, whatever
 // its palette (only RGB(0,0,0) is black), width, row order and header.
 TEST(BmpDecoder, OneBitFileAsBlackBitsIsTheBlackOfItsPicture) {
     const std::vector<std::uint32_t> palettes[] = {{0x000000, kWhite},   {kWhite, 0x000000},
                                                    {0x000000, 0x000000}, {kRed, kTeal},
                                                    {0x000001, 0x000000}, {0x000000}};
-    for (int width : {1, 63, 64, 65, 130}) {
-        for (const auto& palette : palettes) {
-            for (const std::uint32_t header : {12u, 40u}) {
-                for (const bool topDown : {false, true}) {
-                    if (header == 12 && topDown) continue;
-                    SCOPED_TRACE(std::to_string(width) + " wide, header " + std::to_string(header) +
-                                 (topDown ? ", top-down" : "") + ", palette of " +
-                                 std::to_string(palette.size()));
-                    Rows indices(3, std::vector<std::uint32_t>(std::size_t(width)));
-                    for (int y = 0; y < 3; ++y)
-                        for (int x = 0; x < width; ++x) indices[y][x] = (x * 5 + y * 3) % 7 < 3;
-                    BitmapFields f;
-                    f.headerSize = header;
-                    f.width = width;
-                    f.height = topDown ? -3 : 3;
-                    f.bitCount = 1;
-                    f.palette = palette;
-                    f.colorsUsed = header == 12 ? 0 : std::uint32_t(palette.size());
-                    f.pixels = PackRows(indices, 1, topDown);
-                    const Bytes file = BitmapFile(f);
-                    const BlackPlane plane = DecodeBitmapBlack(file.data(), file.size());
-                    EXPECT_TRUE(plane == BlackPixelsOf(Decode(file)));
-                    if (palette[0] == kWhite) {  // black where the index is 1
-                        EXPECT_EQ(plane.blackRow(2)[0] & 1, indices[2][0]);
-                    }
-                }
-            }
-        }
-    }
+    for (int width : {1, 63, 64, 65, 130})
+        for (const auto& palette : palettes)
+            for (const std::uint32_t header : {12u, 40u})
+                for (const bool topDown : {false, true})
+                    if (header != 12 || !topDown)  // the core header has no top-down rows
+                        ExpectOneBitBlackAsPicture(width, palette, header, topDown);
     EXPECT_EQ(DecodeBitmapBlack(nullptr, 0).width(), 0);
 }
 

@@ -207,16 +207,13 @@ TEST(SampleSparkMap, FineGridLeavesCentresBeyondThePictureFalse) {
 TEST(SampleSparkMap, NotABitmapThrowsAtTheFirstReadAndAnEmptyGridReadsNothing) {
     fake::Picture icon(50, 50, kBlack);
     icon.notBitmap = true;
-    EXPECT_THROW(
-        {
-            try {
-                sample(icon, 10, 7);
-            } catch (const std::runtime_error& error) {
-                EXPECT_STREQ(error.what(), "Can only modify an image if it contains a bitmap");
-                throw;
-            }
-        },
-        std::runtime_error);
+    std::string message;
+    try {
+        sample(icon, 10, 7);
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "Can only modify an image if it contains a bitmap");
     EXPECT_EQ(icon.rowReads, 1);
 
     fake::Picture tiny(5, 5);  // too small for a single grid point at resolution 1

@@ -245,42 +245,45 @@ Bytes PlainRow(Random& random, const Shades& s, int y, const Encoding& e, const 
     return row;
 }
 
-// RLE rows bottom to top: encoded runs of one index (RLE4: one index in both nibbles) and
-// absolute runs, a row's white tail left to the end-of-line (what RLE leaves out is white).
-Bytes RleData(Random& random, const Shades& s, const Encoding& e, const Palette& palette) {
-    const bool nibbles = e.form == Form::Rle4;
-    Bytes out;
-    for (int y = s.height - 1; y >= 0; --y) {
-        int end = s.width;
-        if (Chance(random, 0.5))
-            while (end > 0 && s.at(end - 1, y) == kWhiteShade) --end;
-        for (int x = 0; x < end;) {
-            const int count = std::min(Uniform(random, 1, 255), end - x);
-            if (count >= 3 && Chance(random, 0.4)) {  // absolute
-                out.insert(out.end(), {0, std::uint8_t(count)});
-                const std::size_t start = out.size();
-                for (int i = 0; i < count; ++i) {
-                    const auto index = std::uint8_t(PickIndex(random, palette, s.at(x + i, y)));
-                    if (!nibbles)
-                        out.push_back(index);
-                    else if (i % 2 == 0)
-                        out.push_back(std::uint8_t(index << 4));
-                    else
-                        out.back() |= index;
-                }
-                if ((out.size() - start) % 2) out.push_back(0);
-                x += count;
-            } else {  // encoded: as many pixels of one shade as follow
-                int same = 1;
-                while (same < count && s.at(x + same, y) == s.at(x, y)) ++same;
-                const int index = PickIndex(random, palette, s.at(x, y));
-                out.insert(out.end(),
-                           {std::uint8_t(same), std::uint8_t(nibbles ? index * 17 : index)});
-                x += same;
+// Row y as RLE: encoded runs of one index (RLE4: one index in both nibbles) and absolute runs,
+// the row's white tail left to the end-of-line at random (what RLE leaves out is white).
+void AppendRleRow(Random& random, const Shades& s, int y, const Palette& palette, bool nibbles,
+                  Bytes& out) {
+    int end = s.width;
+    if (Chance(random, 0.5))
+        while (end > 0 && s.at(end - 1, y) == kWhiteShade) --end;
+    for (int x = 0; x < end;) {
+        const int count = std::min(Uniform(random, 1, 255), end - x);
+        if (count >= 3 && Chance(random, 0.4)) {  // absolute
+            out.insert(out.end(), {0, std::uint8_t(count)});
+            const std::size_t start = out.size();
+            for (int i = 0; i < count; ++i) {
+                const auto index = std::uint8_t(PickIndex(random, palette, s.at(x + i, y)));
+                if (!nibbles)
+                    out.push_back(index);
+                else if (i % 2 == 0)
+                    out.push_back(std::uint8_t(index << 4));
+                else
+                    out.back() |= index;
             }
+            if ((out.size() - start) % 2) out.push_back(0);
+            x += count;
+        } else {  // encoded: as many pixels of one shade as follow
+            int same = 1;
+            while (same < count && s.at(x + same, y) == s.at(x, y)) ++same;
+            const int index = PickIndex(random, palette, s.at(x, y));
+            out.insert(out.end(), {std::uint8_t(same), std::uint8_t(nibbles ? index * 17 : index)});
+            x += same;
         }
-        out.insert(out.end(), {0, 0});
     }
+    out.insert(out.end(), {0, 0});
+}
+
+// RLE rows bottom to top, then the end of the bitmap.
+Bytes RleData(Random& random, const Shades& s, const Encoding& e, const Palette& palette) {
+    Bytes out;
+    for (int y = s.height - 1; y >= 0; --y)
+        AppendRleRow(random, s, y, palette, e.form == Form::Rle4, out);
     out.insert(out.end(), {0, 1});
     return out;
 }
@@ -449,8 +452,8 @@ std::string ExpectedSummary(const BaselineRun& run, int width, int height) {
     const auto end =
         std::to_chars(tenths, tenths + sizeof tenths, seconds, std::chars_format::fixed, 1).ptr;
     std::ostringstream s;
-    s << z.warnings << "Resolution " << run.fields.resolution << ", Burn " << run.fields.burn << ", Spot "
-      << run.fields.spot << ", Density " << run.fields.density << "\n"
+    s << z.warnings << "Resolution " << run.fields.resolution << ", Burn " << run.fields.burn
+      << ", Spot " << run.fields.spot << ", Density " << run.fields.density << "\n"
       << "Grid " << run.gridWidth << " x " << run.gridHeight << " points, " << run.sparks
       << " sparks\n"
       << "Board " << BoardText(width, height) << "\n"

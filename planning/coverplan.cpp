@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -211,6 +212,9 @@ public:
     }
 
     const Lattice& lattice() const { return m_lattice; }
+    const SparkDisc& disc() const { return m_disc; }
+    std::int64_t width() const { return m_source.width(); }
+    std::int64_t height() const { return m_source.height(); }
 
     // The black pixels still to burn.
     std::int64_t toBurn() const {
@@ -240,6 +244,32 @@ public:
             for (Word targets = bits & m_targets[at]; targets != 0; targets &= targets - 1)
                 visit(tiled(x + std::countr_zero(targets), y));
         });
+    }
+
+    // Whether test(pixel) holds for some pixel eachTarget would visit; stops at the first.
+    template <class Test>
+    bool anyTarget(WrittenSpark spark, Test test) const {
+        bool found = false;
+        eachWord(spark, [&](std::size_t at, Word bits, std::int64_t row, std::int64_t word) {
+            const std::int64_t x = 64 * (word - m_margin.words), y = row - m_margin.rows;
+            for (Word targets = bits & m_targets[at]; targets != 0 && !found;
+                 targets &= targets - 1)
+                found = test(tiled(x + std::countr_zero(targets), y));
+        });
+        return found;
+    }
+
+    // Asks for the words the spark's gain reads, ahead of their use.
+    void prefetch(WrittenSpark spark) const {
+        if (!m_masks) return;
+        m_masks->prefetch(spark);
+        const std::int64_t pixel = 254 * m_disc.frame().scale;
+        const std::int64_t x = std::max<std::int64_t>(floorDiv(m_disc.unitX(spark), pixel), 0);
+        const std::int64_t y = floorDiv(m_disc.unitY(spark), pixel) + m_margin.rows;
+        const std::int64_t reach = m_margin.rows - 2;  // the disc's, pixels
+        for (std::int64_t band = (y - reach) >> 3; band <= (y + reach) >> 3; ++band)
+            __builtin_prefetch(m_open.words().data() +
+                               m_open.at(8 * band, (x >> 6) + m_margin.words));
     }
 
     void burn(std::int64_t index) { burnAt(m_lattice.at(index)); }
@@ -335,13 +365,22 @@ public:
         const std::int32_t entry = m_head[std::size_t(m_top)];
         const std::int32_t next = m_entries[std::size_t(entry)].next;
         m_head[std::size_t(m_top)] = next;
-        // the entries of a list lie anywhere: the next one is on its way while this one's gain
-        // is worked out
-        if (next >= 0) __builtin_prefetch(&m_entries[std::size_t(next)]);
+        // The entries of a list lie anywhere: the one after the next is on its way while this
+        // one's gain is worked out, and the next one's (fetched a take ago) is at hand to ask
+        // for its candidate's words.
+        if (next >= 0) {
+            const std::int32_t after = m_entries[std::size_t(next)].next;
+            if (after >= 0) __builtin_prefetch(&m_entries[std::size_t(after)]);
+        }
         gain = m_top;
         return entry;
     }
     std::int64_t index(std::int32_t entry) const { return m_entries[std::size_t(entry)].index; }
+    // The candidate the next take of the highest bucket gives, -1 when none.
+    std::int64_t nextIndex() const {
+        const std::int32_t head = m_head[std::size_t(m_top)];
+        return head < 0 ? -1 : m_entries[std::size_t(head)].index;
+    }
     // Whether some entry's last known gain is above `gain`.
     bool anyAbove(std::int64_t gain) {
         while (m_top > gain && m_head[std::size_t(m_top)] < 0) --m_top;
@@ -392,6 +431,8 @@ bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
     std::int64_t gain = 0;
     for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
         const std::int64_t index = buckets.index(entry);
+        if (const std::int64_t ahead = buckets.nextIndex(); ahead >= 0)
+            planner.prefetch(lattice.at(ahead));
         const std::int64_t now = planGain(planner, lattice.at(index), false);
         if (now < least) continue;
         // still the most when no other candidate may burn more: the others' gains only fall
@@ -469,13 +510,26 @@ bool withinLattice(const Lattice& lattice, WrittenSpark spark) {
            spark.y >= bottomY;
 }
 
+// A moment of the nudges, as its spark's cell sees it: rounds one after another, in each first
+// the changes since the last round, then the four colours of cells one after the other, and in
+// a cell its looks and touches one after another. Where two moments could touch one tile they
+// compare as the times they stand for: the same round's phase, or the same cell's count.
+using Moment = std::uint32_t;
+constexpr int kMomentCountBits = 26;  // looks and touches a cell may have in one round
+Moment MomentOf(int round, int phase, std::uint32_t count) {
+    return (static_cast<Moment>(5 * round + phase) << kMomentCountBits) | count;
+}
+
 // When each tile of 4 x 4 pixels last had a spark's disc put on it or taken off, and when each
-// spark position last had a look, on one clock: a spark whose reach (its disc's pixels and those
-// of every position it may move to) had no disc put on or taken off since its last look sees
-// the same pixels again and stays where it is, so it needs no look.
+// spark position last had a look: a spark whose reach (its disc's pixels and those of every
+// position it may move to) had no disc put on or taken off since its last look sees the same
+// pixels again and stays where it is, so it needs no look.
 class Touches {
 public:
-    static constexpr std::int64_t kTile = 4;  // pixels a side of a tile on the clock
+    static constexpr std::int64_t kTile = 4;  // pixels a side of a tile
+    // Bytes the looks take a spark: the list kept and the one a round makes, and the copies
+    // touchChanges makes of two lists of sparks.
+    static constexpr std::uint64_t kBytesPerSpark = 2 * 12 + 12 + 4 * sizeof(WrittenSpark);
 
     Touches(const SparkDisc& disc, std::int64_t width, std::int64_t height)
         : m_disc(disc),
@@ -483,41 +537,65 @@ public:
           m_height(height),
           m_across((width + kTile - 1) / kTile),
           m_stamps(static_cast<std::size_t>(m_across * ((height + kTile - 1) / kTile)), 0) {}
+    static std::uint64_t Bytes(std::int64_t width, std::int64_t height) {
+        return static_cast<std::uint64_t>((width + kTile - 1) / kTile) *
+               static_cast<std::uint64_t>((height + kTile - 1) / kTile) * sizeof(Moment);
+    }
 
-    void touch(WrittenSpark spark) { stamp(around(spark, 0)); }
+    void touch(WrittenSpark spark, Moment at) { stamp(around(spark, 0), at); }
     // Puts the discs of the sparks in one list and not the other on the clock.
-    void touchChanges(std::vector<WrittenSpark> was, std::vector<WrittenSpark> now) {
-        const auto before = [](WrittenSpark a, WrittenSpark b) {
-            return a.x != b.x ? a.x < b.x : a.y < b.y;
-        };
+    void touchChanges(std::vector<WrittenSpark> was, std::vector<WrittenSpark> now, Moment at) {
         std::sort(was.begin(), was.end(), before);
         std::sort(now.begin(), now.end(), before);
         // two sparks on one position would share a look: neither is skipped
         for (std::size_t i = 1; i < now.size(); ++i)
-            if (now[i] == now[i - 1]) touch(now[i]);
+            if (now[i] == now[i - 1]) touch(now[i], at);
         std::vector<WrittenSpark> changed;
         std::set_symmetric_difference(was.begin(), was.end(), now.begin(), now.end(),
                                       std::back_inserter(changed), before);
-        for (WrittenSpark spark : changed) touch(spark);
+        for (WrittenSpark spark : changed) touch(spark, at);
     }
-    // Whether the spark needs a look: it had none yet, or its reach was touched since. Ticks.
-    bool needsLook(WrittenSpark spark, std::int64_t reach) {
-        const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(spark.x)} << 32) |
-                                  static_cast<std::uint32_t>(spark.y);
-        const auto [at, fresh] = m_looks.try_emplace(key, m_clock);
-        const std::uint32_t last = at->second;
-        at->second = ++m_clock;
-        if (fresh) return true;
+    // Whether the spark needs a look: it had none yet, or its reach was touched since.
+    bool needsLook(WrittenSpark spark, std::int64_t reach) const {
+        const auto found = std::lower_bound(
+            m_looks.begin(), m_looks.end(), spark,
+            [](const Look& look, WrittenSpark key) { return before(look.spark, key); });
+        if (found == m_looks.end() || !(found->spark == spark)) return true;
         // the words keep every hundredth below 1000 mm; beyond, always a look
         if (std::abs(spark.x) + reach >= 99999 || std::abs(spark.y) + reach >= 99999) return true;
         const Box b = around(spark, reach);
         for (std::int64_t ty = b.y0 / kTile; ty <= b.y1 / kTile; ++ty)
             for (std::int64_t tx = b.x0 / kTile; tx <= b.x1 / kTile; ++tx)
-                if (m_stamps[static_cast<std::size_t>(ty * m_across + tx)] >= last) return true;
+                if (m_stamps[static_cast<std::size_t>(ty * m_across + tx)] > found->at) return true;
         return false;
     }
 
+    // A spark's look: where it stood, and when; at 0, none.
+    struct Look {
+        WrittenSpark spark;
+        Moment at = 0;
+    };
+    // After a round, the looks of the sparks: `looks` those of the round, the others' kept.
+    void keepLooks(const std::vector<WrittenSpark>& sparks, std::vector<Look> looks) {
+        for (std::size_t i = 0; i < sparks.size(); ++i) {
+            if (looks[i].at != 0) continue;
+            const auto found = std::lower_bound(
+                m_looks.begin(), m_looks.end(), sparks[i],
+                [](const Look& look, WrittenSpark key) { return before(look.spark, key); });
+            if (found != m_looks.end() && found->spark == sparks[i]) looks[i] = *found;
+        }
+        looks.erase(std::remove_if(looks.begin(), looks.end(),
+                                   [](const Look& look) { return look.at == 0; }),
+                    looks.end());
+        std::sort(looks.begin(), looks.end(),
+                  [](const Look& a, const Look& b) { return before(a.spark, b.spark); });
+        m_looks = std::move(looks);
+    }
+
 private:
+    static bool before(WrittenSpark a, WrittenSpark b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    }
     struct Box {
         std::int64_t x0, y0, x1, y1;  // pixels, inclusive, within the picture
         bool empty() const { return x0 > x1 || y0 > y1; }
@@ -539,58 +617,159 @@ private:
         if (out.empty()) out = {0, 0, -8, -8};
         return out;
     }
-    void stamp(const Box& b) {
-        ++m_clock;
+    void stamp(const Box& b, Moment at) {
         for (std::int64_t ty = b.y0 / kTile; ty <= b.y1 / kTile; ++ty)
             for (std::int64_t tx = b.x0 / kTile; tx <= b.x1 / kTile; ++tx)
-                m_stamps[static_cast<std::size_t>(ty * m_across + tx)] = m_clock;
+                m_stamps[static_cast<std::size_t>(ty * m_across + tx)] = at;
     }
 
     const SparkDisc& m_disc;
     std::int64_t m_width;
     std::int64_t m_height;
     std::int64_t m_across;
-    std::vector<std::uint32_t> m_stamps;
-    std::unordered_map<std::uint64_t, std::uint32_t> m_looks;
-    std::uint32_t m_clock = 0;
+    std::vector<Moment> m_stamps;
+    std::vector<Look> m_looks;  // by position
 };
 
-// Each spark in turn moves to the position on the words' own steps, within half a lattice step
-// of it, that burns most alone, when that is more than it burns alone where it stands: the
-// lattice between its points, where a spark stands already. How many moved. `counts` holds the
-// discs over each pixel and is kept so; `touches` is told of every move.
-std::int64_t nudge(Planner& planner, std::vector<WrittenSpark>& sparks,
-                   std::vector<std::uint8_t>& counts, Touches& touches) {
-    const Lattice& lattice = planner.lattice();
-    const std::int64_t reach = lattice.step / 2;
-    std::int64_t moved = 0;
-    for (WrittenSpark& spark : sparks) {
-        if (!touches.needsLook(spark, reach)) continue;
-        planner.eachTarget(spark, [&](std::size_t p) {
-            if (--counts[p] == 0) planner.unburn(p);
-        });
-        WrittenSpark best = spark;
-        std::int64_t most = planGain(planner, spark, false);
-        for (std::int64_t dy = -reach; dy <= reach; ++dy)
-            for (std::int64_t dx = -reach; dx <= reach; ++dx) {
-                const WrittenSpark near{asWritten(spark.x + dx), asWritten(spark.y + dy)};
-                if (near == spark || !withinLattice(lattice, near)) continue;
-                const std::int64_t gain = planGain(planner, near, true);
-                if (gain > most) {
-                    most = gain;
-                    best = near;
-                }
-            }
-        if (!(best == spark)) {
-            ++moved;
-            touches.touch(spark);
-            touches.touch(best);  // so that it has a look from there next time
+// The sparks by square cells of the picture, for nudging on threads. A spark's nudge reads and
+// writes only within `spread` pixels of its position: the discs of the positions it may move
+// to, the words of the planes that hold them (a word's 64 pixels beyond) and the tiles of the
+// clock around. Cells of one colour of a 2 x 2 checkerboard lie more than twice that apart, a
+// whole word more, so that their sparks are nudged at once without sharing a word; the colours
+// go one after the other. The cells depend on the spot alone, not on the jobs, and a cell's
+// sparks go in their order in the plan, so the plan is the same on any number of jobs.
+class NudgeCells {
+public:
+    static constexpr std::uint64_t kBytesPerSpark = sizeof(std::int32_t);
+
+    NudgeCells(const SparkDisc& disc, std::int64_t reach, std::int64_t width, std::int64_t height,
+               const std::vector<WrittenSpark>& sparks) {
+        const std::int64_t pixel = 254 * disc.frame().scale;
+        const std::int64_t spread =
+            (disc.radius() + 60 * disc.frame().scale * reach) / pixel + 2 + Touches::kTile + 128;
+        m_side = 64 * ((2 * spread + 63) / 64 + 1);
+        m_across = (width + m_side - 1) / m_side;
+        const std::int64_t down = (height + m_side - 1) / m_side;
+        // the cells colour by colour, each colour's row by row
+        std::vector<std::int32_t> slotOf(static_cast<std::size_t>(m_across * down));
+        std::int32_t slot = 0;
+        for (int colour = 0; colour < 4; ++colour) {
+            m_colourStarts[colour] = slot;
+            for (std::int64_t cy = colour / 2; cy < down; cy += 2)
+                for (std::int64_t cx = colour % 2; cx < m_across; cx += 2)
+                    slotOf[static_cast<std::size_t>(cy * m_across + cx)] = slot++;
         }
-        spark = best;
-        planner.burnAt(spark);
-        planner.eachTarget(spark, [&](std::size_t p) { ++counts[p]; });
+        m_colourStarts[4] = slot;
+        // the sparks of each slot, in their order
+        m_starts.assign(static_cast<std::size_t>(slot) + 1, 0);
+        std::vector<std::int32_t> slots(sparks.size());
+        for (std::size_t i = 0; i < sparks.size(); ++i) {
+            const std::int64_t x = std::clamp<std::int64_t>(
+                floorDiv(disc.unitX(sparks[i]), pixel), 0, std::max<std::int64_t>(width - 1, 0));
+            const std::int64_t y = std::clamp<std::int64_t>(
+                floorDiv(disc.unitY(sparks[i]), pixel), 0, std::max<std::int64_t>(height - 1, 0));
+            slots[i] = slotOf[static_cast<std::size_t>((y / m_side) * m_across + x / m_side)];
+            ++m_starts[static_cast<std::size_t>(slots[i]) + 1];
+        }
+        for (std::size_t s = 1; s < m_starts.size(); ++s) m_starts[s] += m_starts[s - 1];
+        m_sparks.resize(sparks.size());
+        std::vector<std::int32_t> next(m_starts.begin(), m_starts.end() - 1);
+        for (std::size_t i = 0; i < sparks.size(); ++i)
+            m_sparks[static_cast<std::size_t>(next[static_cast<std::size_t>(slots[i])]++)] =
+                static_cast<std::int32_t>(i);
     }
+
+    // The slots of a colour's cells, [first, last).
+    Range colour(int colour) const { return {m_colourStarts[colour], m_colourStarts[colour + 1]}; }
+    // Calls visit(i) for every spark i of the cell in `slot`, in their order.
+    template <class Visit>
+    void eachSpark(std::int64_t slot, Visit visit) const {
+        for (std::int32_t at = m_starts[static_cast<std::size_t>(slot)];
+             at < m_starts[static_cast<std::size_t>(slot) + 1]; ++at)
+            visit(static_cast<std::size_t>(m_sparks[static_cast<std::size_t>(at)]));
+    }
+
+private:
+    std::int64_t m_side = 64;  // pixels
+    std::int64_t m_across = 1;
+    std::int64_t m_colourStarts[5] = {};
+    std::vector<std::int32_t> m_starts;  // of each slot's sparks in m_sparks
+    std::vector<std::int32_t> m_sparks;  // indices of the plan's sparks, slot by slot
+};
+
+// What a cell's nudges share: the planner, the discs over each pixel (`counts`, kept so), the
+// clock, and how far a spark may move, in hundredths.
+struct Nudging {
+    Planner& planner;
+    std::vector<std::uint8_t>& counts;
+    Touches& touches;
+    std::int64_t reach;
+};
+
+// The spark moves to the position on the words' own steps, within `reach` of it, that burns
+// most alone, when that is more than it burns alone where it stands: the lattice between its
+// points, where a spark stands already. Whether it moved; `look` is set when it had one, and
+// `count` counts the cell's moments.
+bool nudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::uint32_t& count,
+              Touches::Look& look) {
+    if (!n.touches.needsLook(spark, n.reach)) return false;
+    assert(count + 3 < (std::uint32_t{1} << kMomentCountBits));
+    look = {spark, MomentOf(round, phase, ++count)};
+    Planner& planner = n.planner;
+    planner.eachTarget(spark, [&](std::size_t p) {
+        if (--n.counts[p] == 0) planner.unburn(p);
+    });
+    WrittenSpark best = spark;
+    std::int64_t most = planGain(planner, spark, false);
+    for (std::int64_t dy = -n.reach; dy <= n.reach; ++dy)
+        for (std::int64_t dx = -n.reach; dx <= n.reach; ++dx) {
+            const WrittenSpark near{asWritten(spark.x + dx), asWritten(spark.y + dy)};
+            if (near == spark || !withinLattice(planner.lattice(), near)) continue;
+            const std::int64_t gain = planGain(planner, near, true);
+            if (gain > most) {
+                most = gain;
+                best = near;
+            }
+        }
+    const bool moved = !(best == spark);
+    if (moved) {
+        n.touches.touch(spark, MomentOf(round, phase, ++count));
+        n.touches.touch(best, MomentOf(round, phase, ++count));  // a look from there next time
+    }
+    spark = best;
+    planner.burnAt(spark);
+    planner.eachTarget(spark, [&](std::size_t p) { ++n.counts[p]; });
     return moved;
+}
+
+// A round of nudges (the first is 1): every spark that needs a look has one, cell by cell, the
+// cells of a colour on `workers` when given. How many moved.
+std::int64_t nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int round,
+                   Workers* workers) {
+    const NudgeCells cells(n.planner.disc(), n.reach, n.planner.width(), n.planner.height(),
+                           sparks);
+    std::vector<Touches::Look> looks(sparks.size());
+    std::vector<std::int64_t> moved(static_cast<std::size_t>(cells.colour(3).last), 0);
+    for (int colour = 0; colour < 4; ++colour) {
+        const Range slots = cells.colour(colour);
+        const auto nudgeCell = [&](std::int64_t k) {
+            const std::int64_t slot = slots.first + k;
+            std::uint32_t count = 0;
+            cells.eachSpark(slot, [&](std::size_t i) {
+                if (nudgeOne(n, sparks[i], round, colour + 1, count, looks[i]))
+                    ++moved[static_cast<std::size_t>(slot)];
+            });
+        };
+        const std::int64_t count = slots.last - slots.first;
+        if (workers && workers->jobs() > 1 && count > 1)
+            workers->forEach(count, nudgeCell);
+        else
+            for (std::int64_t k = 0; k < count; ++k) nudgeCell(k);
+    }
+    n.touches.keepLooks(sparks, std::move(looks));
+    std::int64_t total = 0;
+    for (const std::int64_t m : moved) total += m;
+    return total;
 }
 
 // Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
@@ -603,9 +782,7 @@ std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
     std::vector<bool> dropped(sparks.size());
     std::int64_t drops = 0;
     for (std::size_t i = sparks.size(); i-- > 0;) {
-        bool needed = false;
-        planner.eachTarget(sparks[i], [&](std::size_t p) { needed = needed || counts[p] == 1; });
-        if (needed) continue;
+        if (planner.anyTarget(sparks[i], [&](std::size_t p) { return counts[p] == 1; })) continue;
         planner.eachTarget(sparks[i], [&](std::size_t p) { --counts[p]; });
         dropped[i] = true;
         ++drops;
@@ -728,6 +905,7 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     // discs of the first `inCounts` sparks: the greedy adds sparks beyond, the others keep them.
     std::size_t inCounts = 0;
     Touches touches(disc, source.width(), source.height());
+    const Nudging nudging{planner, counts, touches, lattice.step / 2};
     std::vector<WrittenSpark> looked;  // the sparks as the last nudges left them
     for (int swaps = 0, nudges = 0;;) {
         const bool spent = takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
@@ -738,8 +916,8 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
             continue;
         }
         if (nudges++ == kNudgeRounds) break;
-        if (nudges > 1) touches.touchChanges(std::move(looked), sparks);
-        const std::int64_t moved = nudge(planner, sparks, counts, touches);
+        if (nudges > 1) touches.touchChanges(std::move(looked), sparks, MomentOf(nudges, 0, 1));
+        const std::int64_t moved = nudge(nudging, sparks, nudges, workers);
         looked = sparks;
         if (moved == 0) break;
     }

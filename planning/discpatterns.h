@@ -112,6 +112,13 @@ public:
                 p.left + 30 * ((spark.x - phaseX) / 127)};
     }
 
+    // Asks for the masks of the spark's phase, ahead of their use.
+    void prefetch(WrittenSpark spark) const {
+        const auto phase = static_cast<std::size_t>(floorMod(spark.y) * 127 + floorMod(spark.x));
+        __builtin_prefetch(&m_phases[phase]);
+        __builtin_prefetch(m_masks.get() + phase * m_slot);
+    }
+
 private:
     struct Phase {
         std::int32_t top = 0;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -384,29 +385,51 @@ TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
     }
 }
 
-// The plan, the rest pass and the summary are the same, byte for byte, on any number of jobs.
+// The plan, the rest pass and the summary are the same, byte for byte, on any number of jobs:
+// on a small board, and on the small pcb tiled 3 x 3 (2127 x 1560 pixels), whose nudges go on
+// several cells of each colour at once.
 TEST_F(PlanTest, SameBytesOnAnyJobs) {
-    const QString board = QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/pads.bmp");
-    std::string first[3];
-    for (const char* jobs : {"1", "3", "8"}) {
-        SCOPED_TRACE(jobs);
-        std::ostringstream out, err;
-        ASSERT_EQ(RunCommandLine(QStringList{"--plan", "cover", "--jobs", jobs, "--rest-spot",
-                                             "150", "--rest-output", temp("rest.nc"), "--preview",
-                                             temp("p.png"), board},
-                                 out, err),
-                  kExitOk)
-            << err.str();
-        QFile rest(temp("rest.nc")), preview(temp("p.png"));
-        ASSERT_TRUE(rest.open(QIODevice::ReadOnly) && preview.open(QIODevice::ReadOnly));
-        const std::string now[3] = {out.str() + rest.readAll().toStdString(), err.str(),
-                                    preview.readAll().toStdString()};
-        if (first[0].empty()) {
-            std::copy(std::begin(now), std::end(now), first);
-            EXPECT_NE(first[0].find("G1 X"), std::string::npos);
-            continue;
+    const QImage pcb(QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/pcb_small.bmp"));
+    ASSERT_FALSE(pcb.isNull());
+    QImage tiled(3 * pcb.width(), 3 * pcb.height(), QImage::Format_RGB32);
+    for (int y = 0; y < tiled.height(); ++y)
+        for (int x = 0; x < tiled.width(); ++x)
+            tiled.setPixel(x, y, pcb.pixel(x % pcb.width(), y % pcb.height()));
+    ASSERT_TRUE(tiled.save(temp("tiled.bmp"), "BMP"));
+    const QStringList cases[] = {
+        {"--rest-spot", "150", "--rest-output", temp("rest.nc"), "--preview", temp("p.png"),
+         QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/pads.bmp")},
+        {"--max-sparks", "18000", temp("tiled.bmp")}};
+    for (const QStringList& options : cases) {
+        SCOPED_TRACE(options.last().toStdString());
+        const bool rest = options.contains("--rest-output");
+        std::string first[3];
+        for (const char* jobs : {"1", "3", "8"}) {
+            SCOPED_TRACE(jobs);
+            std::ostringstream out, err;
+            ASSERT_EQ(
+                RunCommandLine(QStringList{"--plan", "cover", "--jobs", jobs} + options, out, err),
+                kExitOk)
+                << err.str();
+            QFile restFile(temp("rest.nc")), preview(temp("p.png"));
+            ASSERT_TRUE(!rest ||
+                        (restFile.open(QIODevice::ReadOnly) && preview.open(QIODevice::ReadOnly)));
+            const std::string now[3] = {out.str() + (rest ? restFile.readAll().toStdString() : ""),
+                                        err.str(), rest ? preview.readAll().toStdString() : ""};
+            if (first[0].empty()) {
+                std::copy(std::begin(now), std::end(now), first);
+                EXPECT_NE(first[0].find("G1 X"), std::string::npos);
+                continue;
+            }
+            // not EXPECT_EQ: gtest's difference of two programs of megabytes takes gigabytes
+            for (int i = 0; i < 3; ++i) {
+                const auto at =
+                    std::mismatch(now[i].begin(), now[i].end(), first[i].begin(), first[i].end());
+                EXPECT_TRUE(now[i] == first[i])
+                    << "output " << i << " differs from byte " << (at.first - now[i].begin())
+                    << ": " << std::string(at.first, std::min(at.first + 40, now[i].end()));
+            }
         }
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(now[i], first[i]) << i;
     }
 }
 

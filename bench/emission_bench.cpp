@@ -12,7 +12,7 @@
 
 #include "emission.h"
 #include "jobparameters.h"
-#include "machineclock.h"
+#include "machinetime.h"
 #include "nullports.h"
 #include "workers.h"
 
@@ -113,7 +113,7 @@ void BM_EmitSparksAsTheCommandLine(benchmark::State& state) {
     for (auto _ : state) {
         BlocksPane pane(state.range(0) != 0);
         DiscCorners canvas;
-        MachineClock clock;
+        MachineTimeEstimator clock;
         const RunOutputs outputs{canvas, pane, pump, nullptr, &clock, &workers};
         EmitSparks(grid, kParameters.Resolution, kParameters.Burn, 5, outputs);
         benchmark::DoNotOptimize(clock.estimate().seconds);

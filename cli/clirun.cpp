@@ -23,15 +23,15 @@
 #include "headlesstabs.h"
 #include "jobcount.h"
 #include "jobparameters.h"
-#include "machineclock.h"
+#include "machinetime.h"
 #include "nullports.h"
 #include "outputfiles.h"
 #include "picturename.h"
 #include "planepicture.h"
 #include "planrun.h"
 #include "processingrun.h"
-#include "programdialect.h"
 #include "programbuffer.h"
+#include "programdialect.h"
 #include "rastercanvas.h"
 #include "terminalprogress.h"
 #include "textfields.h"
@@ -409,7 +409,7 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     rest.figures.burn = ParseInteger(options.restBurn.value_or(options.burn)).value_or(300);
     NullCanvas canvas;
     NoEvents events;
-    MachineClock clock;
+    MachineTimeEstimator clock;
     const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &workers, &dialect};
     const std::vector<WrittenSpark> sparks =
         RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
@@ -475,7 +475,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     const std::string_view lineEnd = options.lf ? "\n" : dialect.lineEnd();
     ProgramBuffer program(lineEnd, kProgramBlockBytes, std::move(sink));
     NoEvents events;
-    MachineClock clock;
+    MachineTimeEstimator clock;
     std::optional<TerminalProgress> progress;
     if (IsTerminal(err)) {
         progress.emplace(err);

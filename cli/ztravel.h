@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machineclock.h"
+#include "machinetime.h"
 #include "programdialect.h"
 #include "sparkdisc.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "machineclock.h"
+#include "machinetime.h"
 
 namespace sparkburn {
 

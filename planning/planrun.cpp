@@ -10,7 +10,7 @@
 #include "errors.h"
 #include "formatfixed.h"
 #include "jobparameters.h"
-#include "machineclock.h"
+#include "machinetime.h"
 #include "programdialect.h"
 #include "sparkorder.h"
 
@@ -42,7 +42,7 @@ std::int64_t pixelOf(std::int64_t units, std::int64_t pixel) {
 }
 
 void writeMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
-               MachineClock* clock) {
+               MachineTimeEstimator* clock) {
     std::memcpy(line, "G1 X", 4);
     const std::size_t x =
         FormatFixed(line + 4, static_cast<long double>(spark.x) / 100, precision, 2);

@@ -39,7 +39,7 @@ void WriteHeader(OutputPane& pane, const ProgramDialect& dialect) {
     for (const std::string& line : dialect.startLines()) pane.appendLine(line);
 }
 
-void ClockHeader(MachineClock& clock, const ProgramDialect& dialect) {
+void ClockHeader(MachineTimeEstimator& clock, const ProgramDialect& dialect) {
     clock.setPosition(0, 0, kHeaderZLevel);
     if (dialect.liftHasFeed()) clock.setFeed(100);
     clock.moveZTo(11);
@@ -51,7 +51,7 @@ void WriteClosingLines(OutputPane& pane, std::int64_t count, const ProgramDialec
     for (const std::string_view line : dialect.closingLines()) pane.appendLine(line);
 }
 
-void PlungeWriter::write(OutputPane& pane, MachineClock* clock) {
+void PlungeWriter::write(OutputPane& pane, MachineTimeEstimator* clock) {
     char text[kLineRoom];
     const auto lines = [&](auto& on) {
         pane.appendLine({text, static_cast<std::size_t>(writePlunge(text, on) - text)});

@@ -13,7 +13,7 @@
 
 #include "formatfixed.h"
 #include "grid.h"
-#include "machineclock.h"
+#include "machinetime.h"
 #include "programdialect.h"
 #include "runports.h"
 #include "zword.h"
@@ -28,7 +28,7 @@ inline constexpr double kHeaderZLevel = 10.0;
 void WriteHeader(OutputPane& pane, const ProgramDialect& dialect = ProgramDialect());
 // The header's moves on a clock: G92 to (0, 0, 10), then G1 to Z 11, before any feed unless the
 // dialect's lift gives one.
-void ClockHeader(MachineClock& clock, const ProgramDialect& dialect = ProgramDialect());
+void ClockHeader(MachineTimeEstimator& clock, const ProgramDialect& dialect = ProgramDialect());
 
 // The program's closing lines: the operator's end lines, the dialect's count line
 // (";Искр: <count>") and its closing lines.
@@ -84,7 +84,7 @@ public:
         return writeZ(out, static_cast<long double>(m_level) + 0.5L, m_lift, clock);
     }
     // Both lines of one spark appended to `pane`; both moves on `clock` if given.
-    void write(OutputPane& pane, MachineClock* clock = nullptr);
+    void write(OutputPane& pane, MachineTimeEstimator* clock = nullptr);
 
     double level() const { return m_level; }
 

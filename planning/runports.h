@@ -137,7 +137,7 @@ public:
     virtual void progress(RunStage stage, std::int64_t done, std::int64_t total) = 0;
 };
 
-class MachineClock;
+class MachineTimeEstimator;
 class ProgramDialect;
 class Workers;
 
@@ -147,8 +147,9 @@ struct RunOutputs {
     OutputPane& pane;
     EventPump& events;
     RunProgress* progress = nullptr;  // optional
-    MachineClock* clock = nullptr;    // optional: takes the program's moves as they are written
-    Workers* workers = nullptr;       // optional: threads the stages may spread over
+    // optional: the program's moves as they are written, for the machine time
+    MachineTimeEstimator* clock = nullptr;
+    Workers* workers = nullptr;               // optional: threads the stages may spread over
     const ProgramDialect* dialect = nullptr;  // optional: the controller the program is for
 
     // The dialect the program is written in: the window's unless one is given.

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "formatfixed.h"
-#include "machineclock.h"
+#include "machinetime.h"
 #include "programdialect.h"
 
 namespace sparkburn {

@@ -176,23 +176,23 @@ TEST(Emission, LongRowsFindEverySpark) {
 
 struct ClockCase {
     const char* name;
-    std::function<void(MachineClock&)> moves;
+    std::function<void(MachineTimeEstimator&)> moves;
     double seconds;
     std::int64_t withoutFeed;
 };
 
-TEST(MachineClock, FeedsAndDistances) {
+TEST(MachineTimeEstimator, FeedsAndDistances) {
     const ClockCase cases[] = {
-        {"move_before_any_feed_uncounted", [](MachineClock& c) { ClockHeader(c); }, 0, 1},
+        {"move_before_any_feed_uncounted", [](MachineTimeEstimator& c) { ClockHeader(c); }, 0, 1},
         {"feed_counts_for_its_move",
-         [](MachineClock& c) {
+         [](MachineTimeEstimator& c) {
              ClockHeader(c);
              c.setFeed(4800);
              c.moveTo(3, 4, 11);
          },
          5.0L / 4800 * 60, 1},
         {"last_feed_kept",
-         [](MachineClock& c) {
+         [](MachineTimeEstimator& c) {
              c.setFeed(100);
              c.moveTo(3, 4, 0);
              c.moveZTo(1);
@@ -200,18 +200,18 @@ TEST(MachineClock, FeedsAndDistances) {
          },
          11.0L * 60 / 100, 0},
         {"g92_moves_nothing",
-         [](MachineClock& c) {
+         [](MachineTimeEstimator& c) {
              c.setFeed(60);
              c.moveTo(1, 0, 0);
              c.setPosition(0, 0, 0);
              c.moveTo(1, 0, 0);
          },
          2, 0},
-        {"no_distance_no_time", [](MachineClock& c) { c.moveTo(0, 0, 0); }, 0, 0},
+        {"no_distance_no_time", [](MachineTimeEstimator& c) { c.moveTo(0, 0, 0); }, 0, 0},
     };
     for (const ClockCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MachineClock clock;
+        MachineTimeEstimator clock;
         c.moves(clock);
         EXPECT_NEAR(clock.estimate().seconds, c.seconds, 1e-9);
         EXPECT_EQ(clock.estimate().movesWithoutFeed, c.withoutFeed);
@@ -220,7 +220,7 @@ TEST(MachineClock, FeedsAndDistances) {
 
 // Each word's number read back as a machine reads it, the scientific form and long fixed forms
 // included.
-TEST(MachineClock, WordValueIsTheNearestDouble) {
+TEST(MachineTimeEstimator, WordValueIsTheNearestDouble) {
     for (const char* text : {"0.00", "-12.345", "9.999", "10000.00", "0.1", "1.2346E05",
                              "1.2346E005", "1.235E4", "-1E22", "123456789012345678", "0.000"}) {
         double expected = 0;
@@ -231,7 +231,7 @@ TEST(MachineClock, WordValueIsTheNearestDouble) {
 
 // The clock a run feeds gives, to the last bit, the figure of the program it wrote read the
 // plain way: random maps with levels and coordinates that reach the scientific form.
-TEST(MachineClock, AgreesWithTheProgramItClocked) {
+TEST(MachineTimeEstimator, AgreesWithTheProgramItClocked) {
     std::mt19937 random(20261222);
     const std::int32_t burns[] = {300, 0, -300, 1000000, -2000000000, 2000000000, 7};
     const std::int32_t resolutions[] = {1, 10, 20, 3, 7};
@@ -246,7 +246,7 @@ TEST(MachineClock, AgreesWithTheProgramItClocked) {
         fake::Pane pane;
         fake::Pump pump;
         NullCanvas canvas;
-        MachineClock clock;
+        MachineTimeEstimator clock;
         const RunOutputs outputs{canvas, pane, pump, nullptr, &clock};
         WriteHeader(pane);
         ClockHeader(clock);
@@ -307,7 +307,7 @@ Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, P
     Workers workers(jobs);
     fake::Canvas canvas(8, 8);
     NoEvents events;
-    MachineClock clock;
+    MachineTimeEstimator clock;
     const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers, &dialect};
     WriteHeader(pane, dialect);
     ClockHeader(clock, dialect);
@@ -462,7 +462,7 @@ TEST(Emission, AFailedTaskEndsEveryWaitAndItsFailureLeaves) {
             PassingPane pane(c.paneFailsAt);
             FailingCanvas canvas(c.canvasFailsAt);
             NoEvents events;
-            MachineClock clock;
+            MachineTimeEstimator clock;
             const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers};
             WriteHeader(pane);
             try {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machineclock.h"
+#include "machinetime.h"
 
 namespace sparkburn::test {
 

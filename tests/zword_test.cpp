@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formatfixed.h"
-#include "machineclock.h"
+#include "machinetime.h"
 #include "programdialect.h"
 
 namespace sparkburn {

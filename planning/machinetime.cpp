@@ -1,4 +1,4 @@
-#include "machineclock.h"
+#include "machinetime.h"
 
 #include <bit>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 namespace sparkburn {
 
-void MachineClock::replay(const MoveRecorder& moves) {
+void MachineTimeEstimator::replay(const MoveRecorder& moves) {
     for (const MoveRecorder::Opening& opening : moves.m_openings) {
         if (opening.givesFeed) setFeed(opening.feed);
         moveTo(opening.givesXY ? opening.to.x : m_position.x,

@@ -1,9 +1,9 @@
 // MoveRecorder against the plain sum: a list of moves is split into stretches, the first made on
-// a MachineClock, each later one taken by a recorder of its own (as a band written on another
-// thread is) and replayed in order; the clock must end with the sum of every move's time taken
-// one after the other from the start, bit for bit, and where the last move left it.
+// a MachineTimeEstimator, each later one taken by a recorder of its own (as a band written on
+// another thread is) and replayed in order; the clock must end with the sum of every move's time
+// taken one after the other from the start, bit for bit, and where the last move left it.
 
-#include "machineclock.h"
+#include "machinetime.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ void Make(Clock& clock, const Word& word) {
 // `tail`) taken by a recorder and replayed, and the words from `tail` on made on the clock again.
 MachineTimeEstimate SplitTime(const std::vector<Word>& words, const std::vector<std::size_t>& cuts,
                               std::size_t tail) {
-    MachineClock clock;
+    MachineTimeEstimator clock;
     clock.setPosition(0, 0, 10);
     std::size_t at = 0;
     for (; at < (cuts.empty() ? tail : cuts.front()); ++at) Make(clock, words[at]);
@@ -84,8 +84,8 @@ std::vector<Word> Sparks(int count, double x0, double y) {
     double level = 10;
     for (int i = 0; i < count; ++i) {
         level -= 0.0003;
-        words.insert(words.end(), {F(4800), XY(x0 + 0.1 * (i % 7), y), F(100), Z(level),
-                                   Z(level + 0.5)});
+        words.insert(words.end(),
+                     {F(4800), XY(x0 + 0.1 * (i % 7), y), F(100), Z(level), Z(level + 0.5)});
     }
     return words;
 }
@@ -112,13 +112,17 @@ const SplitCase kCases[] = {
     {"stretch_opens_with_z", {F(100), Z(9), F(4800), XY(1, 1), Z(9), XY(2, 3)}, {0}},
     {"stretch_opens_with_xy", {F(4800), XY(3, 4), F(100), Z(8), XY(3, 4), Z(7)}, {0}},
     {"stretch_of_z_moves_only", {F(4800), XY(1, 1), F(100), Z(9), Z(8), Z(8.5), XY(2, 2)}, {2, 6}},
-    {"stretch_of_xy_moves_only", {F(100), Z(9), F(4800), XY(1, 1), XY(2, 1), XY(2, 2), Z(8)}, {2, 6}},
+    {"stretch_of_xy_moves_only",
+     {F(100), Z(9), F(4800), XY(1, 1), XY(2, 1), XY(2, 2), Z(8)},
+     {2, 6}},
     {"zero_moves", {F(4800), XY(0, 0), XY(1, 0), XY(1, 0), F(100), Z(10), Z(10)}, {0, 3, 5}},
     {"moves_before_any_feed", {XY(1, 1), Z(9), XY(2, 2), F(4800), XY(3, 3), Z(8)}, {0, 2}},
     {"feed_given_before_the_stretch", {F(4800), XY(1, 1), Z(9), XY(5, 1), Z(4)}, {1}},
     {"feed_given_only_late_in_the_stretch", {F(4800), XY(1, 1), Z(9), XY(5, 1), F(100), Z(4)}, {1}},
     {"empty_stretches", Joined(kBand, {}), {0, 0, 400, 400, 1500}},
-    {"diagonal_moves", {F(100), Z(5), F(4800), XY(3, 4), XY(-1e-300, 7), XY(1e300, 1e300), Z(-1)}, {3}},
+    {"diagonal_moves",
+     {F(100), Z(5), F(4800), XY(3, 4), XY(-1e-300, 7), XY(1e300, 1e300), Z(-1)},
+     {3}},
 };
 
 TEST(MoveRecorder, ReplayedStretchesSumAsTheMovesInOrder) {

@@ -64,7 +64,7 @@ struct MoveSpan {
 
 class MoveRecorder;
 
-class MachineClock {
+class MachineTimeEstimator {
 public:
     // G92: the position becomes (x, y, z) without a move.
     void setPosition(double x, double y, double z) { m_position = {x, y, z}; }
@@ -108,7 +108,7 @@ private:
 // Takes the moves of a stretch of the program where the position and the feed at its start are
 // not yet known (a band of rows written on another thread): the moves until every axis and the
 // feed have been given keep their targets (and the feed, if given), each later one its time, for
-// MachineClock::replay.
+// MachineTimeEstimator::replay.
 class MoveRecorder {
 public:
     // Room for `moves` moves without growing (of their times, as many as are not repeats).
@@ -137,7 +137,7 @@ public:
     }
 
 private:
-    friend class MachineClock;
+    friend class MachineTimeEstimator;
     // A move made while some axis or the feed was still unknown: the axes it gives, at its feed
     // if the stretch had given one, else at the feed the replay finds.
     struct Opening {
@@ -149,7 +149,7 @@ private:
     };
     void openXY(double x, double y);
     void openZ(double z);
-    // As MachineClock::moveTo, the time kept for the replay instead of summed.
+    // As MachineTimeEstimator::moveTo, the time kept for the replay instead of summed.
     void move(const MachineAxes& to) {
         const double distance = MoveDistance(m_position, to);
         m_position = to;

@@ -1,5 +1,5 @@
 // The window's commands one by one: painting, tabs, select all, opening pictures and their
-// failures, the message box's text and title, the grid test button.
+// failures, the message box's text and title, the test pattern's button.
 
 #include <QClipboard>
 #include <QDir>
@@ -377,7 +377,7 @@ TEST(MessageBoxTest, TitleIsTheExecutableNameCutAtItsFirstDot) {
     }
 }
 
-TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest) {
+TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheTestPattern) {
     struct Case {
         const char* name;
         Qt::Key key;
@@ -419,7 +419,7 @@ TEST_F(CommandsTest, ReturnEnterAndSpaceOnTheButtonRunTheGridTest) {
     }
 }
 
-TEST_F(CommandsTest, GridTestOnTheEmptyViewWhitensItAndAppendsAgain) {
+TEST_F(CommandsTest, TestPatternOnTheEmptyViewWhitensItAndAppendsAgain) {
     trigger("Action_Make");  // pane: header and count, which the test does not clear
     const QStringList before = paneLines();
     child<QPushButton>("Button1").click();
@@ -436,7 +436,7 @@ TEST_F(CommandsTest, GridTestOnTheEmptyViewWhitensItAndAppendsAgain) {
     EXPECT_TRUE(m_reporter.texts.isEmpty());
 }
 
-TEST_F(CommandsTest, GridTestOnAnIconStopsWithItsLinesKept) {
+TEST_F(CommandsTest, TestPatternOnAnIconStopsWithItsLinesKept) {
     open(writeIcon());
     child<QPushButton>("Button1").click();
     EXPECT_EQ(m_reporter.texts, QStringList{kNotABitmap});

@@ -44,7 +44,7 @@ TEST_F(ScaleTest, PicturesShowUnscaled) {
     EXPECT_EQ(RgbAt(shown, 6, 10), 0xFFFFFFu) << "not doubled";
 }
 
-TEST_F(ScaleTest, GridTestCountsTheViewInPicturePixels) {
+TEST_F(ScaleTest, TestPatternCountsTheViewInPicturePixels) {
     child<QPushButton>("Button1").click();
     const QStringList lines = paneLines();
     // 862 / 10 rows of 892 / 10 positions on the white picture the test made

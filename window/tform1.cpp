@@ -21,7 +21,7 @@
 #include "errorreporter.h"
 #include "eventpump.h"
 #include "filechooser.h"
-#include "gridtest.h"
+#include "testpattern.h"
 #include "memopane.h"
 #include "menubarkey.h"
 #include "picturefile.h"
@@ -388,7 +388,7 @@ void TForm1::Button1Click() {
     // visit nothing is read, and the view stays empty.
     const bool readsPixels = view.width() / 10 > 0 && view.height() / 10 > 0;
     const PlanePicture source(readsPixels ? sourcePicture() : currentSource());
-    WriteThenShow(*m_pane, [&] { WriteGridTest(view.width(), view.height(), source, *m_pane); });
+    WriteThenShow(*m_pane, [&] { WriteTestPattern(view.width(), view.height(), source, *m_pane); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,4 @@
-#include "gridtest.h"
+#include "testpattern.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ fake::Picture whiteWithBlackAt(int width, int height, std::vector<std::pair<int,
     return picture;
 }
 
-TEST(WriteGridTest, WholeOutputs) {
+TEST(WriteTestPattern, WholeOutputs) {
     const struct {
         const char* name;
         int viewWidth, viewHeight;
@@ -47,26 +47,26 @@ TEST(WriteGridTest, WholeOutputs) {
     };
     for (const auto& c : cases) {
         fake::Pane pane;
-        WriteGridTest(c.viewWidth, c.viewHeight, c.picture, pane);
+        WriteTestPattern(c.viewWidth, c.viewHeight, c.picture, pane);
         EXPECT_EQ(pane.lines, c.lines) << c.name;
     }
 }
 
-TEST(WriteGridTest, DesignedViewEndsAtTheFarCorner) {
+TEST(WriteTestPattern, DesignedViewEndsAtTheFarCorner) {
     // 431 x 446 pixels: 43 rows of 44 positions, the last at X 30 + 43/5, Y 30 + 42/5.
     fake::Pane pane;
-    WriteGridTest(431, 446, fake::Picture(431, 446), pane);
+    WriteTestPattern(431, 446, fake::Picture(431, 446), pane);
     ASSERT_EQ(pane.lines.size(), kHeader.size() + 43 * 44);
     EXPECT_EQ(pane.lines.back(), "G1 X38.6 Y38.4");
     EXPECT_EQ(pane.lines[kHeader.size() + 44], "G1 X30.0 Y30.2");
 }
 
-TEST(WriteGridTest, AppendsWithoutClearing) {
+TEST(WriteTestPattern, AppendsWithoutClearing) {
     fake::Pane pane;
     pane.lines = {"earlier"};
     const fake::Picture picture = whiteWithBlackAt(20, 20, {{15, 5}});
-    WriteGridTest(10, 20, picture, pane);
-    WriteGridTest(10, 20, picture, pane);
+    WriteTestPattern(10, 20, picture, pane);
+    WriteTestPattern(10, 20, picture, pane);
     const Lines once = {"G1 X30.0 Y30.0", "G1 X30.2 Y30.0", "G1 Z1", "G1 Z2"};
     Lines expected = {"earlier"};
     for (int copy = 0; copy < 2; ++copy) {
@@ -76,13 +76,13 @@ TEST(WriteGridTest, AppendsWithoutClearing) {
     EXPECT_EQ(pane.lines, expected);
 }
 
-TEST(WriteGridTest, NotABitmapStopsAndKeepsTheLinesSoFar) {
+TEST(WriteTestPattern, NotABitmapStopsAndKeepsTheLinesSoFar) {
     fake::Picture icon(50, 50, kBlack);
     icon.notBitmap = true;
     fake::Pane pane;
     std::optional<std::string> caught;
     try {
-        WriteGridTest(20, 20, icon, pane);
+        WriteTestPattern(20, 20, icon, pane);
     } catch (const std::runtime_error& error) {
         caught = error.what();
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The fixed-grid test program of Button1: a move every 0.2 mm from X30 Y30, a dip where black.
+// The test pattern of Button1: a fixed-grid program, a move every 0.2 mm from X30 Y30 and a dip
+// where the source view is black.
 
 #include "runports.h"
 
@@ -9,6 +10,6 @@ namespace sparkburn {
 // width / 10, columns from the height / 10. Appends to `output` without clearing it. A pixel
 // outside `source` is never black. Reading a pixel of a non-bitmap throws; lines already
 // appended stay.
-void WriteGridTest(int viewWidth, int viewHeight, const SourcePicture& source, OutputPane& output);
+void WriteTestPattern(int viewWidth, int viewHeight, const SourcePicture& source, OutputPane& output);
 
 }  // namespace sparkburn

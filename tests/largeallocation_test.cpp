@@ -1,10 +1,13 @@
 // The one allocator of the large buffers: blocks of a huge page or more aligned to huge pages,
 // smaller ones plain, failure as std::bad_alloc; and the memory budget's slack, which the core
-// writes down on its own, agreeing with what the allocator rounds to.
+// writes down on its own, agreeing with what the allocator takes.
 
 #include "largeallocation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -17,8 +20,6 @@ namespace sparkburn {
 namespace {
 
 constexpr std::size_t kHuge = kHugePageBytes;
-
-std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
 
 TEST(LargeAllocation, HugePageOrMoreIsAlignedToHugePages) {
     struct Case {
@@ -47,13 +48,41 @@ TEST(LargeAllocation, HugePageOrMoreIsAlignedToHugePages) {
     }
 }
 
-TEST(LargeAllocation, SlackCountedIsTheRoundingAndTheAlignmentOnTop) {
-    // Below a huge page the allocator is malloc, which the budget counts as a page at most.
-    EXPECT_EQ(AllocationSlack(kHuge - 1), 4096u);
-    // From one huge page up: the block rounded up to whole huge pages, and glibc's reserve for
-    // the alignment, one huge page more.
-    for (const std::size_t bytes : {kHuge, kHuge + 1, 2 * kHuge - 1, 2 * kHuge, 7 * kHuge + 4096}) {
-        EXPECT_EQ(bytes + AllocationSlack(bytes), RoundedToHugePages(bytes) + kHuge) << bytes;
+TEST(LargeAllocation, SlackStepsUpAtTheAllocatorsHugePage) {
+    // Below a huge page the allocator is malloc, which the budget counts a page and a chunk's
+    // header at most; from one up it reserves the alignment, a huge page, on top.
+    EXPECT_LT(AllocationSlack(kHuge - 1), 2 * 4096u);
+    EXPECT_GE(AllocationSlack(kHuge), kHuge);
+}
+
+// The address space the process has mapped (VmSize), read without allocating.
+std::uint64_t MappedBytes() {
+    char text[8192];
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const ssize_t size = read(fd, text, sizeof text - 1);
+    close(fd);
+    text[size > 0 ? size : 0] = '\0';
+    const char* field = std::strstr(text, "VmSize:");
+    return field ? std::strtoull(field + 7, nullptr, 10) * 1024 : 0;
+}
+
+// What an address-space limit counts: the blocks of a fresh process, which glibc maps on their
+// own (128 KiB and more, below its threshold of mapping, which a block freed raises later).
+TEST(LargeAllocation, AddressSpaceTakenIsNoMoreThanCounted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's own allocator maps memory its own way";
+#endif
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 128 << 10), 1);  // as a fresh process has it
+    const std::size_t sizes[] = {128 << 10, (128 << 10) + 1, kHuge - 1,        kHuge,
+                                 kHuge + 1, 2 * kHuge,       3 * kHuge + 4096, 5 * kHuge - 8};
+    for (const std::size_t bytes : sizes) {
+        const std::uint64_t before = MappedBytes();
+        const std::unique_ptr<char, FreeLarge> block(static_cast<char*>(AllocateLarge(bytes)));
+        const std::uint64_t taken = MappedBytes() - before;
+        ASSERT_NE(before, 0u) << "no VmSize in /proc/self/status";
+        EXPECT_GE(taken, bytes) << bytes;
+        EXPECT_LE(taken, bytes + AllocationSlack(bytes)) << bytes;
     }
 }
 

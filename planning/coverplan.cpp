@@ -66,7 +66,7 @@ Lattice latticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t s
     return lattice;
 }
 
-// A bit a pixel in bands of 8 rows, a band's words column by column: the 8 rows' words of the
+// A bit a pixel in stripes of 8 rows, a stripe's words column by column: the 8 rows' words of the
 // same 64 pixels side by side, a cache line, so that a disc of spot 400 (10 rows) reads 2 or 3
 // lines where a plane row by row reads 10 or more, each a row's width from the next. Around the
 // picture lies a margin wider than any disc of a position within the picture reaches (`rows`
@@ -267,9 +267,9 @@ public:
         const std::int64_t x = std::max<std::int64_t>(floorDiv(m_disc.unitX(spark), pixel), 0);
         const std::int64_t y = floorDiv(m_disc.unitY(spark), pixel) + m_margin.rows;
         const std::int64_t reach = m_margin.rows - 2;  // the disc's, pixels
-        for (std::int64_t band = (y - reach) >> 3; band <= (y + reach) >> 3; ++band)
+        for (std::int64_t stripe = (y - reach) >> 3; stripe <= (y + reach) >> 3; ++stripe)
             __builtin_prefetch(m_open.words().data() +
-                               m_open.at(8 * band, (x >> 6) + m_margin.words));
+                               m_open.at(8 * stripe, (x >> 6) + m_margin.words));
     }
 
     void burn(std::int64_t index) { burnAt(m_lattice.at(index)); }

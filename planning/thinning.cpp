@@ -17,90 +17,93 @@ namespace {
 // Progress of thinning counts anchor columns over the four passes.
 constexpr std::int64_t kPasses = 4;
 
-// The map as bit words, each one column's 64 rows of a band, laid out band after band. Every
+// The map as bit words in stripes of 64 rows, a stripe's points of one column one word, laid
+// out stripe after stripe (the name "band" is emission's: rows written as one block). Every
 // pass walks the anchors of one column after another, which in the row-major map costs a cache
 // miss per point; here a column's set points are found 64 at a time. Kept in step with the map
-// by every removal. Takes 1/8 of the map. A band's words are contiguous, so threads working on
-// different bands, or on distant columns of one band, do not share cache lines.
+// by every removal. Takes 1/8 of the map. A stripe's words are contiguous, so threads working on
+// different stripes, or on distant columns of one stripe, do not share cache lines.
 class ColumnBits {
 public:
-    // The words are not read before gather() has written their band.
+    // The words are not read before gather() has written their stripe.
     explicit ColumnBits(const TSparkMap& map)
         : m_width(map.width()),
-          m_bands((static_cast<std::int64_t>(map.height()) + 63) / 64),
+          m_stripes((static_cast<std::int64_t>(map.height()) + 63) / 64),
           m_bits(std::make_unique_for_overwrite<std::uint64_t[]>(
-              static_cast<std::size_t>(m_width * m_bands))) {}
+              static_cast<std::size_t>(m_width * m_stripes))) {}
 
-    // Bands are gathered on the workers, if any: each writes its own words only.
+    // Stripes are gathered on the workers, if any: each writes its own words only.
     void gather(const TSparkMap& map, Workers* workers) {
-        const auto band = [&](std::int64_t band) { gatherBand(map, band); };
+        const auto stripe = [&](std::int64_t stripe) { gatherStripe(map, stripe); };
         if (workers != nullptr)
-            workers->forEach(m_bands, band);
+            workers->forEach(m_stripes, stripe);
         else
-            for (std::int64_t b = 0; b < m_bands; ++b) band(b);
+            for (std::int64_t b = 0; b < m_stripes; ++b) stripe(b);
     }
 
-    std::int64_t bands() const { return m_bands; }
-    // Rows band * 64 .. band * 64 + 63 of the column, bit r for row band * 64 + r.
-    std::uint64_t band(std::int64_t column, std::int64_t band) const { return word(column, band); }
+    std::int64_t stripes() const { return m_stripes; }
+    // Rows stripe * 64 .. stripe * 64 + 63 of the column, bit r for row stripe * 64 + r.
+    std::uint64_t stripe(std::int64_t column, std::int64_t stripe) const {
+        return word(column, stripe);
+    }
     bool test(std::int64_t column, std::int64_t row) const {
         return (word(column, row >> 6) >> (row & 63) & 1) != 0;
     }
     void clear(std::int64_t column, std::int64_t row) {
         m_bits[index(column, row >> 6)] &= ~(std::uint64_t{1} << (row & 63));
     }
-    void clearAll(std::int64_t column, std::int64_t band, std::uint64_t bits) {
-        m_bits[index(column, band)] &= ~bits;
+    void clearAll(std::int64_t column, std::int64_t stripe, std::uint64_t bits) {
+        m_bits[index(column, stripe)] &= ~bits;
     }
     using Words = std::vector<std::uint64_t>;
-    Words words() const { return Words(m_bits.get(), m_bits.get() + m_width * m_bands); }
+    Words words() const { return Words(m_bits.get(), m_bits.get() + m_width * m_stripes); }
     // Calls removed(column, row) for every point set in `before` (from words()) and clear now.
     template <typename Removed>
     void forEachCleared(const Words& before, const Removed& removed) const {
-        for (std::int64_t band = 0; band < m_bands; ++band)
+        for (std::int64_t stripe = 0; stripe < m_stripes; ++stripe)
             for (std::int64_t column = 0; column < m_width; ++column)
-                for (std::uint64_t bits = before[index(column, band)] & ~word(column, band);
+                for (std::uint64_t bits = before[index(column, stripe)] & ~word(column, stripe);
                      bits != 0; bits &= bits - 1)
-                    removed(column, band * 64 + std::countr_zero(bits));
+                    removed(column, stripe * 64 + std::countr_zero(bits));
     }
     // The first set row in from..last of the column, or last + 1 when there is none.
     std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
         if (from > last) return last + 1;
-        std::int64_t band = from >> 6;
-        std::uint64_t bits = word(column, band) & (~std::uint64_t{0} << (from & 63));
+        std::int64_t stripe = from >> 6;
+        std::uint64_t bits = word(column, stripe) & (~std::uint64_t{0} << (from & 63));
         while (bits == 0) {
-            if (++band > last >> 6) return last + 1;
-            bits = word(column, band);
+            if (++stripe > last >> 6) return last + 1;
+            bits = word(column, stripe);
         }
-        const std::int64_t row = band * 64 + std::countr_zero(bits);
+        const std::int64_t row = stripe * 64 + std::countr_zero(bits);
         return row <= last ? row : last + 1;
     }
 
-    // Writes every word of the band from the map, 64 rows at a time, so that the rows being
+    // Writes every word of the stripe from the map, 64 rows at a time, so that the rows being
     // gathered stay in the first-level cache.
-    void gatherBand(const TSparkMap& map, std::int64_t band) {
+    void gatherStripe(const TSparkMap& map, std::int64_t stripe) {
         std::array<const std::uint8_t*, 64> rows{};
         const std::size_t count =
-            static_cast<std::size_t>(std::min<std::int64_t>(64, map.height() - band * 64));
+            static_cast<std::size_t>(std::min<std::int64_t>(64, map.height() - stripe * 64));
         for (std::size_t t = 0; t < count && t < rows.size(); ++t)
-            rows[t] = map.rowPoints(band * 64 + static_cast<std::int64_t>(t));
+            rows[t] = map.rowPoints(stripe * 64 + static_cast<std::int64_t>(t));
         const std::int64_t whole = m_width / 8 * 8;
         for (std::int64_t column = 0; column < whole; column += 8)
-            gatherEight(rows, count, column, band);
+            gatherEight(rows, count, column, stripe);
         for (std::int64_t column = whole; column < m_width; ++column) {
             std::uint64_t word = 0;
             for (std::size_t t = 0; t < count && t < rows.size(); ++t)
                 word |= std::uint64_t{rows[t][column]} << t;
-            m_bits[index(column, band)] = word;
+            m_bits[index(column, stripe)] = word;
         }
     }
 
 private:
-    // The words of the band for columns column..column + 7: eight rows at a time, the 8 x 8
+    // The words of the stripe for columns column..column + 7: eight rows at a time, the 8 x 8
     // flags become one bit matrix, which is transposed so that each column's eight bits are
     // one byte.
     void gatherEight(const std::array<const std::uint8_t*, 64>& rows, std::size_t count,
-                     std::int64_t column, std::int64_t band) {
+                     std::int64_t column, std::int64_t stripe) {
         std::array<std::uint64_t, 8> words{};
         for (std::size_t first = 0; first < count; first += 8) {
             std::uint64_t matrix = 0;  // bit 8 r + c: row first + r, column column + c
@@ -110,7 +113,7 @@ private:
             for (std::size_t c = 0; c < 8; ++c) words[c] |= (matrix >> (8 * c) & 0xFF) << first;
         }
         for (std::size_t c = 0; c < 8; ++c)
-            m_bits[index(column + static_cast<std::int64_t>(c), band)] = words[c];
+            m_bits[index(column + static_cast<std::int64_t>(c), stripe)] = words[c];
     }
 
     // Bit c is flag c of eight 0/1 flags. The multiplication moves the low bit of byte c to
@@ -135,15 +138,15 @@ private:
         return x;
     }
 
-    std::size_t index(std::int64_t column, std::int64_t band) const {
-        return static_cast<std::size_t>(band * m_width + column);
+    std::size_t index(std::int64_t column, std::int64_t stripe) const {
+        return static_cast<std::size_t>(stripe * m_width + column);
     }
-    std::uint64_t word(std::int64_t column, std::int64_t band) const {
-        return m_bits[index(column, band)];
+    std::uint64_t word(std::int64_t column, std::int64_t stripe) const {
+        return m_bits[index(column, stripe)];
     }
 
     std::int64_t m_width;
-    std::int64_t m_bands;
+    std::int64_t m_stripes;
     std::unique_ptr<std::uint64_t[]> m_bits;
 };
 
@@ -173,14 +176,14 @@ public:
     std::int64_t width() const { return m_grid.columns(); }
     std::int64_t height() const { return m_grid.rows(); }
     bool at(std::int64_t column, std::int64_t row) const { return m_bits.test(column, row); }
-    std::int64_t bands() const { return m_bits.bands(); }
-    std::uint64_t band(std::int64_t column, std::int64_t band) const {
-        return m_bits.band(column, band);
+    std::int64_t stripes() const { return m_bits.stripes(); }
+    std::uint64_t stripe(std::int64_t column, std::int64_t stripe) const {
+        return m_bits.stripe(column, stripe);
     }
     std::int64_t nextSet(std::int64_t column, std::int64_t from, std::int64_t last) const {
         return m_bits.nextSet(column, from, last);
     }
-    void gather(std::int64_t band) const { m_bits.gatherBand(m_grid.map, band); }
+    void gather(std::int64_t stripe) const { m_bits.gatherStripe(m_grid.map, stripe); }
 
     void remove(std::int64_t column, std::int64_t row, std::int64_t anchorColumn) const {
         m_bits.clear(column, row);
@@ -189,11 +192,11 @@ public:
         if (m_pausing) m_outputs.pause(RunStage::Thinning, m_done + anchorColumn, m_total);
     }
 
-    // The points of `bits` in rows band * 64 .. band * 64 + 63 of the column, with no pauses.
-    void removeAll(std::int64_t column, std::int64_t band, std::uint64_t bits) const {
-        m_bits.clearAll(column, band, bits);
+    // The points of `bits` in rows stripe * 64 .. stripe * 64 + 63 of the column, with no pauses.
+    void removeAll(std::int64_t column, std::int64_t stripe, std::uint64_t bits) const {
+        m_bits.clearAll(column, stripe, bits);
         for (; bits != 0; bits &= bits - 1) {
-            const std::int64_t row = band * 64 + std::countr_zero(bits);
+            const std::int64_t row = stripe * 64 + std::countr_zero(bits);
             m_grid.map.set(column, row, false);
             if (m_drawing) paint(column, row);
         }
@@ -241,11 +244,11 @@ private:
 // the same anchor read ((k', j) for k' > k, and other rows), so the removals of 64 anchor rows
 // are found at once from the map as the anchor found it, into removed[k - i - 1].
 std::uint64_t rowRemovals(const PassMap& map, std::int64_t density, std::int64_t i,
-                          std::int64_t band, std::uint64_t anchors,
+                          std::int64_t stripe, std::uint64_t anchors,
                           std::vector<std::uint64_t>& removed) {
     std::uint64_t any = 0;
     for (std::int64_t k = i + 1; k <= i + density - 1; ++k) {
-        const std::uint64_t bits = anchors & map.band(k, band) & map.band(k + 1, band);
+        const std::uint64_t bits = anchors & map.stripe(k, stripe) & map.stripe(k + 1, stripe);
         removed[static_cast<std::size_t>(k - i - 1)] = bits;
         any |= bits;
     }
@@ -256,37 +259,38 @@ std::uint64_t rowRemovals(const PassMap& map, std::int64_t density, std::int64_t
 void thinRows(const PassMap& map, std::int64_t density) {
     std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));  // by k - i - 1
     for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i)
-        for (std::int64_t band = 0; band < map.bands(); ++band) {
-            const std::uint64_t anchors = map.band(i, band);
+        for (std::int64_t stripe = 0; stripe < map.stripes(); ++stripe) {
+            const std::uint64_t anchors = map.stripe(i, stripe);
             if (anchors == 0) continue;
-            for (std::uint64_t any = rowRemovals(map, density, i, band, anchors, removed); any != 0;
-                 any &= any - 1) {
+            for (std::uint64_t any = rowRemovals(map, density, i, stripe, anchors, removed);
+                 any != 0; any &= any - 1) {
                 const int bit = std::countr_zero(any);
                 for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
                     if (removed[static_cast<std::size_t>(k - i - 1)] >> bit & 1)
-                        map.remove(k, band * 64 + bit, i);
+                        map.remove(k, stripe * 64 + bit, i);
             }
         }
 }
 
-// Lines: bands of 64 rows. Only where no pause shows the order, since an anchor's removals are
+// Lines: stripes of 64 rows. Only where no pause shows the order, since an anchor's removals are
 // made a column at a time.
-void thinRowBands(const PassMap& map, std::int64_t density, Range bands) {
+void thinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
     std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));
-    for (std::int64_t band = bands.first; band < bands.last; ++band)
+    for (std::int64_t stripe = stripes.first; stripe < stripes.last; ++stripe)
         for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i) {
-            const std::uint64_t anchors = map.band(i, band);
-            if (anchors == 0 || rowRemovals(map, density, i, band, anchors, removed) == 0) continue;
+            const std::uint64_t anchors = map.stripe(i, stripe);
+            if (anchors == 0 || rowRemovals(map, density, i, stripe, anchors, removed) == 0)
+                continue;
             for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
-                map.removeAll(k, band, removed[static_cast<std::size_t>(k - i - 1)]);
+                map.removeAll(k, stripe, removed[static_cast<std::size_t>(k - i - 1)]);
         }
 }
 
-// Lines: bands of 64 rows, each gathered into the column bits first, while it is in the cache.
-void gatherAndThinRowBands(const PassMap& map, std::int64_t density, Range bands) {
-    for (std::int64_t band = bands.first; band < bands.last; ++band) {
-        map.gather(band);
-        thinRowBands(map, density, {band, band + 1});
+// Lines: stripes of 64 rows, each gathered into the column bits first, while it is in the cache.
+void gatherAndThinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
+    for (std::int64_t stripe = stripes.first; stripe < stripes.last; ++stripe) {
+        map.gather(stripe);
+        thinRowStripes(map, density, {stripe, stripe + 1});
     }
 }
 
@@ -364,8 +368,8 @@ void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind 
               std::int64_t spacing) {
     const PassMap map(grid, outputs, bits, static_cast<std::int64_t>(kind));
     if (kind == PassKind::Rows && spacing > map.width() - 1) return;  // no anchor column
-    const Lines thin[] = {thinRowBands, thinColumns, thinDiagonals, thinAntiDiagonals};
-    const std::int64_t lines[] = {map.bands(), map.width(), map.width() + map.height() - 1,
+    const Lines thin[] = {thinRowStripes, thinColumns, thinDiagonals, thinAntiDiagonals};
+    const std::int64_t lines[] = {map.stripes(), map.width(), map.width() + map.height() - 1,
                                   map.width() + map.height() - 1};
     const auto k = static_cast<std::size_t>(kind);
     if (Workers* workers = outputs.parallel())
@@ -377,8 +381,8 @@ void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind 
         thin[k](map, spacing, {0, lines[k]});
 }
 
-// The row pass reads only its own band's words, so where no removal is shown on its own (no
-// drawing, and no pauses or several threads), each band is thinned along its rows as soon as
+// The row pass reads only its own stripe's words, so where no removal is shown on its own (no
+// drawing, and no pauses or several threads), each stripe is thinned along its rows as soon as
 // it is gathered. Otherwise the bits are gathered first.
 void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, ColumnBits& bits,
                        std::int64_t density) {
@@ -392,9 +396,9 @@ void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, ColumnBits& bits,
     }
     const PassMap map(grid, outputs, bits, static_cast<std::int64_t>(PassKind::Rows));
     if (workers != nullptr)
-        spread(*workers, map, density, gatherAndThinRowBands, map.bands(), 1, false);
+        spread(*workers, map, density, gatherAndThinRowStripes, map.stripes(), 1, false);
     else
-        gatherAndThinRowBands(map, density, {0, map.bands()});
+        gatherAndThinRowStripes(map, density, {0, map.stripes()});
 }
 
 void runPass(Grid& grid, const RunOutputs& outputs, PassKind kind, std::int64_t spacing) {

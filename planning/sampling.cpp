@@ -207,23 +207,23 @@ void markRow(const SamplingPlan& plan, std::int32_t row, PreviewCanvas& preview)
     markFitting(plan.grid.map.rowPoints(row), plan.inside, pixelOf, pixelOf[row], preview);
 }
 
-// Bands of grid rows, a few per thread so that uneven bands even out.
-constexpr std::int64_t kBandsPerJob = 4;
+// Parts of the grid's rows (PartOf), a few per thread so that uneven parts even out.
+constexpr std::int64_t kPartsPerJob = 4;
 
-void sampleInBands(const SamplingPlan& plan, const RunOutputs& outputs, Workers& workers) {
+void sampleInParts(const SamplingPlan& plan, const RunOutputs& outputs, Workers& workers) {
     const std::int32_t rows = plan.grid.rows();
-    const std::int64_t bands = std::min<std::int64_t>(rows, workers.jobs() * kBandsPerJob);
+    const std::int64_t parts = std::min<std::int64_t>(rows, workers.jobs() * kPartsPerJob);
     const std::size_t words = BlackPlane::wordsPerRow(plan.source.width());
     workers.forEach(
-        bands,
-        [&](std::int64_t band) {
+        parts,
+        [&](std::int64_t part) {
             FitRow fit(plan.inside > 0 ? words : 0);
-            const Range range = PartOf(rows, bands, band);
+            const Range range = PartOf(rows, parts, part);
             for (std::int64_t row = range.first; row < range.last; ++row)
                 sampleRow(plan, static_cast<std::int32_t>(row), fit);
         },
         [&](std::int64_t done) {
-            outputs.pause(RunStage::Sampling, PartOf(rows, bands, done - 1).last, rows);
+            outputs.pause(RunStage::Sampling, PartOf(rows, parts, done - 1).last, rows);
         });
     // The marks go on in the order of one thread's run, row by row.
     if (outputs.drawing())
@@ -246,7 +246,7 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid
         source, radius, DiagonalProbe(radius),
         points ? columnsInside(grid.pixelOf, grid.columns(), source.width()) : 0, grid};
     if (Workers* workers = outputs.parallel(); workers && rows > 1) {
-        sampleInBands(plan, outputs, *workers);
+        sampleInParts(plan, outputs, *workers);
         return;
     }
     FitRow fit(plan.inside > 0 ? BlackPlane::wordsPerRow(source.width()) : 0);

@@ -25,9 +25,9 @@ std::uint64_t SamplingBytes(std::int64_t width, int jobs);
 
 // Stores SpotFits(PixelOf(column), PixelOf(row), radius) into every point of the grid's map
 // (whatever it held), sets the preview pixel of every fitting point to red and pauses after
-// each grid row. With outputs.parallel(), bands of grid rows are sampled on its threads and the
-// marks are drawn afterwards, in the same order. Rows of the picture are fetched only when a
-// pixel of theirs is about to be read, so an empty grid never touches `source`.
+// each grid row. With outputs.parallel(), parts of the grid's rows are sampled on its threads
+// and the marks are drawn afterwards, in the same order. Rows of the picture are fetched only
+// when a pixel of theirs is about to be read, so an empty grid never touches `source`.
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
                     const RunOutputs& outputs);
 

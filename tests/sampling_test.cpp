@@ -150,7 +150,7 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
 }
 
 // Random boards, strips one and two pixels wide or high among them, sampled on one thread and in
-// bands over 2, 3 and 8: the same map, and the same red marks drawn in the same order. Every
+// parts over 2, 3 and 8: the same map, and the same red marks drawn in the same order. Every
 // point is written, whatever the map held.
 TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
     std::mt19937 random(7031);

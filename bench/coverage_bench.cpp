@@ -72,8 +72,9 @@ void BM_CoverPlan(benchmark::State& state) {
     const CoverSettings settings{400, 59712, 1};
     std::vector<WrittenSpark> sparks;
     for (auto _ : state) {
-        sparks = PlanCover(board(), SparkFrame::Picture(board().height()), settings, nullptr,
-                           UINT64_MAX);
+        sparks =
+            PlanCover(board(), SparkFrame::Picture(board().height()), settings, nullptr, UINT64_MAX)
+                .sparks;
         benchmark::DoNotOptimize(sparks.data());
     }
     state.SetItemsProcessed(state.iterations() * board().width() * board().height());

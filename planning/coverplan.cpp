@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "allocationslack.h"
 #include "discpatterns.h"
 #include "errors.h"
 #include "formatfixed.h"
@@ -129,6 +130,9 @@ void checkExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot
         throw GridTooLargeError("Spot " + std::to_string(spot) + " is too large for a cover plan");
 }
 
+// A buffer of `bytes` with what the allocator takes beyond.
+std::uint64_t Held(std::uint64_t bytes) { return bytes + AllocationSlack(bytes); }
+
 // The candidates with their gains, and the black still to burn.
 class Planner {
 public:
@@ -164,8 +168,11 @@ public:
 
     // The bytes a planner of such a picture and disc holds.
     static std::uint64_t Bytes(std::int64_t width, std::int64_t height, const SparkDisc& disc) {
-        return 3 * BandedBits::Bytes(width, height, Margin::Of(disc)) +
-               (DiscMasks::Fits(disc) ? DiscMasks::Bytes(disc) : DiscPatterns::Bytes(disc));
+        // the discs in two buffers, each with its slack
+        const std::uint64_t discs =
+            DiscMasks::Fits(disc) ? DiscMasks::Bytes(disc) : DiscPatterns::Bytes(disc);
+        return 3 * Held(BandedBits::Bytes(width, height, Margin::Of(disc))) + Held(discs) +
+               AllocationSlack(discs);
     }
 
     // Calls visit(at, bits, row, word) for each word of the planes that the spark's disc meets
@@ -527,9 +534,6 @@ Moment MomentOf(int round, int phase, std::uint32_t count) {
 class Touches {
 public:
     static constexpr std::int64_t kTile = 4;  // pixels a side of a tile
-    // Bytes the looks take a spark: the list kept and the one a round makes, and the copies
-    // touchChanges makes of two lists of sparks.
-    static constexpr std::uint64_t kBytesPerSpark = 2 * 12 + 12 + 4 * sizeof(WrittenSpark);
 
     Touches(const SparkDisc& disc, std::int64_t width, std::int64_t height)
         : m_disc(disc),
@@ -551,6 +555,7 @@ public:
         for (std::size_t i = 1; i < now.size(); ++i)
             if (now[i] == now[i - 1]) touch(now[i], at);
         std::vector<WrittenSpark> changed;
+        changed.reserve(was.size() + now.size());
         std::set_symmetric_difference(was.begin(), was.end(), now.begin(), now.end(),
                                       std::back_inserter(changed), before);
         for (WrittenSpark spark : changed) touch(spark, at);
@@ -640,7 +645,11 @@ private:
 // sparks go in their order in the plan, so the plan is the same on any number of jobs.
 class NudgeCells {
 public:
-    static constexpr std::uint64_t kBytesPerSpark = sizeof(std::int32_t);
+    // Bytes of the cells' lists, at most: 8 bytes a spark, and 20 a cell of 64 x 64 pixels.
+    static std::uint64_t Bytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
+        const auto cells = static_cast<std::uint64_t>((width / 64 + 1) * (height / 64 + 1));
+        return 2 * Held(4 * sparks) + 3 * Held(4 * (cells + 1)) + Held(8 * cells);
+    }
 
     NudgeCells(const SparkDisc& disc, std::int64_t reach, std::int64_t width, std::int64_t height,
                const std::vector<WrittenSpark>& sparks) {
@@ -696,6 +705,18 @@ private:
     std::vector<std::int32_t> m_starts;  // of each slot's sparks in m_sparks
     std::vector<std::int32_t> m_sparks;  // indices of the plan's sparks, slot by slot
 };
+
+// Bytes the improvements after the greedy hold besides the planner, the buckets, the sparks,
+// the discs over each pixel and the clock's tiles, for `sparks` sparks: every list of a spark
+// at once, each in its own buffer (the looks kept and a round's, 12 bytes a spark each; the
+// sparks as the last nudges left them, a copy and their changes, 8, 8 and 16; a swap round's
+// order, 16; a pruning round's marks; the nudges' cells).
+static_assert(sizeof(Touches::Look) == 12);
+std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
+    std::uint64_t bytes = Held(sparks / 8 + 8) + NudgeCells::Bytes(width, height, sparks);
+    for (const std::uint64_t perSpark : {12, 12, 8, 8, 16, 16}) bytes += Held(perSpark * sparks);
+    return bytes;
+}
 
 // What a cell's nudges share: the planner, the discs over each pixel (`counts`, kept so), the
 // clock, and how far a spark may move, in hundredths.
@@ -824,6 +845,10 @@ public:
             m_starts[part] += m_starts[part - 1];
     }
     std::int64_t entries() const { return m_starts.back(); }
+    // The bytes of the parts' starts at most.
+    static std::uint64_t Bytes(const Workers* workers) {
+        return 8 * (8 * static_cast<std::uint64_t>(workers ? workers->jobs() : 1) + 1);
+    }
 
     void fill(GainBuckets& buckets) const {
         each([&](std::int64_t part) {
@@ -862,16 +887,16 @@ private:
 
 }  // namespace
 
-std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
-                                    const CoverSettings& settings, const BlackPlane* before,
-                                    std::uint64_t memoryLimit, Workers* workers,
-                                    RunProgress* progress) {
+CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSettings& settings,
+                    const BlackPlane* before, std::uint64_t memoryLimit, Workers* workers,
+                    RunProgress* progress) {
     checkExact(source, frame, settings.spot);
     const SparkDisc disc(frame, settings.spot);
     const Lattice lattice = latticeFor(source, frame, CandidateStep(settings.spot));
-    std::vector<WrittenSpark> sparks;
+    CoverPlan plan;
+    std::vector<WrittenSpark>& sparks = plan.sparks;
     if (lattice.rows == 0 || source.width() == 0 || source.height() == 0 || settings.maxSparks <= 0)
-        return sparks;
+        return plan;
     if (lattice.columns * lattice.rows >= (std::int64_t{1} << 31))
         throw GridTooLargeError("The picture is too large for a cover plan");
     const std::uint64_t fixed = Planner::Bytes(source.width(), source.height(), disc);
@@ -886,18 +911,27 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
     const FirstGains first(planner, tiny, least, workers);
     const std::int64_t entries = first.entries();
-    // the buckets, an entry a candidate, and the sparks, one at most per candidate
+    // the buckets' heads and an entry a candidate, the parts' starts of the first gains, and the
+    // sparks, one at most per candidate
     const auto most = static_cast<std::uint64_t>(std::min(entries, settings.maxSparks));
-    const std::uint64_t memory = fixed + 8 * (static_cast<std::uint64_t>(largest) + 1) +
-                                 8 * static_cast<std::uint64_t>(entries) +
-                                 sizeof(WrittenSpark) * most;
+    const std::uint64_t memory = fixed + Held(4 * (static_cast<std::uint64_t>(largest) + 1)) +
+                                 Held(8 * static_cast<std::uint64_t>(entries)) +
+                                 Held(FirstGains::Bytes(workers)) +
+                                 Held(sizeof(WrittenSpark) * most);
     if (memory > memoryLimit) throw OutOfMemoryError();
     sparks.reserve(most);
     GainBuckets buckets(largest, entries);
     first.fill(buckets);
-    const std::uint64_t counted = Planner::TiledPixels(source.width(), source.height());
-    const bool pruning = overlapBound(disc, lattice.step) <= 255 && memory + counted <= memoryLimit;
-    std::vector<std::uint8_t> counts(pruning ? counted : 0);  // discs over each pixel
+    // The discs over each pixel and the clock's tiles are counted with the rest; the lists of
+    // the improvements after the greedy, by the sparks they are for, before each round: a plan
+    // whose improvements would not fit stops improving.
+    const std::uint64_t improving = memory +
+                                    Held(Planner::TiledPixels(source.width(), source.height())) +
+                                    Held(Touches::Bytes(source.width(), source.height()));
+    const bool pruning = overlapBound(disc, lattice.step) <= 255 && improving <= memoryLimit;
+    plan.countedBytes = pruning ? improving : memory;
+    std::vector<std::uint8_t> counts(pruning ? Planner::TiledPixels(source.width(), source.height())
+                                             : 0);
     // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
     // and the greedy goes on where it stopped, into the budget the dropped sparks leave.
     GreedyProgress told{progress, settings.maxSparks, planner.toBurn(), 0};
@@ -907,9 +941,17 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
     Touches touches(disc, source.width(), source.height());
     const Nudging nudging{planner, counts, touches, lattice.step / 2};
     std::vector<WrittenSpark> looked;  // the sparks as the last nudges left them
+    const auto fits = [&] {
+        const std::uint64_t bytes =
+            improving + ImprovementBytes(source.width(), source.height(),
+                                         std::max(sparks.size(), looked.size()));
+        if (bytes > memoryLimit) return false;
+        plan.countedBytes = std::max(plan.countedBytes, bytes);
+        return true;
+    };
     for (int swaps = 0, nudges = 0;;) {
         const bool spent = takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
-        if (!pruning) break;
+        if (!pruning || !fits()) break;
         if (prune(planner, sparks, counts, inCounts) > 0) continue;
         if (spent && swaps < kSwapRounds && swap(planner, buckets, least, sparks, counts) > 0) {
             ++swaps;
@@ -921,7 +963,7 @@ std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame fram
         looked = sparks;
         if (moved == 0) break;
     }
-    return sparks;
+    return plan;
 }
 
 }  // namespace sparkburn

@@ -29,17 +29,24 @@ struct CoverSettings {
     std::int64_t minGain = 1;  // new black pixels a spark must burn, >= 1
 };
 
-// The sparks of a plan of the black of `source` that `before` (the picture's size, or null)
-// has not burned yet, in `frame`. Throws OutOfMemoryError, before allocating, when its buffers
-// would pass `memoryLimit` bytes, and GridTooLargeError when the picture or the spot is too
+// A plan's sparks, in the order chosen, and the most bytes its memory check counted it to hold
+// at once (its buffers, each with the allocator's slack).
+struct CoverPlan {
+    std::vector<WrittenSpark> sparks;
+    std::uint64_t countedBytes = 0;
+};
+
+// The plan of the black of `source` that `before` (the picture's size, or null) has not burned
+// yet, in `frame`. Throws OutOfMemoryError, before allocating, when its buffers would pass
+// `memoryLimit` bytes (the pruning pass, swaps and nudges are left out when theirs would not
+// fit), and GridTooLargeError when the picture or the spot is too
 // large for the exact arithmetic of its discs (beyond 2^21 pixels a side, or 100 m of spot).
 // The candidates' first gains are found on `workers` when given; the plan is the same on any
 // number of them. `progress`, if given, hears from the calling thread how far the greedy has got:
 // sparks of the budget, or without one black pixels burned of those to burn.
-std::vector<WrittenSpark> PlanCover(const SourcePicture& source, SparkFrame frame,
-                                    const CoverSettings& settings, const BlackPlane* before,
-                                    std::uint64_t memoryLimit, Workers* workers = nullptr,
-                                    RunProgress* progress = nullptr);
+CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSettings& settings,
+                    const BlackPlane* before, std::uint64_t memoryLimit, Workers* workers = nullptr,
+                    RunProgress* progress = nullptr);
 
 // The lattice step of the candidates for a spot, in hundredths of a millimetre: Spot / 80, at
 // least 2 (5 at 400 micrometres, 1.18 pixels, an eighth of the spot). Measured on the example

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "allocationslack.h"
 #include "colours.h"
 #include "emission.h"
 #include "errors.h"
@@ -27,8 +28,8 @@ constexpr std::uint64_t sparkCharacters(std::uint64_t word) {
 
 // The header and the closing lines at their longest, the operator's lines included.
 std::uint64_t frameCharacters(const ProgramDialect& dialect) {
-    std::uint64_t characters = 3 + 3 + 13 + dialect.headerLift().size() +
-                               dialect.countLine(0).size() + 19;
+    std::uint64_t characters =
+        3 + 3 + 13 + dialect.headerLift().size() + dialect.countLine(0).size() + 19;
     for (const std::string& line : dialect.startLines()) characters += line.size();
     for (const std::string& line : dialect.endLines()) characters += line.size();
     for (const std::string_view line : dialect.closingLines()) characters += line.size();
@@ -58,14 +59,19 @@ void writeMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
     }
 }
 
-void checkProgram(std::uint64_t sparks, const RunOutputs& outputs, std::uint64_t memoryLimit) {
+// The bytes writing the program holds: its text as the pane keeps it, and the sparks.
+std::uint64_t checkProgram(std::uint64_t sparks, const RunOutputs& outputs,
+                           std::uint64_t memoryLimit) {
     const ProgramDialect& dialect = outputs.programDialect();
     const std::uint64_t word = dialect.precision() == kWindowPrecision ? 12 : 25;
-    const std::uint64_t lines = 3 * sparks + 8 + dialect.startLines().size() +
-                                dialect.endLines().size();
+    const std::uint64_t lines =
+        3 * sparks + 8 + dialect.startLines().size() + dialect.endLines().size();
     const std::uint64_t bytes = outputs.pane.bytesToHold(
         lines, sparks * sparkCharacters(word) + frameCharacters(dialect), 0);
-    if (bytes > memoryLimit) throw OutOfMemoryError();
+    const std::uint64_t held =
+        bytes + sizeof(WrittenSpark) * sparks + AllocationSlack(sizeof(WrittenSpark) * sparks);
+    if (held > memoryLimit) throw OutOfMemoryError();
+    return held;
 }
 
 void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
@@ -76,10 +82,10 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 }  // namespace
 
-void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
-                      std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
-                      std::uint64_t memoryLimit) {
-    checkProgram(sparks.size(), outputs, memoryLimit);
+std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
+                               std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
+                               std::uint64_t memoryLimit) {
+    const std::uint64_t held = checkProgram(sparks.size(), outputs, memoryLimit);
     const bool drawing = outputs.drawing();
     const std::int64_t pixel = 254 * disc.frame().scale;
     const ProgramDialect& dialect = outputs.programDialect();
@@ -103,6 +109,7 @@ void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& 
             outputs.preview.setPixel(static_cast<int>(pixelOf(disc.unitX(spark), pixel)),
                                      static_cast<int>(pixelOf(disc.unitY(spark), pixel)), kRed);
     WriteClosingLines(outputs.pane, total, dialect);
+    return held;
 }
 
 PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
@@ -121,12 +128,15 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,
         limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};
-    run.sparks = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit,
-                           outputs.parallel(), outputs.progress);
+    CoverPlan plan = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit,
+                               outputs.parallel(), outputs.progress);
+    run.sparks = std::move(plan.sparks);
     OrderSparks(run.sparks, OrderBand(parameters.Spot));
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
-    WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,
-                     outputs, memoryLimit);
+    const std::uint64_t program =
+        WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,
+                         outputs, memoryLimit);
+    run.summary.countedBytes = std::max(plan.countedBytes, program);
     run.summary.sparks = static_cast<std::int64_t>(run.sparks.size());
     return run;
 } catch (const std::bad_alloc&) {
@@ -143,7 +153,7 @@ std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame fr
     const CoverSettings settings{spot, limits.maxSparks,
                                  limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
     std::vector<WrittenSpark> sparks =
-        PlanCover(source, frame, settings, &burned, memoryLimit, outputs.parallel());
+        PlanCover(source, frame, settings, &burned, memoryLimit, outputs.parallel()).sparks;
     OrderSparks(sparks, OrderBand(spot));
     WritePlanProgram(sparks, SparkDisc(frame, spot), burn,
                      static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, memoryLimit);

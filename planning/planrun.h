@@ -41,10 +41,10 @@ std::vector<WrittenSpark> RunRestPass(
     std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max());
 
 // The header, the sparks in order, each with its disc of `radius` pixels on the preview and its
-// centre red, and the closing count.
-void WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
-                      std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
-                      std::uint64_t memoryLimit);
+// centre red, and the closing count. The bytes its memory check counted it to hold.
+std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
+                               std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
+                               std::uint64_t memoryLimit);
 
 // The new black pixels a spark of a plan burns at least, unless told otherwise: about a
 // fourteenth of the spot's disc (Spot^2 / 32000, 5 pixels at 400 micrometres), at least 1. Below

@@ -88,5 +88,32 @@ TEST(CliMemory, TheCheckCountsWhatTheRunHolds) {
             }
 }
 
+// The same for a cover plan of the example board, whose planes, buckets, sparks and the
+// bookkeeping of its pruning, swaps and nudges are counted before they are made.
+TEST(CliMemory, TheCoverPlansCheckCountsWhatItHolds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP()
+        << "a sanitizer's shadow memory and quarantine are resident memory no check counts";
+#endif
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string board = SPARKBURN_SOURCE_DIR "/examples/board.bmp";
+    const std::string output = folder.filePath("job.nc").toStdString();
+    for (const bool streamed : {true, false})
+        for (const char* jobs : {"1", "16"}) {
+            std::vector<std::string> arguments{"--jobs", jobs, "--plan", "cover"};
+            if (streamed) arguments.insert(arguments.end(), {"--output", output});
+            arguments.push_back(board);
+            const Measured m = measure(arguments, folder.filePath("err").toStdString());
+            std::printf("cover plan, %s jobs, %s: counted %.1f MB, peak %.1f MB\n", jobs,
+                        streamed ? "streamed" : "kept", m.counted / 1e6, m.peak / 1e6);
+            SCOPED_TRACE(::testing::Message()
+                         << jobs << " jobs, " << (streamed ? "streamed" : "kept"));
+            ASSERT_EQ(m.status, 0);
+            EXPECT_GE(m.counted, m.peak);
+            EXPECT_LE(m.counted, 2 * m.peak + (std::uint64_t(8) << 20));
+        }
+}
+
 }  // namespace
 }  // namespace sparkburn

@@ -1,19 +1,19 @@
 // The emission stage on a board-sized map: 100 x 160 mm at 600 dpi (2362 x 3780 pixels) at
 // Resolution 20, about 240 000 sparks. Into a pane, a canvas and a pump that do nothing; and as
-// the command line runs it, with a clock and the discs kept, its lines either copied into blocks
-// one by one or written in blocks of their own (on 1, 2, 4 and 8 threads).
+// the command line runs it without --preview, with a clock and its own pane, ProgramBuffer, that
+// keeps the program or passes its blocks on as they come (on 1, 2, 4 and 8 threads).
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <deque>
-#include <memory>
-#include <vector>
+#include <cstddef>
+#include <string_view>
+#include <utility>
 
 #include "emission.h"
 #include "jobparameters.h"
 #include "machinetime.h"
 #include "nullports.h"
+#include "programbuffer.h"
 #include "workers.h"
 
 namespace sparkburn {
@@ -44,48 +44,6 @@ const Grid& board(std::int64_t& sparks) {
     return grid;
 }
 
-// The command line's pane: lines copied into 4 MiB blocks, or blocks kept as they come.
-class BlocksPane final : public OutputPane {
-public:
-    explicit BlocksPane(bool keeps) : m_keeps(keeps) {}
-    void clear() override { m_blocks.clear(); }
-    void appendLine(std::string_view line) override {
-        if (m_blocks.empty() || m_used + line.size() + 2 > kBlockBytes) {
-            m_blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlockBytes), 0});
-            m_used = 0;
-        }
-        char* end = m_blocks.back().text.get() + m_used;
-        std::copy(line.begin(), line.end(), end);
-        std::copy_n("\r\n", 2, end + line.size());
-        m_used += line.size() + 2;
-    }
-    std::string_view lineEnd() const override { return "\r\n"; }
-    bool keepsBlocks() const override { return m_keeps; }
-    void appendLines(LineBlock block) override { m_blocks.push_back(std::move(block)); }
-
-private:
-    static constexpr std::size_t kBlockBytes = 4 << 20;
-    bool m_keeps;
-    std::deque<LineBlock> m_blocks;
-    std::size_t m_used = 0;
-};
-
-// Keeps the corners of the discs and draws nothing, as the command line's coverage does.
-class DiscCorners final : public PreviewCanvas {
-public:
-    void setBrush(Rgb) override {}
-    void fillRect(int, int, int, int) override {}
-    void setPixel(int, int, Rgb) override {}
-    void ellipse(int left, int top, int, int) override { corners.push_back({left, top}); }
-    bool isNull() const override { return true; }
-    bool takesDiscs() const override { return true; }
-
-    struct Corner {
-        std::int32_t left, top;
-    };
-    std::vector<Corner> corners;
-};
-
 void BM_EmitSparks(benchmark::State& state) {
     std::int64_t sparks = 0;
     const Grid& grid = board(sparks);
@@ -103,31 +61,36 @@ void BM_EmitSparks(benchmark::State& state) {
 }
 BENCHMARK(BM_EmitSparks)->Unit(benchmark::kMillisecond);
 
-// As the command line: a clock, the discs kept, the lines copied (range 0: 0) or in blocks
-// kept as they are (1), on range(1) threads.
+// As the command line: a clock, a canvas that keeps nothing, and the program in ProgramBuffer
+// (4 MiB blocks for its own lines, as the command line makes it), kept whole as for standard
+// output (range 0: 0) or passed to a sink that counts its bytes as for --output FILE (1), on
+// range(1) threads.
 void BM_EmitSparksAsTheCommandLine(benchmark::State& state) {
     std::int64_t sparks = 0;
     const Grid& grid = board(sparks);
     Workers workers(static_cast<int>(state.range(1)));
     NoEvents pump;
+    std::size_t passed = 0;
     for (auto _ : state) {
-        BlocksPane pane(state.range(0) != 0);
-        DiscCorners canvas;
+        ProgramSink sink;
+        if (state.range(0) != 0) sink = [&passed](std::string_view text) { passed += text.size(); };
+        ProgramBuffer pane("\r\n", 4 << 20, std::move(sink));
+        NullCanvas canvas;
         MachineTimeEstimator clock;
         const RunOutputs outputs{canvas, pane, pump, nullptr, &clock, &workers};
         EmitSparks(grid, kParameters.Resolution, kParameters.Burn, 5, outputs);
+        pane.finish();
         benchmark::DoNotOptimize(clock.estimate().seconds);
-        benchmark::DoNotOptimize(canvas.corners.data());
+        benchmark::DoNotOptimize(pane.pieces().size());
     }
+    benchmark::DoNotOptimize(passed);
     state.counters["sparks"] = static_cast<double>(sparks);
     state.SetItemsProcessed(state.iterations() * sparks * 3);
 }
 BENCHMARK(BM_EmitSparksAsTheCommandLine)
-    ->ArgNames({"kept", "jobs"})
-    ->Args({0, 1})
+    ->ArgNames({"passed", "jobs"})
+    ->ArgsProduct({{0}, {1, 2, 4, 8}})
     ->Args({1, 1})
-    ->Args({1, 2})
-    ->Args({1, 4})
     ->Args({1, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,8 +1,8 @@
 // The whole processing run on the example board (100 x 160 mm at 600 dpi), spot 400, density 3,
-// burn 300, at resolutions 10, 20 and 40: into a discarding pane, into a string as the command
-// line collects it, and with the preview raster drawn as the window does. The baseline is the
-// plain-way run of baseline.cpp; it must write the very same bytes. BM_RunJobs is the discarding
-// run at resolution 20 on 1, 2, 4 and 8 threads.
+// burn 300, at resolutions 10, 20 and 40: into a discarding pane, into the command line's pane
+// (ProgramBuffer, which keeps the program in blocks), and with the preview raster drawn as the
+// window does. The baseline is the plain-way run of baseline.cpp; it must write the very same
+// bytes. BM_RunJobs is the discarding run at resolution 20 on 1, 2, 4 and 8 threads.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "baseline.h"
 #include "headlesstabs.h"
@@ -17,9 +18,9 @@
 #include "picturefile.h"
 #include "planepicture.h"
 #include "processingrun.h"
+#include "programbuffer.h"
 #include "rastercanvas.h"
 #include "textfields.h"
-#include "textpane.h"
 #include "workers.h"
 
 namespace sparkburn {
@@ -76,11 +77,12 @@ void BM_RunString(benchmark::State& state) {
     RunSummary summary;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        TextPane pane;
+        ProgramBuffer pane;
         NullCanvas canvas;
         summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
-        bytes = pane.text().size();
-        benchmark::DoNotOptimize(pane.text().data());
+        bytes = 0;
+        for (const std::string_view piece : pane.pieces()) bytes += piece.size();
+        benchmark::DoNotOptimize(bytes);
     }
     setCounters(state, summary);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
@@ -92,7 +94,7 @@ void BM_RunStringPreview(benchmark::State& state) {
         QImage raster(board().width(), board().height(), QImage::Format_RGB32);
         raster.fill(Qt::white);
         RasterCanvas canvas(raster);
-        TextPane pane;
+        ProgramBuffer pane;
         summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
         benchmark::DoNotOptimize(raster.constBits());
     }
@@ -110,10 +112,12 @@ void BM_Baseline(benchmark::State& state) {
         program = BaselineProgram(picture, texts);
         benchmark::DoNotOptimize(program.data());
     }
-    TextPane pane;
+    ProgramBuffer pane;
     NullCanvas canvas;
     const RunSummary summary = runOnce(resolution, pane, canvas);
-    if (program != pane.text()) {
+    std::string written;
+    for (const std::string_view piece : pane.pieces()) written += piece;
+    if (program != written) {
         state.SkipWithError("the baseline and RunProcessing wrote different programs");
         return;
     }

@@ -35,6 +35,7 @@
 #include "rastercanvas.h"
 #include "terminalprogress.h"
 #include "textfields.h"
+#include "uncoveredpicture.h"
 #include "workers.h"
 #include "ztravel.h"
 

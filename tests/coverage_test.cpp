@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
@@ -511,6 +512,73 @@ TEST(WordHundredths, EveryStepIsWrittenAsItsOwnDigits) {
                                                                          {"0.00", 0}};
     for (const auto& [text, hundredths] : cases)
         EXPECT_EQ(WordHundredths(text), hundredths) << text;
+}
+
+// Only the black pixels that neither plane burns take the mark, in rows of any stride: white
+// pixels burned, black ones burned by either plane, and whatever lies past the width keep
+// their values. Against a plain test of each pixel's bits, over random planes.
+TEST(MarkUncovered, MarksTheBlackNeitherPlaneBurns) {
+    std::mt19937_64 random(29);
+    constexpr std::uint32_t kKept = 0x12345678, kMark = 0xFFFF00FF;
+    const auto randomPlane = [&](int width, int height) {
+        BlackPlane plane(width, height);
+        for (int y = 0; y < height; ++y)
+            for (std::size_t w = 0; w < BlackPlane::wordsPerRow(width); ++w) {
+                const int bits = std::min(64, width - static_cast<int>(w) * 64);
+                plane.row(y)[w] = random() & (bits == 64 ? ~0ULL : (1ULL << bits) - 1);
+            }
+        return plane;
+    };
+    const struct {
+        int width;
+        std::size_t padding;  // pixels past the width in each row
+        bool second;
+    } cases[] = {{1, 0, false}, {64, 0, true}, {70, 5, true}, {70, 5, false}, {130, 62, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " wide, padding " + std::to_string(c.padding) +
+                     (c.second ? ", two planes" : ""));
+        constexpr int kHeight = 4;
+        const BlackPlane black = randomPlane(c.width, kHeight);
+        const BlackPlane first = randomPlane(c.width, kHeight);
+        const BlackPlane second = randomPlane(c.width, kHeight);
+        const std::size_t stride = static_cast<std::size_t>(c.width) + c.padding;
+        std::vector<std::uint32_t> pixels(stride * kHeight, kKept);
+        MarkUncovered({pixels.data(), stride}, kMark, black, first, c.second ? &second : nullptr);
+        for (int y = 0; y < kHeight; ++y)
+            for (std::size_t x = 0; x < stride; ++x) {
+                const bool inside = x < static_cast<std::size_t>(c.width);
+                const auto at = static_cast<std::int64_t>(x);
+                const bool uncovered = inside && IsBlackAt(black.blackRow(y), at) &&
+                                       !IsBlackAt(first.blackRow(y), at) &&
+                                       !(c.second && IsBlackAt(second.blackRow(y), at));
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y) * stride + x],
+                          uncovered ? kMark : kKept)
+                    << x << "," << y;
+            }
+    }
+}
+
+// The share is never shown as all or nothing when it is neither; the white line only when a
+// spark reaches white.
+TEST(CoverageText, SaysTheShareWithoutRoundingToAllOrNothing) {
+    const struct {
+        BurnCount count;
+        const char* start;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 5}, "Covered", "Covered nothing: the picture has no black area"},
+        {{1415, 1234, 0}, "Covered", "Covered 87.2 % of the black area (1234 of 1415 pixels)"},
+        {{10000, 10000, 0}, "Covered", "Covered 100.0 % of the black area (10000 of 10000 pixels)"},
+        {{10000, 9999, 0}, "Covered", "Covered 99.9 % of the black area (9999 of 10000 pixels)"},
+        {{10000, 1, 0}, "Covered", "Covered 0.1 % of the black area (1 of 10000 pixels)"},
+        {{10000, 0, 0}, "Covered", "Covered 0.0 % of the black area (0 of 10000 pixels)"},
+        {{10000, 9994, 0},
+         "Covered together",
+         "Covered together 99.9 % of the black area (9994 of 10000 pixels)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CoverageText(c.count, c.start), c.text);
+    EXPECT_EQ(WhiteText(0, {10, 10, 3}), "");
+    EXPECT_EQ(WhiteText(178, {10, 10, 286}), "Reaching white 178 sparks, 286 white pixels burned");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 sparkburn_test(rastercanvas_test pictures)
-sparkburn_test(ellipsespan_test pictures)
 sparkburn_test(planepicture_test pictures)
 sparkburn_test(picturepainting_test pictures)
 sparkburn_test(picturefile_test pictures)

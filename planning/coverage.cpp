@@ -3,24 +3,21 @@
 #include <bit>
 #include <charconv>
 
-#include "rgb32.h"
-
 namespace sparkburn {
 
-void PaintUncovered(QImage& picture, const SourcePicture& source, const BlackPlane& burned,
-                    const BlackPlane* also) {
-    const int width = source.width();
-    const std::size_t words = BlackPlane::wordsPerRow(width);
+void MarkUncovered(PixelRows picture, std::uint32_t mark, const SourcePicture& source,
+                   const BlackPlane& burned, const BlackPlane* also) {
+    const std::size_t words = BlackPlane::wordsPerRow(source.width());
     for (int y = 0; y < source.height(); ++y) {
         const std::uint64_t* black = source.blackRow(y);
         const std::uint64_t* first = burned.blackRow(y);
         const std::uint64_t* second = also ? also->blackRow(y) : nullptr;
-        auto* out = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+        std::uint32_t* out = picture.first + static_cast<std::size_t>(y) * picture.stride;
         for (std::size_t w = 0; w < words; ++w) {
             // the bits past the width are clear in the black row
             std::uint64_t left = black[w] & ~first[w] & (second ? ~second[w] : ~std::uint64_t{0});
             for (; left != 0; left &= left - 1)
-                out[w * 64 + static_cast<std::size_t>(std::countr_zero(left))] = Rgb32(kUncovered);
+                out[w * 64 + static_cast<std::size_t>(std::countr_zero(left))] = mark;
         }
     }
 }

@@ -22,7 +22,7 @@ using namespace test;
 TEST_F(CliTest, TwoSparkProgramAndSummary) {
     const CliResult result = run({kData + "two_sparks.bmp"});
     ASSERT_EQ(result.status, kExitOk) << result.err;
-    EXPECT_EQ(result.out, kTwoSparks) << diffOf(kTwoSparks, result.out);
+    EXPECT_EQ(result.out, kTwoSparks) << DiffOf(kTwoSparks, result.out);
     // Moves: 0.583 mm and 0.1 mm at F4800, Z 11 -> 10 -> 10.5 -> 9.999 -> 10.499 at F100.
     EXPECT_EQ(result.err,
               "Resolution 10, Burn 300, Spot 400, Density 3\n"
@@ -55,8 +55,8 @@ TEST_F(CliTest, ControllersGetTheSameMovesInTheirOwnForm) {
         SCOPED_TRACE(c.controller);
         const CliResult result = run({"--controller", c.controller, kData + "two_sparks.bmp"});
         ASSERT_EQ(result.status, kExitOk) << result.err;
-        EXPECT_EQ(result.out, c.program) << diffOf(c.program, result.out);
-        EXPECT_EQ(linesOf(result.err).back(), c.time);
+        EXPECT_EQ(result.out, c.program) << DiffOf(c.program, result.out);
+        EXPECT_EQ(LinesOf(result.err).back(), c.time);
     }
     // --lf asks for LF whatever the controller; theirs are LF already
     EXPECT_EQ(run({"--controller=linuxcnc", "--lf", kData + "two_sparks.bmp"}).out, moves + closing);
@@ -76,10 +76,10 @@ TEST_F(CliTest, WideBoardsXWordsAreWrittenInFullByTheControllers) {
     const CliResult grbl = run(QStringList{"--controller", "grbl"} << job);
     ASSERT_EQ(window.status, kExitOk) << window.err;
     ASSERT_EQ(grbl.status, kExitOk) << grbl.err;
-    EXPECT_EQ(linesOf(window.err).front(),
+    EXPECT_EQ(LinesOf(window.err).front(),
               "sparkburn-cli: warning: X words reach 1015.00 mm and keep fewer than 2 decimals "
               "from ±1000 mm on; --controller linuxcnc or grbl writes them in full");
-    EXPECT_EQ(linesOf(grbl.err).front().rfind("Resolution 1,", 0), 0u);
+    EXPECT_EQ(LinesOf(grbl.err).front().rfind("Resolution 1,", 0), 0u);
     EXPECT_NE(grbl.out.find("G1 X1015.00 Y"), std::string::npos);
 }
 
@@ -120,7 +120,7 @@ TEST_F(CliTest, AccelerationGivesASecondEstimate) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const CliResult result = run(c.arguments);
         ASSERT_EQ(result.status, kExitOk) << result.err;
-        const std::vector<std::string> lines = linesOf(result.err);
+        const std::vector<std::string> lines = LinesOf(result.err);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines.back(), line(c.seconds));
         EXPECT_EQ(lines[lines.size() - 2].rfind("Machine time about 0:00:02 (", 0), 0u);
@@ -140,11 +140,11 @@ TEST_F(CliTest, DeepLevelsAreWrittenInFullByTheControllers) {
         << window.out;
     EXPECT_NE(linuxcnc.out.find("G1 Z-110.001 F100\nG1 Z-109.501 F100\n"), std::string::npos)
         << linuxcnc.out;
-    EXPECT_EQ(linesOf(window.err).front(),
+    EXPECT_EQ(LinesOf(window.err).front(),
               "sparkburn-cli: warning: Z words reach -110.000 mm and keep fewer than 3 decimals "
               "from ±100 mm on; --controller linuxcnc or grbl writes them in full");
-    EXPECT_EQ(linesOf(linuxcnc.err).front(), "Resolution 10, Burn 60000300, Spot 400, Density 3");
-    EXPECT_EQ(lineStarting(linuxcnc.err, "Z travel"),
+    EXPECT_EQ(LinesOf(linuxcnc.err).front(), "Resolution 10, Burn 60000300, Spot 400, Density 3");
+    EXPECT_EQ(LineStarting(linuxcnc.err, "Z travel"),
               "Z travel: plunges from Z-50.000 down to Z-110.001: 120.001 mm of electrode feed");
 
     // 625 sparks, each 2 m above the one before: scientific from the 50th in the window's form
@@ -157,22 +157,22 @@ TEST_F(CliTest, DeepLevelsAreWrittenInFullByTheControllers) {
     EXPECT_EQ(grbl.out.find('E'), std::string::npos);
     EXPECT_NE(grbl.out.find("G1 Z100010.000 F100\nG1 Z100010.500 F100\n"), std::string::npos);
     EXPECT_NE(grbl.out.find("G1 Z1250010.500 F100\n(Sparks: 625)\n"), std::string::npos);
-    EXPECT_EQ(linesOf(scientific.err).front(),
+    EXPECT_EQ(LinesOf(scientific.err).front(),
               "sparkburn-cli: warning: Z words reach 1250000.000 mm and turn scientific "
               "(Z1.25E006), which controllers refuse or misread; --controller linuxcnc or grbl "
               "writes them in full");
-    EXPECT_EQ(lineStarting(grbl.err, "Z travel"),
+    EXPECT_EQ(LineStarting(grbl.err, "Z travel"),
               "Z travel: plunges from Z2010.000 up to Z1250010.000: 1250000.000 mm climbed");
 }
 
 // A 0-byte bitmap is an empty picture: the header and a count of 0, as in the window.
 TEST_F(CliTest, EmptyBitmapGivesHeaderAndZeroCount) {
-    writeBytes(temp("empty.bmp"), "");
+    WriteBytes(temp("empty.bmp"), "");
     const CliResult result = run({"--lf", temp("empty.bmp")});
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\n;Искр: 0\n");
-    EXPECT_EQ(linesOf(result.err).at(1), "Grid 0 x 0 points, 0 sparks");
-    EXPECT_EQ(lineStarting(result.err, "Z travel"), "Z travel: no plunges");
+    EXPECT_EQ(LinesOf(result.err).at(1), "Grid 0 x 0 points, 0 sparks");
+    EXPECT_EQ(LineStarting(result.err, "Z travel"), "Z travel: no plunges");
 }
 
 TEST_F(CliTest, LineEndsCrLfOrLf) {
@@ -196,7 +196,7 @@ TEST_F(CliTest, ResolutionFieldChangesTheGrid) {
     const CliResult seven = run({"--resolution", " 7", kData + "pads.bmp"});
     ASSERT_EQ(seven.status, kExitOk) << seven.err;
     // 236 x 177 pixels at 7 points per mm: 69.9 x 52.4 points
-    EXPECT_EQ(linesOf(seven.err).at(1).substr(0, 19), "Grid 70 x 52 points");
+    EXPECT_EQ(LinesOf(seven.err).at(1).substr(0, 19), "Grid 70 x 52 points");
 }
 
 // All black, 60 x 60, resolution 10, spot 200 (radius 2): sparks on every third grid point

@@ -28,7 +28,7 @@ struct CliResult {
     std::string err;
 };
 
-inline std::vector<std::string> linesOf(const std::string& text) {
+inline std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) {
@@ -39,9 +39,9 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 
 // The first differing lines of two programs, as "-expected" and "+actual", for a failure
 // message.
-inline std::string diffOf(const std::string& expected, const std::string& actual) {
-    const std::vector<std::string> want = linesOf(expected);
-    const std::vector<std::string> got = linesOf(actual);
+inline std::string DiffOf(const std::string& expected, const std::string& actual) {
+    const std::vector<std::string> want = LinesOf(expected);
+    const std::vector<std::string> got = LinesOf(actual);
     std::size_t first = 0;
     while (first < want.size() && first < got.size() && want[first] == got[first]) {
         ++first;
@@ -57,13 +57,13 @@ inline std::string diffOf(const std::string& expected, const std::string& actual
 }
 
 // The line of a summary that starts with `start`, or "".
-inline std::string lineStarting(const std::string& text, const std::string& start) {
-    for (const std::string& line : linesOf(text))
+inline std::string LineStarting(const std::string& text, const std::string& start) {
+    for (const std::string& line : LinesOf(text))
         if (line.rfind(start, 0) == 0) return line;
     return "";
 }
 
-inline std::string readBytes(const QString& path) {
+inline std::string ReadBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read " << path.toStdString();
@@ -72,7 +72,7 @@ inline std::string readBytes(const QString& path) {
     return file.readAll().toStdString();
 }
 
-inline void writeBytes(const QString& path, const std::string& bytes) {
+inline void WriteBytes(const QString& path, const std::string& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -99,8 +99,8 @@ protected:
     void expectEarlierFilesKept(const std::string& message, const QString& failing, int error) {
         EXPECT_EQ(message, "Cannot create file \"" + temp(failing).toStdString() + "\". " +
                                std::strerror(error));
-        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
-        EXPECT_EQ(readBytes(temp("out.nc")), "earlier program");
+        EXPECT_EQ(ReadBytes(temp("p.png")), "earlier preview");
+        EXPECT_EQ(ReadBytes(temp("out.nc")), "earlier program");
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"out.nc", "p.png"}));
     }

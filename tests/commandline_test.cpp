@@ -48,7 +48,7 @@ TEST_F(CliTest, FieldRules) {
         SCOPED_TRACE(c.name);
         const CliResult result = run(QStringList(c.options) << kData + "two_sparks.bmp");
         ASSERT_EQ(result.status, kExitOk) << result.err;
-        EXPECT_EQ(linesOf(result.err).front(), c.summary);
+        EXPECT_EQ(LinesOf(result.err).front(), c.summary);
     }
 }
 
@@ -79,14 +79,14 @@ protected:
 
     void SetUp() override {
         CliTest::SetUp();
-        writeBytes(temp("short.bmp"), "BM\x01\x02\x03");
-        writeBytes(temp("notbm.bmp"), std::string(64, 'x'));
-        writeBytes(temp("board.txt"), "G21");
-        writeBytes(temp("empty.bmp"), "");
-        writeBytes(temp("query.nc"), "M8\r\n(ready?)\r\n");
-        writeBytes(temp("long.nc"), "M8\n(" + std::string(79, 'c') + ")\n");
-        writeBytes(temp("nul.nc"), std::string("M8\0M3\n", 6));
-        writeBytes(temp("start.nc"), "M8\n");
+        WriteBytes(temp("short.bmp"), "BM\x01\x02\x03");
+        WriteBytes(temp("notbm.bmp"), std::string(64, 'x'));
+        WriteBytes(temp("board.txt"), "G21");
+        WriteBytes(temp("empty.bmp"), "");
+        WriteBytes(temp("query.nc"), "M8\r\n(ready?)\r\n");
+        WriteBytes(temp("long.nc"), "M8\n(" + std::string(79, 'c') + ")\n");
+        WriteBytes(temp("nul.nc"), std::string("M8\0M3\n", 6));
+        WriteBytes(temp("start.nc"), "M8\n");
         QDir(m_dir.path()).mkdir("folder.nc");
     }
 };
@@ -97,7 +97,7 @@ TEST_P(CliErrorTest, FailsCleanly) {
     EXPECT_EQ(toStdout.status, GetParam().status);
     EXPECT_EQ(toStdout.out, "");
     ASSERT_FALSE(toStdout.err.empty());
-    EXPECT_EQ(linesOf(toStdout.err).front(), "sparkburn-cli: " + expectedMessage());
+    EXPECT_EQ(LinesOf(toStdout.err).front(), "sparkburn-cli: " + expectedMessage());
 
     const CliResult toFile = run(QStringList{"--output", temp("out.nc")} << arguments());
     EXPECT_EQ(toFile.status, GetParam().status);
@@ -294,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CliErrorTest, ::testing::ValuesIn(kErrorCases),
 // An output that is the picture, or one file named twice, is refused before anything is read
 // or written, also through links and other spellings.
 TEST_F(CliTest, OutputsOverlappingAFileAreRefused) {
-    const std::string picture = readBytes(kData + "two_sparks.bmp");
-    writeBytes(temp("board.bmp"), picture);
+    const std::string picture = ReadBytes(kData + "two_sparks.bmp");
+    WriteBytes(temp("board.bmp"), picture);
     const QString board = temp("board.bmp");
     ASSERT_TRUE(QFile::link(board, temp("link.bmp")));
     ASSERT_EQ(
@@ -334,9 +334,9 @@ TEST_F(CliTest, OutputsOverlappingAFileAreRefused) {
         SCOPED_TRACE(c.name);
         const CliResult result = run(c.arguments);
         EXPECT_EQ(result.status, kExitUsage);
-        EXPECT_EQ(linesOf(result.err).front(), "sparkburn-cli: " + c.message);
+        EXPECT_EQ(LinesOf(result.err).front(), "sparkburn-cli: " + c.message);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(readBytes(board), picture);
+        EXPECT_EQ(ReadBytes(board), picture);
         EXPECT_FALSE(QFile::exists(temp("x.png")));
     }
 }
@@ -367,7 +367,7 @@ TEST_F(CliTest, HelpAndVersion) {
         EXPECT_EQ(result.status, c.status);
         const std::string& shown = c.status == kExitOk ? result.out : result.err;
         ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(linesOf(shown).front(), c.firstLine);
+        EXPECT_EQ(LinesOf(shown).front(), c.firstLine);
     }
     const std::string help = run({"--help"}).out;
     for (const char* status : {"  64  ", "  65  ", "  66  ", "  70  ", "  73  "}) {

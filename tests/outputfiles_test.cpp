@@ -58,13 +58,13 @@ TEST_F(CliTest, StandardOutputThatFailsIsAWriteError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(temp("p.png"), "earlier preview");
+        WriteBytes(temp("p.png"), "earlier preview");
         std::ostringstream err;
         EXPECT_EQ(
             RunCommandLine({"--preview", temp("p.png"), kData + "two_sparks.bmp"}, *c.out, err),
             kExitCannotWrite);
-        EXPECT_EQ(linesOf(err.str()), std::vector<std::string>{c.message});
-        EXPECT_EQ(readBytes(temp("p.png")), "earlier preview");
+        EXPECT_EQ(LinesOf(err.str()), std::vector<std::string>{c.message});
+        EXPECT_EQ(ReadBytes(temp("p.png")), "earlier preview");
     }
 }
 
@@ -75,19 +75,19 @@ int g_syncsLeft = 0;
 int g_renamesLeft = 0;
 int g_error = 0;
 
-ssize_t failingWrite(int fd, const void* data, size_t size) {
+ssize_t FailingWrite(int fd, const void* data, size_t size) {
     if (g_writesLeft-- > 0) return ::write(fd, data, size);
     errno = g_error;
     return -1;
 }
 
-int failingSync(int fd) {
+int FailingSync(int fd) {
     if (g_syncsLeft-- > 0) return ::fsync(fd);
     errno = g_error;
     return -1;
 }
 
-int failingRename(const char* from, const char* to) {
+int FailingRename(const char* from, const char* to) {
     if (g_renamesLeft-- > 0) return ::rename(from, to);
     errno = g_error;
     return -1;
@@ -96,12 +96,12 @@ int failingRename(const char* from, const char* to) {
 // A file system without hard links, whose swaps of two names fail after this many.
 int g_exchangesLeft = 0;
 
-int refusedLink(const char*, const char*) {
+int RefusedLink(const char*, const char*) {
     errno = EPERM;
     return -1;
 }
 
-int failingExchange(const char* a, const char* b) {
+int FailingExchange(const char* a, const char* b) {
     if (g_exchangesLeft-- > 0) return ExchangeNames(a, b);
     errno = g_error;
     return -1;
@@ -131,8 +131,8 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
     const std::string program = "G21\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(temp("p.png"), "earlier preview");
-        writeBytes(temp("out.nc"), "earlier program");
+        WriteBytes(temp("p.png"), "earlier preview");
+        WriteBytes(temp("out.nc"), "earlier program");
         g_writesLeft = c.writesLeft;
         g_syncsLeft = c.syncsLeft;
         g_renamesLeft = c.renamesLeft;
@@ -140,8 +140,8 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         g_error = c.error;
         std::string message;
         try {
-            OutputFiles outputs({failingWrite, failingSync, failingRename, ::fallocate,
-                                 c.linksRefused ? refusedLink : ::link, failingExchange});
+            OutputFiles outputs({FailingWrite, FailingSync, FailingRename, ::fallocate,
+                                 c.linksRefused ? RefusedLink : ::link, FailingExchange});
             outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
             outputs.addFile(QFile::encodeName(temp("out.nc")).toStdString(), {program});
             outputs.commit();
@@ -171,7 +171,7 @@ int WaitBounded(pid_t pid) {
 // the commit of the others must.
 int g_interruptAt = 0;
 
-bool interruptAtThisStep() {
+bool InterruptAtThisStep() {
     if (--g_interruptAt != 0) return false;
     kill(getpid(), SIGTERM);
     // until the interrupt's thread has taken it, and a little more, so that an interrupt that
@@ -182,22 +182,22 @@ bool interruptAtThisStep() {
     return true;
 }
 
-ssize_t interruptingWrite(int fd, const void* data, size_t size) {
-    if (interruptAtThisStep()) {
+ssize_t InterruptingWrite(int fd, const void* data, size_t size) {
+    if (InterruptAtThisStep()) {
         for (;;) pause();  // what the interrupt leaves is the outcome
     }
     return ::write(fd, data, size);
 }
 
-int interruptingRename(const char* from, const char* to) {
+int InterruptingRename(const char* from, const char* to) {
     const int renamed = ::rename(from, to);
-    interruptAtThisStep();
+    InterruptAtThisStep();
     return renamed;
 }
 
-int interruptingExchange(const char* a, const char* b) {
+int InterruptingExchange(const char* a, const char* b) {
     const int swapped = ExchangeNames(a, b);
-    interruptAtThisStep();
+    InterruptAtThisStep();
     return swapped;
 }
 
@@ -218,8 +218,8 @@ TEST_F(CliTest, InterruptLeavesAllOldOrAllNewFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(temp("p.png"), "earlier preview");
-        writeBytes(temp("out.nc"), "earlier program");
+        WriteBytes(temp("p.png"), "earlier preview");
+        WriteBytes(temp("out.nc"), "earlier program");
         const std::string preview = QFile::encodeName(temp("p.png")).toStdString();
         const std::string program = QFile::encodeName(temp("out.nc")).toStdString();
         const pid_t pid = fork();
@@ -227,8 +227,8 @@ TEST_F(CliTest, InterruptLeavesAllOldOrAllNewFiles) {
         if (pid == 0) {
             WatchInterrupts();
             g_interruptAt = c.interruptAt;
-            OutputFiles outputs({interruptingWrite, ::fsync, interruptingRename, ::fallocate,
-                                 c.linksRefused ? refusedLink : ::link, interruptingExchange});
+            OutputFiles outputs({InterruptingWrite, ::fsync, InterruptingRename, ::fallocate,
+                                 c.linksRefused ? RefusedLink : ::link, InterruptingExchange});
             outputs.addFile(preview, {"new preview"});
             outputs.addFile(program, {"new program"});
             outputs.commit();
@@ -236,8 +236,8 @@ TEST_F(CliTest, InterruptLeavesAllOldOrAllNewFiles) {
         }
         const int status = WaitBounded(pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        EXPECT_EQ(readBytes(temp("p.png")), c.allNew ? "new preview" : "earlier preview");
-        EXPECT_EQ(readBytes(temp("out.nc")), c.allNew ? "new program" : "earlier program");
+        EXPECT_EQ(ReadBytes(temp("p.png")), c.allNew ? "new preview" : "earlier preview");
+        EXPECT_EQ(ReadBytes(temp("out.nc")), c.allNew ? "new program" : "earlier program");
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"out.nc", "p.png"}));
     }
@@ -260,15 +260,15 @@ TEST_F(CliTest, ProgramWrittenAsItIsMadeIsCommittedAllOrNothing) {
     const std::string out = QFile::encodeName(temp("out.nc")).toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(temp("p.png"), "earlier preview");
-        writeBytes(temp("out.nc"), "earlier program");
+        WriteBytes(temp("p.png"), "earlier preview");
+        WriteBytes(temp("out.nc"), "earlier program");
         g_writesLeft = c.writesLeft;
         g_syncsLeft = c.syncsLeft;
         g_renamesLeft = 9;
         g_error = c.error;
         std::string message;
         try {
-            OutputFiles outputs({failingWrite, failingSync, failingRename});
+            OutputFiles outputs({FailingWrite, FailingSync, FailingRename});
             outputs.openProgram(out);
             for (const std::string_view piece : {"G21\r\n", "G90\r\n", ";Искр: 0\r\n"})
                 outputs.writeProgram(piece);
@@ -283,16 +283,16 @@ TEST_F(CliTest, ProgramWrittenAsItIsMadeIsCommittedAllOrNothing) {
 
 // Written piece by piece and committed with a picture, the program is the pieces in order.
 TEST_F(CliTest, ProgramWrittenAsItIsMadeReplacesItsFile) {
-    writeBytes(temp("out.nc"), "a longer earlier program");
+    WriteBytes(temp("out.nc"), "a longer earlier program");
     OutputFiles outputs;
     outputs.openProgram(QFile::encodeName(temp("out.nc")).toStdString());
     outputs.writeProgram("G21\r\n");
     outputs.writeProgram("G90\r\n");
     outputs.addFile(QFile::encodeName(temp("p.png")).toStdString(), {"PNG"});
-    EXPECT_EQ(readBytes(temp("out.nc")), "a longer earlier program");  // until the commit
+    EXPECT_EQ(ReadBytes(temp("out.nc")), "a longer earlier program");  // until the commit
     outputs.commit();
-    EXPECT_EQ(readBytes(temp("out.nc")), "G21\r\nG90\r\n");
-    EXPECT_EQ(readBytes(temp("p.png")), "PNG");
+    EXPECT_EQ(ReadBytes(temp("out.nc")), "G21\r\nG90\r\n");
+    EXPECT_EQ(ReadBytes(temp("p.png")), "PNG");
 }
 
 // The same on a real full disk: the system's reason, both earlier files whole.
@@ -301,8 +301,8 @@ TEST_F(CliTest, FullDiskKeepsBothEarlierFiles) {
     const sparkburn::testing::SmallFileSystem small(QFile::encodeName(temp("disk")).toStdString(),
                                                     64 << 10);
     if (!small.mounted()) GTEST_SKIP() << small.whyNot();
-    writeBytes(temp("disk/out.nc"), "earlier program");
-    writeBytes(temp("disk/p.png"), "earlier preview");
+    WriteBytes(temp("disk/out.nc"), "earlier program");
+    WriteBytes(temp("disk/p.png"), "earlier preview");
     ASSERT_TRUE(small.fill("filler"));
     const QString out = temp("disk/out.nc");
     const QString preview = temp("disk/p.png");
@@ -321,11 +321,11 @@ TEST_F(CliTest, FullDiskKeepsBothEarlierFiles) {
         const CliResult result = run(QStringList(c.arguments) << kData + "two_sparks.bmp");
         EXPECT_EQ(result.status, kExitCannotWrite);
         EXPECT_EQ(
-            linesOf(result.err),
+            LinesOf(result.err),
             std::vector<std::string>{"sparkburn-cli: Cannot create file \"" +
                                      c.failing.toStdString() + "\". No space left on device"});
-        EXPECT_EQ(readBytes(out), "earlier program");
-        EXPECT_EQ(readBytes(preview), "earlier preview");
+        EXPECT_EQ(ReadBytes(out), "earlier program");
+        EXPECT_EQ(ReadBytes(preview), "earlier preview");
         EXPECT_EQ(QDir(temp("disk")).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"filler", "out.nc", "p.png"}));
     }
@@ -346,7 +346,7 @@ TEST_F(CliTest, FileNamesKeepTheirBytes) {
     }
     EXPECT_EQ(names, std::vector<std::string>{"outbad\xff.nc"});
 
-    writeBytes(temp("bad.bmp"), readBytes(kData + "two_sparks.bmp"));
+    WriteBytes(temp("bad.bmp"), ReadBytes(kData + "two_sparks.bmp"));
     ASSERT_EQ(
         rename(QFile::encodeName(temp("bad.bmp")).constData(), (folder + "/bad\xff.bmp").c_str()),
         0);
@@ -396,19 +396,19 @@ TEST_F(CliTest, FailedRunKeepsExistingOutput) {
     };
     for (const KeptFileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(temp("kept.nc"), "earlier program\r\n");
+        WriteBytes(temp("kept.nc"), "earlier program\r\n");
         const CliResult result = run(QStringList{"--output", temp("kept.nc")} << c.arguments);
         EXPECT_NE(result.status, kExitOk);
-        EXPECT_EQ(readBytes(temp("kept.nc")), "earlier program\r\n");
+        EXPECT_EQ(ReadBytes(temp("kept.nc")), "earlier program\r\n");
     }
 }
 
 TEST_F(CliTest, OutputFileReplacedWhole) {
-    writeBytes(temp("out.nc"), std::string(100000, 'x'));  // longer than the new program
+    WriteBytes(temp("out.nc"), std::string(100000, 'x'));  // longer than the new program
     const CliResult result = run({"--output", temp("out.nc"), kData + "two_sparks.bmp"});
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(readBytes(temp("out.nc")), kTwoSparks);
+    EXPECT_EQ(ReadBytes(temp("out.nc")), kTwoSparks);
 }
 
 // A link given as --output that names no file yet is written through: the file is made where the
@@ -438,7 +438,7 @@ TEST_F(CliTest, DanglingLinkAsOutputIsWrittenThrough) {
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         const QString target = temp(QString::fromUtf8(c.leadsTo));
         if (c.status == kExitOk) {
-            EXPECT_EQ(readBytes(target), kTwoSparks);
+            EXPECT_EQ(ReadBytes(target), kTwoSparks);
         } else {
             EXPECT_FALSE(QFileInfo::exists(target));
         }

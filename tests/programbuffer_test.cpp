@@ -16,7 +16,7 @@
 namespace sparkburn {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
@@ -35,7 +35,7 @@ struct BufferCase {
     std::vector<std::string> lines;
 };
 
-LineBlock blockOf(const std::string& text) {
+LineBlock BlockOf(const std::string& text) {
     LineBlock lines{std::make_unique<char[]>(text.size() + 1), text.size()};
     std::copy(text.begin(), text.end(), lines.text.get());
     return lines;
@@ -44,7 +44,7 @@ LineBlock blockOf(const std::string& text) {
 // Whatever the block size, the pieces are the lines in order; a clear() forgets what came
 // before it.
 TEST(ProgramBuffer, BlocksJoinToTheProgram) {
-    const std::vector<std::string> program = linesOf(
+    const std::vector<std::string> program = LinesOf(
         "G21\nG90\nG92 X0 Y0 Z10\nG1 Z11\nG1 X0.30 Y0.50 F4800\nG1 Z10.000 F100\n"
         "G1 Z10.500 F100\nG1 X0.40 Y0.50 F4800\nG1 Z9.999 F100\nG1 Z10.499 F100\n;Искр: 2\n");
     const BufferCase cases[] = {
@@ -106,7 +106,7 @@ TEST(ProgramBuffer, ASinkGetsTheProgramInOrderAsBlocksCome) {
     buffer.appendLine("G21");
     buffer.appendLine("G90");
     EXPECT_EQ(written, "");  // a run may still stop before its program
-    buffer.appendLines(blockOf("G1 X0.30 Y0.50 F4800\n"));
+    buffer.appendLines(BlockOf("G1 X0.30 Y0.50 F4800\n"));
     EXPECT_EQ(written, "G21\nG90\nG1 X0.30 Y0.50 F4800\n");
     EXPECT_TRUE(buffer.pieces().empty());
     buffer.appendLine(";Искр: 1");
@@ -124,10 +124,10 @@ TEST(ProgramBuffer, ASinkThatFailsIsToldAtTheEnd) {
         written += text;
         full = true;
     });
-    buffer.appendLines(blockOf("G21\n"));
-    buffer.appendLines(blockOf("G90\n"));
+    buffer.appendLines(BlockOf("G21\n"));
+    buffer.appendLines(BlockOf("G90\n"));
     full = false;
-    buffer.appendLines(blockOf("G1 Z11\n"));
+    buffer.appendLines(BlockOf("G1 Z11\n"));
     buffer.appendLine(";Искр: 0");
     EXPECT_EQ(written, "G21\n");
     try {

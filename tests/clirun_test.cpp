@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "acceleratedtime.h"
-
 #include "clitestkit.h"
 
 namespace sparkburn {
@@ -59,13 +58,14 @@ TEST_F(CliTest, ControllersGetTheSameMovesInTheirOwnForm) {
         EXPECT_EQ(LinesOf(result.err).back(), c.time);
     }
     // --lf asks for LF whatever the controller; theirs are LF already
-    EXPECT_EQ(run({"--controller=linuxcnc", "--lf", kData + "two_sparks.bmp"}).out, moves + closing);
+    EXPECT_EQ(run({"--controller=linuxcnc", "--lf", kData + "two_sparks.bmp"}).out,
+              moves + closing);
 }
 
 // A board more than a metre wide: its X words from 1000 mm keep one decimal in the window's form.
 TEST_F(CliTest, WideBoardsXWordsAreWrittenInFullByTheControllers) {
     QImage wide(24000, 48, QImage::Format_Mono);  // 1016 x 2 mm at 600 dpi
-    wide.fill(1);  // the palette's second colour, black
+    wide.fill(1);                                 // the palette's second colour, black
     wide.setColor(0, qRgb(255, 255, 255));
     wide.setColor(1, qRgb(0, 0, 0));
     wide.setDotsPerMeterX(23622);
@@ -113,7 +113,8 @@ TEST_F(CliTest, AccelerationGivesASecondEstimate) {
          sparks},
         {QStringList(limitsGiven) << "--output" << temp("a.nc") << kData + "two_sparks.bmp",
          sparks},
-        {QStringList(limitsGiven) << "--controller" << "linuxcnc" << kData + "two_sparks.bmp",
+        {QStringList(limitsGiven) << "--controller"
+                                  << "linuxcnc" << kData + "two_sparks.bmp",
          lift + sparks},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 // sparkburn-cli's command line: the option texts through the window's field rules, help and
 // version, and every refused option or input with its exit status and message, nothing written.
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -374,7 +374,6 @@ TEST_F(CliTest, HelpAndVersion) {
         EXPECT_NE(help.find(status), std::string::npos) << "help lacks exit status" << status;
     }
 }
-
 
 }  // namespace
 }  // namespace sparkburn

@@ -1,11 +1,13 @@
 // sparkburn-cli's outputs on disk: all or nothing over failing writes, flushes and renames, an
 // interrupt at any step, a full disk, names as bytes, links, pipes and standard output.
 
+#include "outputfiles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -21,11 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "interrupts.h"
-#include "outputfiles.h"
-#include "testfolders.h"
-
 #include "clitestkit.h"
+#include "interrupts.h"
+#include "testfolders.h"
 
 namespace sparkburn {
 namespace {
@@ -125,8 +125,8 @@ TEST_F(CliTest, OutputsAreCommittedAllOrNothing) {
         {"program_write", 1, 9, 9, ENOSPC, "out.nc"},
         {"program_flush", 9, 1, 9, EIO, "out.nc"},
         {"program_rename_after_the_preview_was_renamed", 9, 9, 1, EBUSY, "out.nc"},
-        {"program_swap_after_the_preview_was_swapped_without_links", 9, 9, 9, EBUSY, "out.nc",
-         true, 1},
+        {"program_swap_after_the_preview_was_swapped_without_links", 9, 9, 9, EBUSY, "out.nc", true,
+         1},
     };
     const std::string program = "G21\r\n";
     for (const Case& c : cases) {

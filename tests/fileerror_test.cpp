@@ -13,10 +13,10 @@
 namespace sparkburn {
 namespace {
 
-std::string workingFolder() { return QFile::encodeName(QDir::currentPath()).toStdString(); }
+std::string WorkingFolder() { return QFile::encodeName(QDir::currentPath()).toStdString(); }
 
 TEST(FileError, MessageNamesTheFullPathAndTheReason) {
-    const std::string here = workingFolder();
+    const std::string here = WorkingFolder();
     struct Case {
         const char* name;
         FileError error;
@@ -36,7 +36,7 @@ TEST(FileError, MessageNamesTheFullPathAndTheReason) {
 }
 
 TEST(AbsoluteName, KeepsEveryByteAndTakesOutDotsByTheirText) {
-    const std::string here = workingFolder();
+    const std::string here = WorkingFolder();
     struct Case {
         const char* name;
         std::string given;

@@ -68,7 +68,8 @@ std::uint64_t MappedBytes() {
 }
 
 // What an address-space limit counts: the blocks of a fresh process, which glibc maps on their
-// own (128 KiB and more, below its threshold of mapping, which a block freed raises later).
+// own from 128 KiB up (its threshold of mapping, until freeing a mapped block raises it; the
+// test fixes it there).
 TEST(LargeAllocation, AddressSpaceTakenIsNoMoreThanCounted) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's own allocator maps memory its own way";

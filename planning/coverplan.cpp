@@ -30,10 +30,13 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return (a - floorMod(a, 
 
 // The hundredths a word writes for a position of `hundredths`: the same below 1000 mm; from
 // there on FormatFixed's five digits keep a tenth, then a millimetre, then fewer.
-std::int32_t asWritten(std::int64_t hundredths) {
-    if (hundredths > -100000 && hundredths < 100000) return static_cast<std::int32_t>(hundredths);
+__attribute__((noinline)) std::int32_t asWrittenFar(std::int64_t hundredths) {
     const std::string text = FormatFixed(static_cast<long double>(hundredths) / 100, 5, 2);
     return WordHundredths(text).value_or(0);  // within 2^21 pixels, 88 m: always a value
+}
+inline std::int32_t asWritten(std::int64_t hundredths) {
+    if (hundredths > -100000 && hundredths < 100000) return static_cast<std::int32_t>(hundredths);
+    return asWrittenFar(hundredths);
 }
 
 // The candidates: X hundredths firstX + step * i, Y hundredths topY - step * j, each where its

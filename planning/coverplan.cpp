@@ -346,13 +346,27 @@ planGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
     return planner.gainHere(spark, checkWhite);
 }
 
-// Candidates in buckets of their gain, each bucket a list through `next`, last in first out.
-// The entries are filled first, each with its first gain (from any thread, each its own), then
-// put in their buckets in order.
+// Candidates in buckets of their gain, each bucket a list through `next`, last in first out,
+// and the buckets by stripes of 2^k entries. The entries are filled first, each with its first
+// gain (from any thread, each its own), then put in their buckets in order; they come in the
+// lattice's order, so a stripe is a band of its rows. Of the entries in the highest bucket,
+// those of the first stripe go first: the greedy works down the picture a band at a time, its
+// entries and its rows of the planes at hand, rather than all over it, so that its cost grows
+// with the picture's area and no faster.
 class GainBuckets {
 public:
     GainBuckets(std::int64_t largest, std::int64_t entries)
-        : m_head(std::size_t(largest) + 1, -1), m_entries(std::size_t(entries)) {}
+        : m_levels(largest + 1),
+          m_shift(StripeShift(largest, entries)),
+          m_heads(Heads(largest, entries), -1),
+          m_counts(static_cast<std::size_t>(m_levels), 0),
+          m_entries(std::size_t(entries)) {}
+    // The bytes of buckets for so many entries.
+    static std::uint64_t Bytes(std::int64_t largest, std::int64_t entries) {
+        return 4 * Heads(largest, entries) + 8 * static_cast<std::uint64_t>(largest + 1) +
+               8 * static_cast<std::uint64_t>(entries);
+    }
+
     void fill(std::int64_t entry, std::int64_t index, std::int64_t gain) {
         m_entries[std::size_t(entry)] = {static_cast<std::int32_t>(index),
                                          static_cast<std::int32_t>(gain)};
@@ -364,20 +378,31 @@ public:
                 put(static_cast<std::int32_t>(entry), m_entries[entry].next);
     }
     void put(std::int32_t entry, std::int64_t gain) {
-        m_entries[std::size_t(entry)].next = m_head[std::size_t(gain)];
-        m_head[std::size_t(gain)] = entry;
-        m_top = std::max(m_top, gain);
+        const std::int64_t stripe = entry >> m_shift;
+        std::int32_t& head = m_heads[at(stripe, gain)];
+        m_entries[std::size_t(entry)].next = head;
+        head = entry;
+        ++m_counts[std::size_t(gain)];
+        if (gain > m_top) {
+            m_top = gain;
+            m_stripe = 0;
+        } else if (gain == m_top) {
+            m_stripe = std::min(m_stripe, stripe);
+        }
     }
-    // The highest bucket's last entry, taken out; -1 when every bucket from `least` up is empty.
+    // The highest bucket's entry, of its first stripe that has one, the last put there, taken
+    // out; -1 when every bucket from `least` up is empty.
     std::int32_t take(std::int64_t least, std::int64_t& gain) {
-        while (m_top >= least && m_head[std::size_t(m_top)] < 0) --m_top;
-        if (m_top < least) return -1;
-        const std::int32_t entry = m_head[std::size_t(m_top)];
+        if (!anyAbove(least - 1)) return -1;
+        while (m_heads[at(m_stripe, m_top)] < 0) ++m_stripe;  // no stripe before has one
+        std::int32_t& head = m_heads[at(m_stripe, m_top)];
+        const std::int32_t entry = head;
         const std::int32_t next = m_entries[std::size_t(entry)].next;
-        m_head[std::size_t(m_top)] = next;
-        // The entries of a list lie anywhere: the one after the next is on its way while this
-        // one's gain is worked out, and the next one's (fetched a take ago) is at hand to ask
-        // for its candidate's words.
+        head = next;
+        --m_counts[std::size_t(m_top)];
+        // The entries of a list lie apart: the one after the next is on its way while this one's
+        // gain is worked out, and the next one's (fetched a take ago) is at hand to ask for its
+        // candidate's words.
         if (next >= 0) {
             const std::int32_t after = m_entries[std::size_t(next)].next;
             if (after >= 0) __builtin_prefetch(&m_entries[std::size_t(after)]);
@@ -386,26 +411,49 @@ public:
         return entry;
     }
     std::int64_t index(std::int32_t entry) const { return m_entries[std::size_t(entry)].index; }
-    // The candidate the next take of the highest bucket gives, -1 when none.
+    // The candidate the next take of the highest bucket gives, if it is of the same stripe; -1
+    // when none.
     std::int64_t nextIndex() const {
-        const std::int32_t head = m_head[std::size_t(m_top)];
+        const std::int32_t head = m_heads[at(m_stripe, m_top)];
         return head < 0 ? -1 : m_entries[std::size_t(head)].index;
     }
     // Whether some entry's last known gain is above `gain`.
     bool anyAbove(std::int64_t gain) {
-        while (m_top > gain && m_head[std::size_t(m_top)] < 0) --m_top;
+        while (m_top > gain && m_counts[std::size_t(m_top)] == 0) {
+            --m_top;
+            m_stripe = 0;
+        }
         return m_top > gain;
     }
 
 private:
+    // Entries of 2^15 to a stripe (a band of about 20 lattice rows on the example board), or
+    // more, so that the heads of every stripe's buckets take at most 16 MiB.
+    static int StripeShift(std::int64_t largest, std::int64_t entries) {
+        int shift = 15;
+        while (((entries >> shift) + 1) * (largest + 1) > (std::int64_t{1} << 22)) ++shift;
+        return shift;
+    }
+    static std::size_t Heads(std::int64_t largest, std::int64_t entries) {
+        return static_cast<std::size_t>(((entries >> StripeShift(largest, entries)) + 1) *
+                                        (largest + 1));
+    }
+    std::size_t at(std::int64_t stripe, std::int64_t gain) const {
+        return static_cast<std::size_t>(stripe * m_levels + gain);
+    }
+
     // side by side: an entry taken is one read from memory, not two
     struct Entry {
         std::int32_t index;  // the candidate's
         std::int32_t next;   // the next entry of its bucket, -1 at the end; its gain until settled
     };
-    std::vector<std::int32_t> m_head;
+    std::int64_t m_levels;
+    int m_shift;
+    std::vector<std::int32_t> m_heads;   // stripe by stripe, a head for each gain
+    std::vector<std::int64_t> m_counts;  // entries of each gain, over all stripes
     std::vector<Entry> m_entries;
-    std::int64_t m_top = 0;
+    std::int64_t m_top = 0;     // no bucket above holds an entry
+    std::int64_t m_stripe = 0;  // no stripe before holds an entry in the top bucket
 };
 
 // Rounds of swaps at most: on the example board at minimum gain 1 and 59712 sparks they make
@@ -917,8 +965,8 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     // the buckets' heads and an entry a candidate, the parts' starts of the first gains, and the
     // sparks, one at most per candidate
     const auto most = static_cast<std::uint64_t>(std::min(entries, settings.maxSparks));
-    const std::uint64_t memory = fixed + Held(4 * (static_cast<std::uint64_t>(largest) + 1)) +
-                                 Held(8 * static_cast<std::uint64_t>(entries)) +
+    const std::uint64_t memory = fixed + Held(GainBuckets::Bytes(largest, entries)) +
+                                 2 * AllocationSlack(GainBuckets::Bytes(largest, entries)) +
                                  Held(FirstGains::Bytes(workers)) +
                                  Held(sizeof(WrittenSpark) * most);
     if (memory > memoryLimit) throw OutOfMemoryError();

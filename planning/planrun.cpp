@@ -131,7 +131,7 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
     CoverPlan plan = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit,
                                outputs.parallel(), outputs.progress);
     run.sparks = std::move(plan.sparks);
-    OrderSparks(run.sparks, OrderBand(parameters.Spot));
+    OrderSparks(run.sparks, OrderLane(parameters.Spot));
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
     const std::uint64_t program =
         WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,
@@ -154,7 +154,7 @@ std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame fr
                                  limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
     std::vector<WrittenSpark> sparks =
         PlanCover(source, frame, settings, &burned, memoryLimit, outputs.parallel()).sparks;
-    OrderSparks(sparks, OrderBand(spot));
+    OrderSparks(sparks, OrderLane(spot));
     WritePlanProgram(sparks, SparkDisc(frame, spot), burn,
                      static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, memoryLimit);
     return sparks;

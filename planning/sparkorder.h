@@ -8,13 +8,13 @@
 
 namespace sparkburn {
 
-// Serpentine bands: the sparks in bands `band` hundredths of a millimetre high from the top,
-// left to right in the first band, right to left in the next, and so on; within a band's
+// Serpentine lanes: the sparks in lanes `lane` hundredths of a millimetre high from the top,
+// left to right in the first lane, right to left in the next, and so on; within a lane's
 // column the higher spark first. The same sparks always come in the same order.
-void OrderSparks(std::vector<WrittenSpark>& sparks, std::int64_t band);
+void OrderSparks(std::vector<WrittenSpark>& sparks, std::int64_t lane);
 
-// A band for a spot of `spot` micrometres: as high as the spot is wide, so that a band holds
-// about one row of discs.
-std::int64_t OrderBand(std::int32_t spot);
+// The lane's height for a spot of `spot` micrometres: as high as the spot is wide, so that a
+// lane holds about one row of discs.
+std::int64_t OrderLane(std::int32_t spot);
 
 }  // namespace sparkburn

@@ -9,7 +9,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    sparkburn::TForm1 Form1;  // loads the settings first
+    sparkburn::TForm1 Form1;                 // loads the settings first
     new sparkburn::TerminationClose(Form1);  // owned by the window: SIGTERM saves as a close does
     Form1.show();
     // Opened once the window shows, so a failure's box stands over it and the window goes on.

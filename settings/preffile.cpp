@@ -104,8 +104,7 @@ void RefuseUnmadeFolder(const std::string& name) {
     if (stat(folder.c_str(), &info) == 0 || errno != ENOENT) return;
     do {
         folder = parentOf(folder);
-    } while (folder != "/" && folder != "." && stat(folder.c_str(), &info) != 0 &&
-             errno == ENOENT);
+    } while (folder != "/" && folder != "." && stat(folder.c_str(), &info) != 0 && errno == ENOENT);
     if (access(folder.c_str(), W_OK | X_OK) != 0) throw CannotCreate(name, errno);
 }
 

@@ -41,10 +41,14 @@ bool IsInstallTreeBin(const QString& folder) {
 }  // namespace
 
 QStringList SystemProgramFolders() {
-    return {QStringLiteral("/bin"),           QStringLiteral("/sbin"),
-            QStringLiteral("/usr/bin"),       QStringLiteral("/usr/sbin"),
-            QStringLiteral("/usr/games"),     QStringLiteral("/usr/local/bin"),
-            QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/local/games"),
+    return {QStringLiteral("/bin"),
+            QStringLiteral("/sbin"),
+            QStringLiteral("/usr/bin"),
+            QStringLiteral("/usr/sbin"),
+            QStringLiteral("/usr/games"),
+            QStringLiteral("/usr/local/bin"),
+            QStringLiteral("/usr/local/sbin"),
+            QStringLiteral("/usr/local/games"),
             QStringLiteral(SPARKBURN_INSTALL_FULL_BINDIR)};
 }
 

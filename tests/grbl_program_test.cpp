@@ -120,9 +120,9 @@ TEST_F(GrblProgramTest, EveryLineIsAnsweredOk) {
         const std::string program = ProgramOf(QStringList{"--controller", "grbl"} << arguments);
         EXPECT_EQ(GrblComplaint(program), "");
     }
-    const std::string withLines = ProgramOf(QStringList{"--controller", "grbl", "--start-gcode",
-                                                        start, "--end-gcode", end}
-                                            << kSource + "tests/data/two_sparks.bmp");
+    const std::string withLines =
+        ProgramOf(QStringList{"--controller", "grbl", "--start-gcode", start, "--end-gcode", end}
+                  << kSource + "tests/data/two_sparks.bmp");
     EXPECT_NE(withLines.find("G1 Z11 F100\nM8\nM3 S1000 (generator on)\nG1 X0.30"),
               std::string::npos);
     EXPECT_NE(withLines.find("G1 Z10.499 F100\nM5\nM9\n(Sparks: 2)\nG92.1\nM2\n"),
@@ -133,8 +133,8 @@ TEST_F(GrblProgramTest, EveryLineIsAnsweredOk) {
 TEST_F(GrblProgramTest, ACoverPlanAndItsRestPassToo) {
     const QString rest = m_dir.filePath("rest.nc");
     const std::string program =
-        ProgramOf({"--controller", "grbl", "--plan", "cover", "--rest-spot", "200",
-                   "--rest-output", rest, kSource + "tests/data/pads.bmp"});
+        ProgramOf({"--controller", "grbl", "--plan", "cover", "--rest-spot", "200", "--rest-output",
+                   rest, kSource + "tests/data/pads.bmp"});
     std::ifstream restFile(rest.toStdString(), std::ios::binary);
     const std::string restProgram((std::istreambuf_iterator<char>(restFile)),
                                   std::istreambuf_iterator<char>());
@@ -151,4 +151,3 @@ TEST_F(GrblProgramTest, TheWindowsProgramIsNot) {
 
 }  // namespace
 }  // namespace sparkburn
-

@@ -17,17 +17,17 @@ namespace sparkburn::test {
 
 enum GrblStatus : int {
     kGrblOk = 0,
-    kGrblRealtime = -1,               // a byte the serial handler takes as a command
-    kGrblExpectedCommandLetter = 1,   // error:1
-    kGrblBadNumberFormat = 2,         // error:2
-    kGrblInvalidStatement = 3,        // error:3, a "$" line Grbl does not know
-    kGrblNegativeValue = 4,           // error:4
-    kGrblOverflow = 11,               // error:11, more than the line buffer holds
-    kGrblUnsupportedCommand = 20,     // error:20
-    kGrblModalGroupViolation = 21,    // error:21
-    kGrblUndefinedFeedRate = 22,      // error:22
-    kGrblCommandValueNotInteger = 23, // error:23
-    kGrblWordRepeated = 25,           // error:25
+    kGrblRealtime = -1,                // a byte the serial handler takes as a command
+    kGrblExpectedCommandLetter = 1,    // error:1
+    kGrblBadNumberFormat = 2,          // error:2
+    kGrblInvalidStatement = 3,         // error:3, a "$" line Grbl does not know
+    kGrblNegativeValue = 4,            // error:4
+    kGrblOverflow = 11,                // error:11, more than the line buffer holds
+    kGrblUnsupportedCommand = 20,      // error:20
+    kGrblModalGroupViolation = 21,     // error:21
+    kGrblUndefinedFeedRate = 22,       // error:22
+    kGrblCommandValueNotInteger = 23,  // error:23
+    kGrblWordRepeated = 25,            // error:25
 };
 
 // What Grbl keeps between lines.
@@ -85,6 +85,9 @@ inline bool ReadNumber(const std::string& line, std::size_t& at, double& value) 
     return true;
 }
 
+// The case labels of a group stay on one line, so that each group reads as a row of a table.
+// clang-format off
+
 // gcode.c's G commands (tenths for the dotted ones) and their modal groups.
 inline int GGroup(int tenths) {
     switch (tenths) {
@@ -129,6 +132,8 @@ inline int MGroup(int value) {
     }
 }
 
+// clang-format on
+
 }  // namespace detail
 
 // The status Grbl answers one line with (a line without its CR or LF), and its state after.
@@ -169,7 +174,8 @@ inline int GrblReadLine(std::string_view raw, GrblState& state) {
         if (letter == 'F') feedWord = true;
         if (letter == 'X' || letter == 'Y' || letter == 'Z') axisWords = true;
     }
-    const bool feedMove = axisWords && !axisCommand && (motion == 10 || motion == 20 || motion == 30);
+    const bool feedMove =
+        axisWords && !axisCommand && (motion == 10 || motion == 20 || motion == 30);
     if (feedMove && !feedWord && !state.feedSet) return kGrblUndefinedFeedRate;
     state.motion = motion;
     state.feedSet = state.feedSet || feedWord;

@@ -63,14 +63,14 @@ inline PlainZTravel PlainZTravelOf(const std::string& program, long long burn) {
         if (std::fabs(farthest[axis]) < whole) continue;
         const std::string written = BaselineFormatFixed(farthest[axis], 5, decimals);
         const std::string name(1, names[axis]);
-        result.warnings += "sparkburn-cli: warning: " + name + " words reach " +
-                           full(farthest[axis], decimals) + " mm and " +
-                           (written.find('E') != std::string::npos
-                                ? "turn scientific (" + name + written +
-                                      "), which controllers refuse or misread"
-                                : "keep fewer than " + std::to_string(decimals) +
-                                      " decimals from ±" + std::to_string(whole) + " mm on") +
-                           "; --controller linuxcnc or grbl writes them in full\n";
+        result.warnings +=
+            "sparkburn-cli: warning: " + name + " words reach " + full(farthest[axis], decimals) +
+            " mm and " +
+            (written.find('E') != std::string::npos
+                 ? "turn scientific (" + name + written + "), which controllers refuse or misread"
+                 : "keep fewer than " + std::to_string(decimals) + " decimals from ±" +
+                       std::to_string(whole) + " mm on") +
+            "; --controller linuxcnc or grbl writes them in full\n";
     }
     if (!any) {
         result.travel = "Z travel: no plunges";

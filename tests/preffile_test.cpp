@@ -455,8 +455,7 @@ TEST_F(PrefFile, TextEndsAtItsFirstNulAndAtMostOneMebibyte) {
     };
     const Case cases[] = {
         {"sparse_64_GiB", entry, off_t(64) << 30, "10|5|300"},
-        {"nul_in_the_middle", entry + QByteArray("\0", 1) + Cp("разрешение=9\r\n"), 0,
-         "10|5|300"},
+        {"nul_in_the_middle", entry + QByteArray("\0", 1) + Cp("разрешение=9\r\n"), 0, "10|5|300"},
         {"exactly_1_MiB", entry + QByteArray(kMiB - entry.size(), ';'), 0, "10|5|300"},
         {"nul_right_after_1_MiB", entry + QByteArray(kMiB - entry.size(), ';') + '\0', 0,
          "10|5|300"},

@@ -28,7 +28,8 @@ TEST(ProgramFolder, SystemFoldersAndInstallTreesAreInstalledOthersNot) {
     const QString root = dir.path();
     Touch(root + "/prefix/share/applications/sparkburn.desktop");
     Touch(root + "/portable/share/applications/sparkburn.desktop");
-    for (const char* folder : {"prefix/bin", "bare/bin", "portable/app", "listed/bin", "listed/binx"})
+    for (const char* folder :
+         {"prefix/bin", "bare/bin", "portable/app", "listed/bin", "listed/binx"})
         ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(folder)));
     ASSERT_TRUE(QFile::link(root + "/prefix/bin", root + "/prefix-link"));
     ASSERT_TRUE(QFile::link(root + "/listed/bin", root + "/listed-link"));

@@ -302,7 +302,7 @@ TEST_F(CommandsTest, TheCommandLinesFileOpensAsTheMenuOpensIt) {
     m_form->openPicture(QStringLiteral("missing.bmp"));
     ASSERT_EQ(m_reporter.texts.size(), 1);
     EXPECT_TRUE(m_reporter.texts[0].startsWith("Cannot open file \"" +
-                                             m_folder.filePath("missing.bmp") + "\". "))
+                                               m_folder.filePath("missing.bmp") + "\". "))
         << m_reporter.texts[0].toStdString();
     ASSERT_TRUE(QDir::setCurrent(keptFolder));
 }

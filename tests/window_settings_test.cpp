@@ -114,7 +114,8 @@ TEST_F(SettingsTest, AnUnwritableFileKeepsTheWindowOpenAtEveryAttempt) {
         EXPECT_FALSE(m_form->close());
         EXPECT_TRUE(m_form->isVisible());
         ASSERT_EQ(m_reporter.texts.size(), attempt);
-        EXPECT_TRUE(m_reporter.texts.constLast().startsWith("Cannot create file \"" + path + "\". "))
+        EXPECT_TRUE(
+            m_reporter.texts.constLast().startsWith("Cannot create file \"" + path + "\". "))
             << m_reporter.texts.constLast().toStdString();
     }
 }

@@ -64,43 +64,43 @@ TEST(BandHandOver, GivesEveryBandOnceInOrderWhateverOrderTheyAreWritten) {
     }
 }
 
-// Bands taken in their order, as Workers hands them out, with the levels coming in one by one
-// from a thread of their own: a band starts only after its level, and the bands started and
-// not given on never number more than the window.
-TEST(BandHandOver, ABandStartsOnlyAfterItsLevelAndWithinTheWindow) {
-    for (const std::size_t ahead : {1, 2, 5}) {
-        for (const int threads : {1, 3, 8}) {
-            constexpr std::size_t kBands = 200;
-            std::atomic<std::size_t> inHand{0}, mostInHand{0}, levels{0};
-            std::atomic<bool> early{false};
-            BandHandOver handOver(kBands, ahead, [&](std::size_t) { inHand.fetch_sub(1); });
-            std::atomic<std::size_t> next{0};
-            onThreads(threads + 1, [&](int t) {
-                if (t == threads) {  // the chain of levels
-                    for (std::size_t b = 0; b < kBands; ++b) {
-                        levels.store(b + 1);
-                        handOver.levelsKnown(b + 1);
-                        std::this_thread::yield();
-                    }
-                    return;
-                }
-                for (std::size_t b; (b = next.fetch_add(1)) < kBands;) {
-                    ASSERT_TRUE(handOver.waitToStart(b));
-                    if (levels.load() <= b) early = true;
-                    const std::size_t now = inHand.fetch_add(1) + 1;
-                    for (std::size_t most = mostInHand.load();
-                         now > most && !mostInHand.compare_exchange_weak(most, now);) {
-                    }
-                    handOver.markWritten(b);
-                }
-            });
-            SCOPED_TRACE(::testing::Message()
-                         << "window " << ahead << ", " << threads << " threads");
-            EXPECT_FALSE(early);
-            EXPECT_LE(mostInHand.load(), ahead);
-            EXPECT_EQ(handOver.given(), kBands);
+// Bands taken in their order, as Workers hands them out, by `threads` threads, with the levels
+// coming in one by one from a thread of their own: a band starts only after its level, and the
+// bands started and not given on never number more than the window of `ahead`.
+void ExpectStartsAfterItsLevelWithin(std::size_t ahead, int threads) {
+    SCOPED_TRACE(::testing::Message() << "window " << ahead << ", " << threads << " threads");
+    constexpr std::size_t kBands = 200;
+    std::atomic<std::size_t> inHand{0}, mostInHand{0}, levels{0};
+    std::atomic<bool> early{false};
+    BandHandOver handOver(kBands, ahead, [&](std::size_t) { inHand.fetch_sub(1); });
+    std::atomic<std::size_t> next{0};
+    onThreads(threads + 1, [&](int t) {
+        if (t == threads) {  // the chain of levels
+            for (std::size_t b = 0; b < kBands; ++b) {
+                levels.store(b + 1);
+                handOver.levelsKnown(b + 1);
+                std::this_thread::yield();
+            }
+            return;
         }
-    }
+        for (std::size_t b; (b = next.fetch_add(1)) < kBands;) {
+            ASSERT_TRUE(handOver.waitToStart(b));
+            if (levels.load() <= b) early = true;
+            const std::size_t now = inHand.fetch_add(1) + 1;
+            for (std::size_t most = mostInHand.load();
+                 now > most && !mostInHand.compare_exchange_weak(most, now);) {
+            }
+            handOver.markWritten(b);
+        }
+    });
+    EXPECT_FALSE(early);
+    EXPECT_LE(mostInHand.load(), ahead);
+    EXPECT_EQ(handOver.given(), kBands);
+}
+
+TEST(BandHandOver, ABandStartsOnlyAfterItsLevelAndWithinTheWindow) {
+    for (const std::size_t ahead : {1, 2, 5})
+        for (const int threads : {1, 3, 8}) ExpectStartsAfterItsLevelWithin(ahead, threads);
 }
 
 // stop() ends every wait, for the level and for the window alike, and later waits too, and

@@ -44,20 +44,19 @@ TEST(Workers, CallsEveryTaskOnceOverAllThreadsAndReportsFromTheCaller) {
 TEST(Workers, RethrowsTheFirstFailureAfterEveryStartedTaskHasReturned) {
     Workers workers(4);
     std::atomic<int> running{0};
-    EXPECT_THROW(workers.forEach(100,
-                                 [&](std::int64_t i) {
-                                     ++running;
-                                     std::this_thread::yield();
-                                     --running;
-                                     if (i == 3) throw std::runtime_error("task 3");
-                                 }),
-                 std::runtime_error);
+    const auto task = [&](std::int64_t i) {
+        ++running;
+        std::this_thread::yield();
+        --running;
+        if (i == 3) throw std::runtime_error("task 3");
+    };
+    EXPECT_THROW(workers.forEach(100, task), std::runtime_error);
     EXPECT_EQ(running.load(), 0);
     // Progress is reported only after the caller's own tasks, so with one job it surely is.
     Workers one(1);
-    EXPECT_THROW(one.forEach(
-                     5, [](std::int64_t) {}, [](std::int64_t) { throw std::logic_error("p"); }),
-                 std::logic_error);
+    const auto nothing = [](std::int64_t) {};
+    const auto failingProgress = [](std::int64_t) { throw std::logic_error("p"); };
+    EXPECT_THROW(one.forEach(5, nothing, failingProgress), std::logic_error);
     std::atomic<int> after{0};
     workers.forEach(10, [&](std::int64_t) { ++after; });  // still usable
     EXPECT_EQ(after.load(), 10);

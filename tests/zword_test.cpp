@@ -106,21 +106,23 @@ TEST(ZWord, PlungeAndLiftOfABandAsFormattedAnew) {
     }
 }
 
+// A word that holds the step below or the step above `edge` before it meets the edge, nudged.
+void ExpectMeetsTheEdge(int precision, long double edge, long double nudge) {
+    for (const long double before : {edge - 0.0007L, edge + 0.0007L}) {
+        ZWord word(precision);
+        ASSERT_EQ(Mismatch(word, precision, before), "");
+        EXPECT_EQ(Mismatch(word, precision, edge + nudge), "")
+            << "nudged by " << static_cast<double>(nudge);
+    }
+}
+
 TEST(ZWord, LevelsAtTheEdgeOfAStep) {
     const long double nudges[] = {0, 1e-13L, -1e-13L, 1e-11L, -1e-11L};
     for (const int precision : kPrecisions) {
         for (const long double edge : kEdges) {
             SCOPED_TRACE(std::to_string(static_cast<double>(edge)) + " at precision " +
                          std::to_string(precision));
-            for (const long double nudge : nudges) {
-                // the word holds the step below or the step above before it meets the edge
-                for (const long double before : {edge - 0.0007L, edge + 0.0007L}) {
-                    ZWord word(precision);
-                    ASSERT_EQ(Mismatch(word, precision, before), "");
-                    EXPECT_EQ(Mismatch(word, precision, edge + nudge), "")
-                        << "nudged by " << static_cast<double>(nudge);
-                }
-            }
+            for (const long double nudge : nudges) ExpectMeetsTheEdge(precision, edge, nudge);
         }
     }
 }

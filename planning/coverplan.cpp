@@ -761,11 +761,13 @@ private:
 // the discs over each pixel and the clock's tiles, for `sparks` sparks: every list of a spark
 // at once, each in its own buffer (the looks kept and a round's, 12 bytes a spark each; the
 // sparks as the last nudges left them, a copy and their changes, 8, 8 and 16; a swap round's
-// order, 16; a pruning round's marks; the nudges' cells).
+// order, 16; a pruning round's marks and its order of new sparks, 8; the nudges' cells).
 static_assert(sizeof(Touches::Look) == 12);
 std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
-    std::uint64_t bytes = Held(sparks / 8 + 8) + NudgeCells::Bytes(width, height, sparks);
-    for (const std::uint64_t perSpark : {12, 12, 8, 8, 16, 16}) bytes += Held(perSpark * sparks);
+    std::uint64_t bytes = Held(sparks / 8 + 8) +
+                          Held(8 * (static_cast<std::uint64_t>(height) / 64 + 2)) +
+                          NudgeCells::Bytes(width, height, sparks);
+    for (const std::uint64_t perSpark : {12, 12, 8, 8, 16, 16, 8}) bytes += Held(perSpark * sparks);
     return bytes;
 }
 
@@ -844,12 +846,30 @@ std::int64_t nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
     return total;
 }
 
+// The sparks from `first` on, by bands of 64 pixel rows from the top, each band's in their order.
+std::vector<std::size_t> ByBands(const Planner& planner, const std::vector<WrittenSpark>& sparks,
+                                 std::size_t first) {
+    const std::int64_t pixel = 254 * planner.disc().frame().scale;
+    const std::int64_t bands = planner.height() / 64 + 1;
+    const auto bandOf = [&](WrittenSpark spark) {
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(
+            floorDiv(planner.disc().unitY(spark), pixel) / 64, 0, bands - 1));
+    };
+    std::vector<std::size_t> starts(static_cast<std::size_t>(bands) + 1, 0);
+    for (std::size_t i = first; i < sparks.size(); ++i) ++starts[bandOf(sparks[i]) + 1];
+    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    std::vector<std::size_t> order(sparks.size() - first);
+    for (std::size_t i = first; i < sparks.size(); ++i) order[starts[bandOf(sparks[i])]++] = i;
+    return order;
+}
+
 // Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
 // how many. `counts` has a byte a pixel and holds the discs of the first `counted` sparks; the
 // others' are added first, and then it holds the discs of all that are kept.
 std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
                    std::vector<std::uint8_t>& counts, std::size_t& counted) {
-    for (std::size_t i = counted; i < sparks.size(); ++i)
+    // the new ones band by band of 64 rows (a band's counts at hand), not as they were taken
+    for (const std::size_t i : ByBands(planner, sparks, counted))
         planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
     std::vector<bool> dropped(sparks.size());
     std::int64_t drops = 0;

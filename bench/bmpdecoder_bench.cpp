@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bitmapimage.h"
 #include "bmpdecoder.h"
 
 namespace sparkburn {

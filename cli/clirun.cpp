@@ -1,6 +1,5 @@
 #include "clirun.h"
 
-#include <QFile>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -13,6 +12,7 @@
 
 #include "acceleratedtime.h"
 #include "availablememory.h"
+#include "bitmapname.h"
 #include "bitmapresolution.h"
 #include "blackplane.h"
 #include "boardsize.h"
@@ -26,16 +26,15 @@
 #include "machinetime.h"
 #include "nullports.h"
 #include "outputfiles.h"
-#include "picturename.h"
 #include "planepicture.h"
 #include "planrun.h"
 #include "processingrun.h"
 #include "programbuffer.h"
 #include "programdialect.h"
-#include "rastercanvas.h"
+#include "rasterpictures.h"
+#include "rgb32.h"
 #include "terminalprogress.h"
 #include "textfields.h"
-#include "uncoveredpicture.h"
 #include "workers.h"
 #include "ztravel.h"
 
@@ -259,16 +258,10 @@ void checkNotEmpty(const std::string& name, const SourcePicture& source) {
 }
 
 // A white raster of the picture's size for --preview; the run paints it all.
-QImage previewRaster(const CliOptions& options, const SourcePicture& source) {
+std::unique_ptr<RasterPicture> previewRaster(const CliOptions& options,
+                                             const SourcePicture& source) {
     checkNotEmpty(options.preview, source);
-    CheckMemoryFor(std::uint64_t(source.width()) * std::uint64_t(source.height()) * 4,
-                   AvailableMemoryBytes());
-    QImage raster(source.width(), source.height(), QImage::Format_RGB32);
-    if (raster.isNull()) {
-        throw OutOfMemoryError();
-    }
-    raster.fill(Qt::white);
-    return raster;
+    return LoadRasterPictures().white(source.width(), source.height());
 }
 
 // One line when the file records a resolution other than the 600 dpi every picture is taken at.
@@ -276,10 +269,6 @@ void warnOfResolution(std::ostream& err, const std::string& name, const SourcePi
     const auto warning =
         ResolutionWarning(ReadBitmapResolution(name), source.width(), source.height());
     if (warning) err << kProgram << ": warning: " << *warning << '\n';
-}
-
-std::string_view bytesOf(const QByteArray& bytes) {
-    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
 // The program's output when it is written while the run makes it, and why it could not be
@@ -300,19 +289,20 @@ bool streamsProgram(const CliOptions& options) {
 
 // Every output is prepared before any is committed, so a failure keeps every old file. The
 // pictures' failures come first, as when the program was written after them.
-void writeOutputs(const CliOptions& options, const QImage& preview, const QImage& uncovered,
-                  ProgramBuffer& program, const ProgramBuffer* restProgram,
-                  const StreamedProgram& streamed, std::ostream& out) {
+void writeOutputs(const CliOptions& options, const RasterPicture* preview,
+                  const RasterPicture* uncovered, ProgramBuffer& program,
+                  const ProgramBuffer* restProgram, const StreamedProgram& streamed,
+                  std::ostream& out) {
     OutputFiles& files = *streamed.files;
-    QByteArray previewPng;
-    QByteArray uncoveredPng;
-    if (!options.preview.empty()) {
-        previewPng = EncodePng(preview);
-        files.addFile(options.preview, {bytesOf(previewPng)});
+    std::string previewPng;
+    std::string uncoveredPng;
+    if (preview) {
+        previewPng = preview->png();
+        files.addFile(options.preview, {previewPng});
     }
-    if (!options.uncovered.empty()) {
-        uncoveredPng = EncodePng(uncovered);
-        files.addFile(options.uncovered, {bytesOf(uncoveredPng)});
+    if (uncovered) {
+        uncoveredPng = uncovered->png();
+        files.addFile(options.uncovered, {uncoveredPng});
     }
     if (restProgram) files.addFile(options.restOutput, restProgram->pieces());
     if (streamed.unopened) std::rethrow_exception(streamed.unopened);
@@ -327,13 +317,11 @@ void writeOutputs(const CliOptions& options, const QImage& preview, const QImage
 }
 
 // The picture as the run reads it: its black pixels. With `colours`, the picture's own pixels
-// too, which only the uncovered picture needs.
-PlanePicture loadSource(const std::string& name, QImage* colours) {
-    if (!colours) return LoadPlanePictureNamed(name);
-    Picture picture = LoadPictureNamed(name);
-    PlanePicture source(picture);
-    if (source.isBitmap()) *colours = std::move(picture.image);
-    return source;
+// too, which only the uncovered picture needs. A bitmap named so is read here; any other
+// picture, and the colours, through the pictures module, which the window's loading does.
+LoadedPicture loadSource(const std::string& name, bool colours) {
+    if (!colours && IsBitmapName(name)) return {LoadBitmapNamed(name), nullptr};
+    return LoadRasterPictures().load(name, colours);
 }
 
 constexpr std::size_t kProgramBlockBytes = 4 << 20;  // blocks of the lines given one by one
@@ -348,7 +336,8 @@ ProgramDialect dialectFor(const CliOptions& options) {
         dialect.setStartLines(ReadGcodeLines(options.startGcode),
                               what("--start-gcode", options.startGcode));
     if (!options.endGcode.empty())
-        dialect.setEndLines(ReadGcodeLines(options.endGcode), what("--end-gcode", options.endGcode));
+        dialect.setEndLines(ReadGcodeLines(options.endGcode),
+                            what("--end-gcode", options.endGcode));
     return dialect;
 }
 
@@ -417,8 +406,7 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
                     planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
     rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
-                            CountBurned(source, rest.area.burned), rest.area.sparksOnWhite,
-                            ""};
+                            CountBurned(source, rest.area.burned), rest.area.sparksOnWhite, ""};
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
     rest.warnings = PrecisionWarnings(dialect, rest.figures.burn, clock.span(), sparks);
 }
@@ -438,18 +426,20 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     Workers workers(jobs, /*exactly=*/options.jobs > 0);
     warnOfThreads(err, workers, jobs);
     const bool wantUncovered = !options.uncovered.empty();
-    QImage uncovered;  // the picture's colours, which the uncovered black is painted over
-    const PlanePicture source = loadSource(options.picture, wantUncovered ? &uncovered : nullptr);
+    // the picture, and its colours, which the uncovered black is painted over
+    LoadedPicture picture = loadSource(options.picture, wantUncovered);
+    const PlanePicture& source = picture.source;
     if (!source.isBitmap()) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }
     warnOfResolution(err, options.picture, source);
     if (wantUncovered) checkNotEmpty(options.uncovered, source);
     const bool wantPreview = !options.preview.empty();
-    QImage raster = wantPreview ? previewRaster(options, source) : QImage();
+    const std::unique_ptr<RasterPicture> raster =
+        wantPreview ? previewRaster(options, source) : nullptr;
     std::unique_ptr<PreviewCanvas> canvas;
-    if (wantPreview) {
-        canvas = std::make_unique<RasterCanvas>(raster);
+    if (raster) {
+        canvas = raster->canvas();
     } else {
         canvas = std::make_unique<NullCanvas>();
     }
@@ -496,15 +486,16 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     progress.reset();
     const BurnedArea area =
         burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
-    ProgramFigures figures{first.summary.sparks, clock.estimate(),
-                           CountBurned(source, area.burned), area.sparksOnWhite, ""};
+    ProgramFigures figures{first.summary.sparks, clock.estimate(), CountBurned(source, area.burned),
+                           area.sparksOnWhite, ""};
     std::optional<RestPass> rest;
     if (options.restSpot) {
         rest.emplace(lineEnd, kProgramBlockBytes);
         runRest(options, source, first, area, workers, dialect, *rest);
     }
     if (wantUncovered)
-        PaintUncovered(uncovered, source, area.burned, rest ? &rest->area.burned : nullptr);
+        MarkUncovered(picture.colours->rows(), Rgb32(kUncovered), source, area.burned,
+                      rest ? &rest->area.burned : nullptr);
 
     // The estimate with acceleration reads what the sink has not had: all of the program, or, when
     // it went out as it was made, the closing lines still held; then the sink reads no more.
@@ -518,14 +509,14 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     }
     // The summary is made before the outputs go out, so that nothing is allocated after.
     std::ostringstream summary;
-    writeSummary(summary, fields, source, first.summary, options.plan, figures,
-                 rest ? std::optional<RestFigures>(rest->figures) : std::nullopt,
-                 {dialect, clock.span(), first.sparks,
-                  rest ? rest->warnings : std::vector<std::string>()});
+    writeSummary(
+        summary, fields, source, first.summary, options.plan, figures,
+        rest ? std::optional<RestFigures>(rest->figures) : std::nullopt,
+        {dialect, clock.span(), first.sparks, rest ? rest->warnings : std::vector<std::string>()});
     if (!summary) throw std::bad_alloc();  // a string stream fails only when it cannot grow
     const std::string summaryText = std::move(summary).str();
-    writeOutputs(options, raster, uncovered, program, rest ? &rest->program : nullptr, streamed,
-                 out);
+    writeOutputs(options, raster.get(), wantUncovered ? picture.colours.get() : nullptr, program,
+                 rest ? &rest->program : nullptr, streamed, out);
     err << summaryText;
     return kExitOk;
 }
@@ -605,13 +596,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 } catch (const std::bad_alloc&) {
     reportError(err, OutOfMemoryError().what());  // the command line itself, before any run
     return kExitSoftware;
-}
-
-int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(QFile::encodeName(argument).toStdString());
-    return RunCommandLine(bytes, out, err);
 }
 
 }  // namespace sparkburn

@@ -2,7 +2,6 @@
 // sparkburn-cli without its main: the Process command run headless, so tests can run it
 // in-process and compare what it prints with the window's output pane.
 
-#include <QStringList>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -27,13 +26,27 @@ enum ExitStatus : int {
 
 // `arguments` without the program name, as the bytes the system gave. The program goes to `out`
 // (or --output) only when the run succeeded; messages, the summary and progress go to `err`.
-// Needs a QCoreApplication.
 // With `countedBytes`, a run's memory check sets it to the most it counted the run to hold
 // at once (RunSummary::countedBytes).
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    std::uint64_t* countedBytes = nullptr);
 
-// The same with texts, each given to the system as QFile::encodeName gives it.
-int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err);
+}  // namespace sparkburn
+
+// For a program with Qt Core (the tests), the same with texts, each given to the system as
+// QFile::encodeName gives it.
+#ifdef QT_CORE_LIB
+#include <QFile>
+#include <QStringList>
+
+namespace sparkburn {
+
+inline int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    return RunCommandLine(bytes, out, err);
+}
 
 }  // namespace sparkburn
+#endif

@@ -1,6 +1,6 @@
 // sparkburn-cli: the Process command without the window. See --help.
 
-#include <QCoreApplication>
+#include <clocale>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -17,10 +17,9 @@ int main(int argc, char* argv[]) {
     // A reader that goes away (| head) is a failed write, reported and given its exit status,
     // not a silent death by signal.
     std::signal(SIGPIPE, SIG_IGN);
-    // argv's bytes as they are, before Qt sees them: decoding them as UTF-8 would change a
-    // name that is not.
+    // The system's texts (strerror) in the user's language, as a Qt program has them; numbers
+    // never depend on it (FormatFixed, std::to_chars).
+    std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // The application object finds Qt's image plugins (icons).
-    QCoreApplication application(argc, argv);
     return sparkburn::RunCommandLine(arguments, std::cout, std::cerr);
 }

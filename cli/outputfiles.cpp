@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -26,8 +25,7 @@ int standardStreamOn(const std::string& name) {
     if (stat(name.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return -1;
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat stream {};
-        if (fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev &&
-            stream.st_ino == file.st_ino)
+        if (fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino)
             return fd;
     }
     return -1;
@@ -54,8 +52,8 @@ void OutputFiles::addFile(const std::string& name, const Pieces& pieces) {
         return;
     }
     const int stream = standardStreamOn(name);
-    const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 0)
-                               : open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd =
+        stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 0) : open(name.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) throw CannotCreate(name, errno);
     m_inPlace.push_back({name, fd, nullptr, pieces});
 }
@@ -100,15 +98,6 @@ void OutputFiles::commit() {
         }
     }
     m_files.clear();
-}
-
-QByteArray EncodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // in memory, only a shortage of memory stops it
-    if (!image.save(&buffer, "PNG")) throw OutOfMemoryError();
-    return bytes;
 }
 
 void WriteStream(std::ostream& out, const Pieces& pieces) {

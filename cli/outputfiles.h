@@ -1,8 +1,6 @@
 #pragma once
 // Writing the results of a run: all of them or none.
 
-#include <QByteArray>
-#include <QImage>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,12 +16,13 @@ using WriteError = FileError;
 // The outputs of one run. Each is prepared when it is added: a file gets a temporary in its
 // folder, written whole and flushed to disk; an existing device or pipe (/dev/null, a FIFO), or
 // the file a standard stream is open on, is opened, to be written in place, as a shell
-// redirection would (a rename would put a plain file in its place). commit() writes the devices, pipes and streams, then renames every temporary
-// over its file, so any failure before that leaves every earlier file as it was. The pieces
-// must stay valid until commit(); temporaries not committed are removed. The program's file
-// may instead be opened first and its temporary written as the program is made, then committed
-// with the rest; a device, a pipe or a stream cannot take back what it was given, so the program
-// for one is added whole once the run has done everything else.
+// redirection would (a rename would put a plain file in its place). commit() writes the devices,
+// pipes and streams, then renames every temporary over its file, so any failure before that leaves
+// every earlier file as it was. The pieces must stay valid until commit(); temporaries not
+// committed are removed. The program's file may instead be opened first and its temporary written
+// as the program is made, then committed with the rest; a device, a pipe or a stream cannot take
+// back what it was given, so the program for one is added whole once the run has done everything
+// else.
 class OutputFiles {
 public:
     explicit OutputFiles(const SaveCalls& calls = {});
@@ -58,9 +57,6 @@ private:
 // a socket, or the regular file that standard output or standard error is already open on
 // (`--output /dev/stdout >> log.nc` appends to log.nc through that descriptor).
 bool WrittenInPlace(const std::string& name);
-
-// The preview as a PNG file's bytes.
-QByteArray EncodePng(const QImage& image);
 
 // Throws WriteError "Cannot write to standard output. <reason>" (a broken pipe included).
 void WriteStream(std::ostream& out, const Pieces& pieces);

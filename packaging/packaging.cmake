@@ -8,8 +8,13 @@ set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
 
 install(TARGETS sparkburn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# sparkburn-cli's pictures over Qt Gui, which it loads only when a run needs them; a module
+# read, not run, so not executable
+install(TARGETS sparkburn-cli-pictures LIBRARY DESTINATION ${SPARKBURN_PICTURES_MODULE_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(pages sparkburn-cli.1)
-set(programs sparkburn-cli)
+set(programs ${CMAKE_INSTALL_BINDIR}/sparkburn-cli
+             ${SPARKBURN_PICTURES_MODULE_DIR}/sparkburn-cli-pictures.so)
 
 # The window program, its menu entry, its icon and what software centres show of it.
 if(SPARKBURN_WINDOW)
@@ -23,24 +28,24 @@ if(SPARKBURN_WINDOW)
   install(FILES ${packaging_out}/org.sparkburn.sparkburn.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   list(APPEND pages sparkburn.1)
-  list(APPEND programs sparkburn)
+  list(APPEND programs ${CMAKE_INSTALL_BINDIR}/sparkburn)
 endif()
 
 # A stripped install (cpack, cmake --install --strip) also drops the compiler's notes, as
 # Debian's own packages do; the programs never read them. Without objcopy they stay.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
-  set(installed_bin "${CMAKE_INSTALL_BINDIR}")
-else()
-  set(installed_bin "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
-endif()
 foreach(program IN LISTS programs)
   if(NOT CMAKE_OBJCOPY)
     break()
   endif()
+  if(IS_ABSOLUTE "${program}")
+    set(installed "${program}")
+  else()
+    set(installed "\${CMAKE_INSTALL_PREFIX}/${program}")
+  endif()
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}${installed_bin}/${program}\"
+        \"\$ENV{DESTDIR}${installed}\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endforeach()

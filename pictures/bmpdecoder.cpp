@@ -1,5 +1,5 @@
 // Windows bitmap decoder. Choices where the format is loose or a file is damaged:
-// - 0 bytes: the empty 0 x 0 picture (null QImage); 1 to 13 bytes: "Stream read error";
+// - 0 bytes: the empty 0 x 0 picture; 1 to 13 bytes: "Stream read error";
 //   everything else that is wrong: "Bitmap image is not valid".
 // - Header sizes: 12 (OS/2 1.x core), 40, 52, 56, 108, 124 (Windows), any other from 16 to 64
 //   (OS/2 2.x, fields the header leaves out are zero); every other size is rejected.
@@ -39,12 +39,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "availablememory.h"
 #include "errors.h"
 #include "hugepages.h"
-#include "picture.h"
 #include "planepicture.h"
 #include "rgb32.h"
 
@@ -345,17 +345,16 @@ private:
 };
 
 template <typename RowFn>
-void forEachRow(const std::uint8_t* data, const Layout& layout, QImage& image, RowFn convert) {
+void forEachRow(const std::uint8_t* data, const Layout& layout, Rgb32Rows image, RowFn convert) {
     const int height = int(layout.height);
     for (int r = 0; r < height; ++r) {
         const std::uint8_t* src = data + layout.dataOffset + std::size_t(r) * layout.stride;
-        auto* dst =
-            reinterpret_cast<std::uint32_t*>(image.scanLine(layout.topDown ? r : height - 1 - r));
+        std::uint32_t* dst = image.row(layout.topDown ? r : height - 1 - r);
         convert(src, dst);
     }
 }
 
-void decodeUncompressed(const std::uint8_t* data, const Layout& layout, QImage& image) {
+void decodeUncompressed(const std::uint8_t* data, const Layout& layout, Rgb32Rows image) {
     const int width = int(layout.width);
     const auto& palette = layout.palette;
     switch (layout.bitCount) {
@@ -389,7 +388,7 @@ void decodeUncompressed(const std::uint8_t* data, const Layout& layout, QImage& 
 
 class RleDecoder {
 public:
-    RleDecoder(const std::uint8_t* data, std::size_t size, const Layout& layout, QImage& image)
+    RleDecoder(const std::uint8_t* data, std::size_t size, const Layout& layout, Rgb32Rows image)
         : m_pos(data + layout.dataOffset),
           m_end(data + size),
           m_width(layout.width),
@@ -423,7 +422,7 @@ public:
 private:
     std::uint32_t* claim(unsigned count) {
         if (m_y >= m_height || m_x + count > m_width) notValid();
-        auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(int(m_height - 1 - m_y)));
+        std::uint32_t* row = m_image.row(int(m_height - 1 - m_y));
         std::uint32_t* at = row + m_x;
         m_x += count;
         return at;
@@ -460,7 +459,7 @@ private:
     std::int64_t m_height;
     bool m_nibbles;
     const std::array<std::uint32_t, 256>& m_palette;
-    QImage& m_image;
+    Rgb32Rows m_image;
     std::int64_t m_x = 0;
     std::int64_t m_y = 0;  // rows from the bottom
 };
@@ -561,36 +560,44 @@ std::uint64_t BitmapBytesNeeded(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-QImage DecodeBitmap(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return QImage();
+BitmapSize ReadBitmapSize(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return {};
     if (size < kFileHeaderSize) throw PictureFileError("Stream read error");
     if (data[0] != 'B' || data[1] != 'M') notValid();
     const Layout layout = readLayout(data, size);
-    CheckMemoryFor(std::uint64_t(layout.width * layout.height) * 4, AvailableMemoryBytes());
-    QImage image(int(layout.width), int(layout.height), QImage::Format_RGB32);
-    if (image.isNull()) throw OutOfMemoryError();
-    AdviseHugePages(image.bits(), std::size_t(image.sizeInBytes()));
+    return {int(layout.width), int(layout.height)};
+}
+
+void DecodeBitmapInto(const std::uint8_t* data, std::size_t size, Rgb32Rows image) {
+    const Layout layout = readLayout(data, size);
     if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
-        image.fill(Rgb32(kWhite));
+        for (int y = 0; y < int(layout.height); ++y)
+            std::fill_n(image.row(y), layout.width, Rgb32(kWhite));
         RleDecoder(data, size, layout, image).run();
     } else {
         decodeUncompressed(data, layout, image);
     }
-    return image;
 }
 
-}  // namespace sparkburn
-
-namespace sparkburn {
-
 BlackPlane DecodeBitmapBlack(const std::uint8_t* data, std::size_t size) {
+    const BitmapSize picture = ReadBitmapSize(data, size);
     if (size == 0) return BlackPlane();
-    if (size < kFileHeaderSize) throw PictureFileError("Stream read error");
-    if (data[0] != 'B' || data[1] != 'M') notValid();
     const Layout layout = readLayout(data, size);
     if (layout.bitCount == 1 && layout.compression == Compression::None)
         return decodeMonoBlack(data, layout);
-    return BlackPixelsOf(DecodeBitmap(data, size));
+    // any other form through the 32-bit picture, as the window shows it
+    const std::uint64_t pixels = std::uint64_t(picture.width) * std::uint64_t(picture.height);
+    CheckMemoryFor(pixels * 4, AvailableMemoryBytes());
+    std::unique_ptr<std::uint32_t[]> rgb32;
+    try {
+        rgb32 = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryError();
+    }
+    AdviseHugePages(rgb32.get(), pixels * 4);
+    const Rgb32Rows rows{rgb32.get(), std::size_t(picture.width)};
+    DecodeBitmapInto(data, size, rows);
+    return BlackPixelsOf(rows.first, rows.stride, picture.width, picture.height);
 }
 
 }  // namespace sparkburn

@@ -2,7 +2,8 @@
 // What the source view holds, and the failures of reading a picture file.
 
 #include <QImage>
-#include <stdexcept>
+
+#include "pictureerrors.h"
 
 namespace sparkburn {
 
@@ -13,18 +14,6 @@ enum class PictureKind { Bitmap, Icon, Metafile };
 struct Picture {
     PictureKind kind = PictureKind::Bitmap;
     QImage image;
-};
-
-// A picture file that cannot be loaded; the message is the operator's.
-class PictureFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The first pixel read, or any painting, on an icon or a metafile.
-class NotABitmapError : public std::runtime_error {
-public:
-    NotABitmapError() : std::runtime_error("Can only modify an image if it contains a bitmap") {}
 };
 
 }  // namespace sparkburn

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "picture.h"
+#include "picturebytes.h"
 #include "planepicture.h"
 
 namespace sparkburn {
@@ -17,7 +18,5 @@ Picture LoadPictureFile(const QString& path);
 // The same file as a run's source, where no colour of the picture is wanted: a bitmap is kept as
 // its black pixels alone, with the same failures.
 PlanePicture LoadPlanePictureFile(const QString& path);
-
-inline constexpr std::uint64_t kPictureHeadBytes = 4096;
 
 }  // namespace sparkburn

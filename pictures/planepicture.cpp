@@ -10,13 +10,13 @@ namespace sparkburn {
 namespace {
 
 // Eight pixels' black flags as a byte, the first pixel lowest.
-inline std::uint64_t blackOfEight(const QRgb* pixels) {
+inline std::uint64_t blackOfEight(const std::uint32_t* pixels) {
     std::uint64_t byte = 0;
     for (int i = 0; i < 8; ++i) byte |= std::uint64_t{(pixels[i] & 0xFFFFFFu) == 0} << i;
     return byte;
 }
 
-void blackOfRow(const QRgb* pixels, int width, std::uint64_t* bits) {
+void blackOfRow(const std::uint32_t* pixels, int width, std::uint64_t* bits) {
     const int whole = width / 64;
     for (int w = 0; w < whole; ++w) {
         std::uint64_t word = 0;
@@ -33,26 +33,18 @@ void blackOfRow(const QRgb* pixels, int width, std::uint64_t* bits) {
 
 }  // namespace
 
-BlackPlane BlackPixelsOf(const QImage& image) {
-    if (image.isNull()) return BlackPlane();
-    const QImage rgb32 = image.format() == QImage::Format_RGB32
-                             ? image
-                             : image.convertToFormat(QImage::Format_RGB32);
-    BlackPlane plane(rgb32.width(), rgb32.height());
-    for (int y = 0; y < rgb32.height(); ++y)
-        blackOfRow(reinterpret_cast<const QRgb*>(rgb32.constScanLine(y)), rgb32.width(),
-                   plane.row(y));
+BlackPlane BlackPixelsOf(const std::uint32_t* first, std::size_t stride, int width, int height) {
+    BlackPlane plane(width, height);
+    for (int y = 0; y < height; ++y)
+        blackOfRow(first + std::size_t(y) * stride, width, plane.row(y));
     return plane;
 }
 
-PlanePicture::PlanePicture(const Picture& picture)
-    : m_bitmap(picture.kind == PictureKind::Bitmap),
-      m_width(picture.image.width()),
-      m_height(picture.image.height()),
-      m_plane(m_bitmap ? BlackPixelsOf(picture.image) : BlackPlane()) {}
-
 PlanePicture::PlanePicture(BlackPlane plane)
     : m_width(plane.width()), m_height(plane.height()), m_plane(std::move(plane)) {}
+
+PlanePicture::PlanePicture(int width, int height)
+    : m_bitmap(false), m_width(width), m_height(height) {}
 
 int PlanePicture::width() const { return m_width; }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmapimage.h"
 #include "errors.h"
 #include "littleendian.h"
 #include "picture.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmapimage.h"
 #include "bmpdecoder.h"
 #include "picture.h"
 #include "picturefile.h"

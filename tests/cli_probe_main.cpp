@@ -1,13 +1,12 @@
 // sparkburn-cli as the tests probe it: the executable's own main and operator new, with two
-// hooks. Operator new counts the calls from the start of the run (after the application object,
-// which Qt cannot make without memory) and throws std::bad_alloc at call
+// hooks. Operator new counts the calls from the start of the run and throws std::bad_alloc at call
 // SPARKBURN_FAIL_ALLOCATION (1 for the first), for the test of what a run does when memory runs
 // out anywhere. Without it nothing fails, and the last three lines on standard error give the
 // calls the run made, the bytes its memory check counted it to hold at once, and the resident
 // memory the run added at its peak (VmHWM, reset where the run starts, less VmRSS there).
 
-#include <QCoreApplication>
 #include <atomic>
+#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -75,8 +74,8 @@ void resetPeak() {
 int main(int argc, char* argv[]) {
     sparkburn::SetUpAllocatorForCli();
     std::signal(SIGPIPE, SIG_IGN);  // as sparkburn-cli's main
+    std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    QCoreApplication application(argc, argv);
     const char* failAt = std::getenv("SPARKBURN_FAIL_ALLOCATION");
     g_failAt = failAt ? std::atoll(failAt) : 0;
     resetPeak();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "bitmapimage.h"
 #include "bmpdecoder.h"
 #include "errors.h"
 #include "picture.h"

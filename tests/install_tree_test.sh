@@ -56,6 +56,25 @@ case $step in
     done
     version=$("$cli" --version | head -n 1)
     [[ $version == "sparkburn-cli "* ]] || fail "the installed sparkburn-cli says '$version'"
+    # sparkburn-cli links no Qt; its pictures module, installed beside it, links Qt Gui and is
+    # found from the installed program: a 2 x 2 bitmap (24 bpp, black at the bottom left) and
+    # its preview
+    module=$(find "$usr/lib" -name sparkburn-cli-pictures.so)
+    [[ -n $module && ! -x $module ]] || fail "no pictures module, or an executable one: '$module'"
+    if have readelf; then
+      needed=$(readelf -d "$cli" | grep NEEDED || true)
+      ! grep -q 'libQt' <<<"$needed" || fail "the installed sparkburn-cli links Qt: $needed"
+      readelf -d "$module" | grep -q 'NEEDED.*libQt6Gui' || fail "the module links no Qt Gui"
+    fi
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    header='BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\2\0\0\0\2\0\0\0\1\0\x18\0\0\0\0\0\x10\0\0\0'
+    printf "$header"'\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0''\0\0\0\xff\xff\xff\0\0''\xff\xff\xff\xff\xff\xff\0\0' \
+      >"$work/two.bmp"
+    "$cli" --preview "$work/two.png" "$work/two.bmp" >"$work/two.nc" 2>"$work/err" ||
+      fail "the installed sparkburn-cli --preview: $(cat "$work/err")"
+    [[ $(head -c 8 "$work/two.png" | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]] ||
+      fail "the installed sparkburn-cli wrote no PNG preview"
     # what the menu entry names is what was installed
     grep -qx 'Exec=sparkburn %f' "$usr/share/applications/sparkburn.desktop" || fail "Exec"
     grep -qx 'Icon=sparkburn' "$usr/share/applications/sparkburn.desktop" || fail "Icon"

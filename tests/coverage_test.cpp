@@ -140,6 +140,20 @@ QImage randomPicture(std::mt19937& random, int width, int height) {
     return image;
 }
 
+// A black picture with a few white specks and thin white tracks: room for the discs of large
+// spots, with white that only a disc's outermost rows may reach.
+QImage speckedPicture(std::mt19937& random, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kBlackPixel);
+    for (int i = 1 + int(random() % 6); i > 0; --i)
+        image.setPixel(int(random() % width), int(random() % height), kWhitePixel);
+    if (random() % 2 != 0) {
+        const int y = int(random() % height);
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, kWhitePixel);
+    }
+    return image;
+}
+
 class PlanTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
@@ -267,11 +281,16 @@ TEST_F(PlanTest, GridIsMeasuredByTheRealDiscAroundTheWrittenWords) {
 // that the first program left.
 TEST_F(PlanTest, CoverPlanAndRestPassNeverReachWhite) {
     std::mt19937 random(1616);
-    const int spots[] = {60, 100, 170, 200, 254, 340, 400, 600, 1000};
-    for (int round = 0; round < 40; ++round) {
-        const int width = 1 + int(random() % 90), height = 1 + int(random() % 90);
-        const QImage picture = randomPicture(random, width, height);
-        const int spot = spots[random() % std::size(spots)];
+    // up to 2.66 mm a disc is looked up as a word a row, above as spans of pixels
+    const int spots[] = {60, 100, 170, 200, 254, 340, 400, 600, 1000, 2660, 2670, 3000};
+    for (int round = 0; round < 48; ++round) {
+        const bool specked = round % 4 == 3;  // with the larger spots, both ways of a disc
+        const int width = 1 + int(random() % 150) + (specked ? 60 : 0);
+        const int height = 1 + int(random() % 90) + (specked ? 60 : 0);
+        const QImage picture =
+            specked ? speckedPicture(random, width, height) : randomPicture(random, width, height);
+        const int spot = specked ? spots[std::size(spots) - 1 - random() % 5]
+                                 : spots[random() % std::size(spots)];
         const int restSpot = 1 + int(random() % spot);  // smaller than the spot
         QStringList options{"--plan", "cover", "--spot", QString::number(spot)};
         const long long budget = round % 3 == 0 ? static_cast<long long>(random() % 20) : -1;

@@ -9,6 +9,7 @@
 #include "grid.h"
 #include "jobparameters.h"
 #include "nullports.h"
+#include "runplan.h"
 #include "runports.h"
 
 namespace sparkburn::bench {
@@ -35,6 +36,7 @@ struct BoardGrid {
     DiscardPane pane;
     NoEvents pump;
     const RunOutputs outputs{canvas, pane, pump};
+    const RunPlan plan = HeadlessPlan();
 
     // An all-false map with the pixel table, as the run makes it before sampling.
     Grid emptyGrid() const { return {TSparkMap(columns, rows), pixelOf}; }

@@ -46,7 +46,7 @@ const GridRun& runAt(int resolution) {
         NoEvents events;
         NullCanvas canvas;
         slot->second.summary =
-            RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}}, UINT64_MAX,
+            RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}}, HeadlessPlan(),
                           &slot->second.sparks);
     }
     return slot->second;

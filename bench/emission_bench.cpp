@@ -52,7 +52,7 @@ void BM_EmitSparks(benchmark::State& state) {
     NoEvents pump;
     const RunOutputs outputs{canvas, pane, pump};
     for (auto _ : state) {
-        EmitSparks(grid, kParameters.Resolution, kParameters.Burn, 5, outputs);
+        EmitSparks(grid, kParameters.Resolution, kParameters.Burn, 5, outputs, HeadlessPlan());
         benchmark::DoNotOptimize(pane.bytes());
     }
     state.counters["sparks"] = static_cast<double>(sparks);
@@ -77,8 +77,10 @@ void BM_EmitSparksAsTheCommandLine(benchmark::State& state) {
         ProgramBuffer pane("\r\n", 4 << 20, std::move(sink));
         NullCanvas canvas;
         MachineTimeEstimator clock;
-        const RunOutputs outputs{canvas, pane, pump, nullptr, &clock, &workers};
-        EmitSparks(grid, kParameters.Resolution, kParameters.Burn, 5, outputs);
+        const RunOutputs outputs{canvas, pane, pump, nullptr, &clock};
+        RunPlan plan = HeadlessPlan(&workers);
+        plan.paneBlocks = pane.blocks();
+        EmitSparks(grid, kParameters.Resolution, kParameters.Burn, 5, outputs, plan);
         pane.finish();
         benchmark::DoNotOptimize(clock.estimate().seconds);
         benchmark::DoNotOptimize(pane.pieces().size());

@@ -33,13 +33,20 @@ const PlanePicture& board() {
     return source;
 }
 
-RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas,
-                   Workers* workers = nullptr) {
+RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas, const RunPlan& plan) {
     TextFields fields(std::to_string(resolution), "300", "400", "3");
     HeadlessTabs tabs;
     NoEvents events;
-    return RunProcessing(
-        RunPorts{fields, tabs, board(), {canvas, pane, events, nullptr, nullptr, workers}});
+    return RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}}, plan);
+}
+
+// A run without a window into `pane`, on the calling thread; with `drawn`, on a canvas that is
+// looked at.
+RunPlan planFor(const ProgramBuffer& pane, bool drawn = false) {
+    RunPlan plan = HeadlessPlan();
+    plan.paneBlocks = pane.blocks();
+    plan.preview = plan.discs = drawn;
+    return plan;
 }
 
 void setCounters(benchmark::State& state, const RunSummary& summary) {
@@ -55,7 +62,7 @@ void BM_RunDiscard(benchmark::State& state) {
     for (auto _ : state) {
         DiscardPane pane;
         NullCanvas canvas;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, HeadlessPlan());
         benchmark::DoNotOptimize(pane.bytes());
     }
     setCounters(state, summary);
@@ -67,7 +74,7 @@ void BM_RunJobs(benchmark::State& state) {
     for (auto _ : state) {
         DiscardPane pane;
         NullCanvas canvas;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, &workers);
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, HeadlessPlan(&workers));
         benchmark::DoNotOptimize(pane.bytes());
     }
     setCounters(state, summary);
@@ -79,7 +86,7 @@ void BM_RunString(benchmark::State& state) {
     for (auto _ : state) {
         ProgramBuffer pane;
         NullCanvas canvas;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, planFor(pane));
         bytes = 0;
         for (const std::string_view piece : pane.pieces()) bytes += piece.size();
         benchmark::DoNotOptimize(bytes);
@@ -95,7 +102,7 @@ void BM_RunStringPreview(benchmark::State& state) {
         raster.fill(Qt::white);
         RasterCanvas canvas(raster);
         ProgramBuffer pane;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas);
+        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, planFor(pane, true));
         benchmark::DoNotOptimize(raster.constBits());
     }
     setCounters(state, summary);
@@ -114,7 +121,7 @@ void BM_Baseline(benchmark::State& state) {
     }
     ProgramBuffer pane;
     NullCanvas canvas;
-    const RunSummary summary = runOnce(resolution, pane, canvas);
+    const RunSummary summary = runOnce(resolution, pane, canvas, planFor(pane));
     std::string written;
     for (const std::string_view piece : pane.pieces()) written += piece;
     if (program != written) {

@@ -20,12 +20,11 @@ void BM_SampleSparkMap(benchmark::State& state) {
     const BoardGrid board;
     Workers workers(static_cast<int>(state.range(0)));
     const bool unset = state.range(1) != 0;
-    RunOutputs outputs = board.outputs;
-    outputs.workers = &workers;
+    const RunPlan plan = HeadlessPlan(&workers);
     for (auto _ : state) {
         Grid grid = unset ? Grid{TSparkMap::Unset(board.columns, board.rows), board.pixelOf}
                           : board.emptyGrid();
-        SampleSparkMap(board.picture, board.radius, grid, outputs);
+        SampleSparkMap(board.picture, board.radius, grid, board.outputs, plan);
         benchmark::DoNotOptimize(grid.map.rowPoints(0));
     }
     state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points

@@ -16,15 +16,14 @@ using namespace bench;
 void BM_ThinSparkMap(benchmark::State& state) {
     const BoardGrid board;
     Grid sampled = board.emptyGrid();
-    SampleSparkMap(board.picture, board.radius, sampled, board.outputs);
+    SampleSparkMap(board.picture, board.radius, sampled, board.outputs, board.plan);
     Workers workers(static_cast<int>(state.range(0)));
-    RunOutputs outputs = board.outputs;
-    outputs.workers = &workers;
+    const RunPlan plan = HeadlessPlan(&workers);
     for (auto _ : state) {
         state.PauseTiming();
         Grid grid = sampled;
         state.ResumeTiming();
-        ThinSparkMap(grid, 3, outputs);
+        ThinSparkMap(grid, 3, board.outputs, plan);
         benchmark::DoNotOptimize(grid.map.rowPoints(0));
     }
     state.SetItemsProcessed(state.iterations() * board.columns * board.rows);  // grid points

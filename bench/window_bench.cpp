@@ -136,7 +136,9 @@ double DiscardingRunMs(int resolution, QSize previewSize) {
     HeadlessTabs tabs;
     NoEvents events;
     DiscardPane pane;
-    RunProcessing(RunPorts{fields, tabs, board, {canvas, pane, events}});
+    RunPlan plan = HeadlessPlan();
+    plan.preview = plan.discs = true;  // drawn as the window draws it
+    RunProcessing(RunPorts{fields, tabs, board, {canvas, pane, events}}, plan);
     benchmark::DoNotOptimize(pane.bytes());
     return Milliseconds(Clock::now() - start);
 }

@@ -358,16 +358,32 @@ struct FirstProgram {
     std::vector<WrittenSpark> sparks;
 };
 
-FirstProgram runFirst(const CliOptions& options, const RunPorts& ports) {
+// How a command-line run goes: no window, the preview drawn only where it is written, the
+// program given to `program` as it takes it, on the workers, within the memory left now.
+RunPlan headlessPlan(const ProgramBuffer& program, Workers& workers, bool preview) {
+    RunPlan plan;
+    plan.window = false;
+    plan.preview = preview;
+    plan.discs = preview;
+    plan.paneBlocks = program.blocks();
+    plan.workers = &workers;
+    plan.memoryLimit = AvailableMemoryBytes();
+    plan.programBytes = [&program](std::uint64_t lines, std::uint64_t characters,
+                                   std::uint64_t blocks) {
+        return program.bytesToHold(lines, characters, blocks);
+    };
+    return plan;
+}
+
+FirstProgram runFirst(const CliOptions& options, const RunPorts& ports, const RunPlan& plan) {
     FirstProgram first;
     if (options.plan == PlanKind::Grid) {
-        first.summary = RunProcessing(ports, AvailableMemoryBytes(), &first.sparks);
+        first.summary = RunProcessing(ports, plan, &first.sparks);
         first.frame =
             SparkFrame::Grid(first.summary.gridHeight, first.summary.parameters.Resolution);
         return first;
     }
-    PlanRun run =
-        RunCoverPlan(ports, planLimits(options, options.maxSparks), AvailableMemoryBytes());
+    PlanRun run = RunCoverPlan(ports, planLimits(options, options.maxSparks), plan);
     first.summary = run.summary;
     first.frame = run.frame;
     first.sparks = std::move(run.sparks);
@@ -400,10 +416,11 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     NullCanvas canvas;
     NoEvents events;
     MachineTimeEstimator clock;
-    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &workers, &dialect};
+    const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &dialect};
     const std::vector<WrittenSpark> sparks =
         RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
-                    planLimits(options, std::nullopt), outputs, AvailableMemoryBytes());
+                    planLimits(options, std::nullopt), outputs,
+                    headlessPlan(rest.program, workers, /*preview=*/false));
     rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite, ""};
@@ -475,8 +492,9 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
         fields,
         tabs,
         source,
-        {*canvas, program, events, progress ? &*progress : nullptr, &clock, &workers, &dialect}};
-    const FirstProgram first = runFirst(options, ports);
+        {*canvas, program, events, progress ? &*progress : nullptr, &clock, &dialect}};
+    const FirstProgram first =
+        runFirst(options, ports, headlessPlan(program, workers, wantPreview));
     if (countedBytes)  // the picture's black pixels, held throughout, and the run's
         *countedBytes =
             BlackPlane::byteSize(source.width(), source.height()) + first.summary.countedBytes;

@@ -95,9 +95,9 @@ std::int64_t BandCount(std::int64_t sparks, std::int32_t rows, std::uint64_t spa
 }
 
 void EmitBandsInTurn(const BlockWriter& writer, const std::vector<Band>& bands, const Grid& grid,
-                     std::int32_t radius, const RunOutputs& outputs) {
-    const bool drawing = outputs.preview.takesDiscs();
-    const bool pausing = outputs.pausing();
+                     std::int32_t radius, const RunOutputs& outputs, const RunPlan& plan) {
+    const bool drawing = plan.discs;
+    const bool pausing = plan.pausing(outputs);
     const auto total = static_cast<std::int64_t>(bands.size());
     double level = kHeaderZLevel;  // each band goes on from where the one before ended
     for (std::int64_t b = 0; b < total; ++b) {
@@ -122,21 +122,22 @@ void EmitBandsInTurn(const BlockWriter& writer, const std::vector<Band>& bands, 
 // waits, the levels' task and every lower band's are running or done on other threads; and a
 // task that fails stops the hand-over, so no thread waits for a band that will not come.
 void EmitBandsAtOnce(const BlockWriter& writer, std::vector<Band>& bands, const Grid& grid,
-                     std::int32_t radius, const RunOutputs& outputs, Workers& workers) {
+                     std::int32_t radius, const RunOutputs& outputs, const RunPlan& plan) {
+    Workers& workers = *plan.parallel();
     const auto total = static_cast<std::int64_t>(bands.size());
     std::vector<LineBlock> blocks(bands.size());
     std::vector<MoveRecorder> moves(outputs.clock ? bands.size() : 0);
-    const bool pausing = outputs.pausing();
+    const bool pausing = plan.pausing(outputs);
     // The discs are one task of their own, drawn in order by one thread while the others write.
-    const std::int64_t discTasks = outputs.preview.takesDiscs() ? 1 : 0;
+    const std::int64_t discTasks = plan.discs ? 1 : 0;
     // For a pane that passes its blocks on, a band starts only within this many of the first
     // not given on, so the text held stays a few bands, however the threads are scheduled.
-    const std::size_t ahead =
-        outputs.pane.passesBlocksOn() ? static_cast<std::size_t>(workers.jobs()) + 1 : bands.size();
+    const bool passes = plan.programFlow() == ProgramFlow::PassedBlocks;
+    const std::size_t ahead = passes ? static_cast<std::size_t>(workers.jobs()) + 1 : bands.size();
     // Blocks for such a pane are all of the largest band's size, so that each one let go is
     // taken again for the next band its thread writes and the threads' allocators keep no more.
     std::int64_t blockSparks = 0;
-    if (outputs.pane.passesBlocksOn())
+    if (passes)
         for (const Band& band : bands) blockSparks = std::max(blockSparks, band.sparks);
     BandHandOver handOver(bands.size(), ahead, [&](std::size_t b) {
         if (outputs.clock) {

@@ -8,6 +8,7 @@
 
 #include "grid.h"
 #include "programtext.h"
+#include "runplan.h"
 #include "runports.h"
 
 namespace sparkburn {
@@ -36,14 +37,17 @@ std::int64_t BandCount(std::int64_t sparks, std::int32_t rows, std::uint64_t spa
                        bool passes);
 
 // The bands written one after another on the calling thread, each given to the pane as it is
-// done and its discs drawn, the level going on from band to band; a pause after each band.
+// done and its discs drawn (where the plan draws them), the level going on from band to band; a
+// pause after each band.
 void EmitBandsInTurn(const BlockWriter& writer, const std::vector<Band>& bands, const Grid& grid,
-                     std::int32_t radius, const RunOutputs& outputs);
+                     std::int32_t radius, const RunOutputs& outputs, const RunPlan& plan);
 
-// The bands written on all of `workers`' threads, given on in their order (their
-// moves to the outputs' clock, their blocks to the pane) by BandHandOver, and every disc drawn
-// in order by one task meanwhile; sets each band's level. A pause after each task.
+// The bands written on all the threads of the plan (RunPlan::parallel, not null), given on in
+// their order (their moves to the outputs' clock, their blocks to the pane) by BandHandOver, and
+// every disc drawn in order by one task meanwhile; sets each band's level. For a plan whose
+// blocks are passed on, a band starts only within a few of the first not given on. A pause
+// after each task.
 void EmitBandsAtOnce(const BlockWriter& writer, std::vector<Band>& bands, const Grid& grid,
-                     std::int32_t radius, const RunOutputs& outputs, Workers& workers);
+                     std::int32_t radius, const RunOutputs& outputs, const RunPlan& plan);
 
 }  // namespace sparkburn

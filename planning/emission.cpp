@@ -14,20 +14,22 @@ namespace sparkburn {
 
 namespace {
 
-EmissionPath PathOf(const RunOutputs& outputs) {
-    return ChooseEmissionPath(outputs.parallel() != nullptr, outputs.pane.keepsBlocks(),
-                              outputs.events.idle(), outputs.pane.lineEnd().size());
+EmissionPath PathOf(const RunOutputs& outputs, const RunPlan& plan) {
+    return ChooseEmissionPath(plan.programFlow(), plan.parallel() != nullptr,
+                              outputs.pane.lineEnd().size());
 }
 
-int JobsOf(const RunOutputs& outputs) {
-    const Workers* workers = outputs.parallel();
+int JobsOf(const RunPlan& plan) {
+    const Workers* workers = plan.parallel();
     return workers ? workers->jobs() : 1;
 }
 
+bool Passes(const RunPlan& plan) { return plan.programFlow() == ProgramFlow::PassedBlocks; }
+
 // The bands of rows, written in turn or at once.
 void EmitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
-                 const RunOutputs& outputs) {
-    Workers* const workers = outputs.parallel();
+                 const RunOutputs& outputs, const RunPlan& plan) {
+    Workers* const workers = plan.parallel();
     const std::vector<std::int64_t> counts = RowSparks(grid.map, workers);
     std::int64_t sparks = 0;
     for (const std::int64_t c : counts) sparks += c;
@@ -35,20 +37,19 @@ void EmitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, s
     const SparkWords words{resolution, burn, outputs.programDialect().precision()};
     const BlockWriter writer(grid, words, sparks, lineEnd, outputs.clock != nullptr);
     const std::uint64_t sparkBytes = BlockWriter::sparkBytes(grid, words, sparks, lineEnd);
-    std::vector<Band> bands =
-        FormBands(counts, BandCount(sparks, grid.map.height(), sparkBytes, JobsOf(outputs),
-                                    outputs.pane.passesBlocksOn()));
+    std::vector<Band> bands = FormBands(
+        counts, BandCount(sparks, grid.map.height(), sparkBytes, JobsOf(plan), Passes(plan)));
     if (workers)
-        EmitBandsAtOnce(writer, bands, grid, radius, outputs, *workers);
+        EmitBandsAtOnce(writer, bands, grid, radius, outputs, plan);
     else
-        EmitBandsInTurn(writer, bands, grid, radius, outputs);
+        EmitBandsInTurn(writer, bands, grid, radius, outputs, plan);
 }
 
 // One line at a time to the pane, a pause after every grid row, the disc of each spark drawn
 // after its lines.
 template <class Clock>
 void EmitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn,
-                    std::int32_t radius, const RunOutputs& outputs, Clock& clock) {
+                    std::int32_t radius, const RunOutputs& outputs, bool drawing, Clock& clock) {
     const TSparkMap& map = grid.map;
     const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t columns = map.width(), rows = map.height();
@@ -61,7 +62,6 @@ void EmitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
         return start;  // the next line is written over this one
     };
     char line[SparkLines::kLineRoom];
-    const bool drawing = outputs.preview.takesDiscs();
     for (std::int32_t j = 0; j < rows; ++j) {
         const std::uint8_t* points = map.rowPoints(j);
         std::int32_t k = NextSet(points, 0, columns);
@@ -82,15 +82,19 @@ void EmitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
 }  // namespace
 
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
-                const RunOutputs& outputs) {
-    if (PathOf(outputs) != EmissionPath::LineByLine) {
-        EmitInBands(grid, resolution, burn, radius, outputs);
+                const RunOutputs& outputs, const RunPlan& plan) {
+    if (PathOf(outputs, plan) != EmissionPath::LineByLine) {
+        EmitInBands(grid, resolution, burn, radius, outputs, plan);
     } else if (outputs.clock) {
-        EmitLineByLine(grid, resolution, burn, radius, outputs, *outputs.clock);
+        EmitLineByLine(grid, resolution, burn, radius, outputs, plan.discs, *outputs.clock);
     } else {
         NoClock none;
-        EmitLineByLine(grid, resolution, burn, radius, outputs, none);
+        EmitLineByLine(grid, resolution, burn, radius, outputs, plan.discs, none);
     }
+}
+
+std::uint64_t EmissionBytes(std::int32_t columns, bool clocked) {
+    return ColumnWords::bytes(columns, clocked);
 }
 
 std::int64_t CountSparks(const TSparkMap& map, Workers* workers) {
@@ -116,7 +120,8 @@ std::vector<std::int64_t> RowSparks(const TSparkMap& map, Workers* workers) {
 }
 
 ProgramSize ProgramSizeFor(const std::vector<std::int64_t>& rowSparks, std::int32_t columns,
-                           std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs) {
+                           std::int32_t resolution, std::int32_t burn, const RunOutputs& outputs,
+                           const RunPlan& plan) {
     const auto rows = static_cast<std::int32_t>(rowSparks.size());
     std::int64_t sparks = 0;
     for (const std::int64_t c : rowSparks) sparks += c;
@@ -131,29 +136,27 @@ ProgramSize ProgramSizeFor(const std::vector<std::int64_t>& rowSparks, std::int3
     const std::uint64_t characters =
         SparkCharacters(columns, rows, resolution, sparks, burn, dialect.precision());
     ProgramSize size{sparks, 3 * count + closingLines, count * characters + closing};
-    if (PathOf(outputs) == EmissionPath::LineByLine) return size;
+    if (PathOf(outputs, plan) == EmissionPath::LineByLine) return size;
     const std::uint64_t lineEnd = outputs.pane.lineEnd().size();
     const std::uint64_t sparkBytes = characters + 3 * lineEnd;
     // The bands as emission forms them, and the largest block among them.
-    const std::vector<Band> bands = FormBands(
-        rowSparks,
-        BandCount(sparks, rows, sparkBytes, JobsOf(outputs), outputs.pane.passesBlocksOn()));
+    const std::vector<Band> bands =
+        FormBands(rowSparks, BandCount(sparks, rows, sparkBytes, JobsOf(plan), Passes(plan)));
     std::int64_t most = 0;
     for (const Band& band : bands) most = std::max(most, band.sparks);
     size.blocks = bands.size();
     size.characters += size.blocks * BlockWriter::kSlack;
     size.largestBlock = static_cast<std::uint64_t>(most) * sparkBytes + BlockWriter::kSlack;
-    Workers* const workers = outputs.parallel();
-    const bool passes = outputs.pane.passesBlocksOn();
+    Workers* const workers = plan.parallel();
+    const bool passes = Passes(plan);
     size.blocksAtOnce =
         !passes ? size.blocks
                 : std::min<std::uint64_t>(size.blocks, workers ? workers->jobs() + 1 : 1);
     // The sparks of every row and the bands; each block's cost beyond its bytes while it lives,
     // and the bytes of the blocks in emission's hands: those in flight for a pane that passes
     // them on, every block until the pane copies it on threads; with threads, each move's time
-    // until the clock takes it (a bit, and at worst the time, its list grown once from half: 12
-    // bytes), for the bands in flight.
-    size.workBytes = 8 * static_cast<std::uint64_t>(rows) +
+    // until the clock takes it (MoveRecorder::bytes), for the bands in flight.
+    size.workBytes = sizeof(std::int64_t) * static_cast<std::uint64_t>(rows) +
                      size.blocks * (sizeof(Band) + sizeof(LineBlock) + sizeof(MoveRecorder)) +
                      size.blocksAtOnce * AllocationSlack(size.largestBlock);
     // Blocks let go may stay with the allocator, which trims its top only past twice the largest
@@ -162,20 +165,20 @@ ProgramSize ProgramSizeFor(const std::vector<std::int64_t>& rowSparks, std::int3
     if (workers) {
         const std::uint64_t moves =
             3 * (passes ? size.blocksAtOnce * static_cast<std::uint64_t>(most) : count);
-        if (outputs.clock) size.workBytes += moves * 12 + (moves + 63) / 64 * 8;
-        if (!outputs.pane.keepsBlocks()) size.workBytes += size.characters + size.lines * lineEnd;
+        if (outputs.clock) size.workBytes += MoveRecorder::bytes(moves);
+        if (plan.programFlow() == ProgramFlow::CopiedBlocks)
+            size.workBytes += size.characters + size.lines * lineEnd;
     }
     return size;
 }
 
-std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs) {
+std::int64_t MarkSparks(const Grid& grid, const RunOutputs& outputs, const RunPlan& plan) {
     const TSparkMap& map = grid.map;
     const PixelTable& pixelOf = grid.pixelOf;
     std::int64_t count = 0;
     const std::int32_t columns = map.width();
-    const bool drawing = outputs.drawing();
-    if (!drawing) {
-        count = CountSparks(map, outputs.parallel());
+    if (!plan.preview) {
+        count = CountSparks(map, plan.parallel());
         WriteClosingLines(outputs.pane, count, outputs.programDialect());
         return count;
     }

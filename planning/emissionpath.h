@@ -1,9 +1,10 @@
 #pragma once
-// How emission writes the program, chosen in this one place from what the run has.
+// How emission writes the program, chosen in this one place from the run's plan.
 
 #include <cstddef>
 
 #include "programtext.h"
+#include "runplan.h"
 
 namespace sparkburn {
 
@@ -12,20 +13,19 @@ enum class EmissionPath {
     // pane whose line end a block cannot carry.
     LineByLine,
     // Bands of rows written into blocks of lines one after another on the calling thread, each
-    // given to the pane as it is done: a pane that keeps blocks, with nothing waiting for events.
+    // given to the pane as it is done: a pane that keeps blocks, with no window waiting.
     BandsInTurn,
     // Bands of rows written on all the run's threads and given on in their order.
     BandsAtOnce,
 };
 
-// `threads`: the run spreads its stages over more than one thread (RunOutputs::parallel);
-// `keepsBlocks`: the pane keeps a block of lines as it is given; `eventsIdle`: nothing waits
-// for events between rows; `lineEndBytes`: the pane's line end.
-constexpr EmissionPath ChooseEmissionPath(bool threads, bool keepsBlocks, bool eventsIdle,
+// `flow`: how the plan has the program leave (RunPlan::programFlow); `threads`: the run spreads
+// its stages over more than one thread (RunPlan::parallel); `lineEndBytes`: the pane's line end.
+constexpr EmissionPath ChooseEmissionPath(ProgramFlow flow, bool threads,
                                           std::size_t lineEndBytes) {
-    if (lineEndBytes > kLineEndMax) return EmissionPath::LineByLine;
-    if (threads) return EmissionPath::BandsAtOnce;
-    return keepsBlocks && eventsIdle ? EmissionPath::BandsInTurn : EmissionPath::LineByLine;
+    if (lineEndBytes > kLineEndMax || flow == ProgramFlow::LineByLine)
+        return EmissionPath::LineByLine;
+    return threads ? EmissionPath::BandsAtOnce : EmissionPath::BandsInTurn;
 }
 
 }  // namespace sparkburn

@@ -3,6 +3,7 @@
 // grid index. Built once by the run, before sampling; every stage reads it, and sampling and
 // thinning write its map.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct Grid {
 
     std::int32_t columns() const { return map.width(); }  // GridWidth
     std::int32_t rows() const { return map.height(); }    // GridHeight
+
+    // The indices of the pixel table of a `columns` x `rows` grid: none where it has no points.
+    static std::int32_t indices(std::int32_t columns, std::int32_t rows) {
+        return columns > 0 && rows > 0 ? std::max(columns, rows) : 0;
+    }
+    // The bytes MakeGrid allocates for such a grid: the map and the pixel table, each with the
+    // allocator's slack.
+    static std::uint64_t bytes(std::int32_t columns, std::int32_t rows);
 };
 
 // What a new map's points hold: false, or anything, for a map that sampling fills whole.

@@ -111,10 +111,15 @@ private:
 // MachineTimeEstimator::replay.
 class MoveRecorder {
 public:
-    // Room for `moves` moves without growing (of their times, as many as are not repeats).
+    // Room for `moves` moves without growing (of their times, half: many are repeats).
     void reserve(std::size_t moves) {
-        m_repeats.reserve((moves + 63) / 64);
+        m_repeats.reserve(repeatWords(moves));
         m_seconds.reserve(moves / 2);
+    }
+    // What `moves` moves reserved so take at most: a repeat bit each, and a time each in a list
+    // grown once from the half reserved, both alive while it grows.
+    static std::uint64_t bytes(std::uint64_t moves) {
+        return sizeof(std::uint64_t) * repeatWords(moves) + sizeof(double) * moves * 3 / 2;
     }
     void setFeed(double feed) {
         m_feed = feed;
@@ -138,6 +143,7 @@ public:
 
 private:
     friend class MachineTimeEstimator;
+    static std::uint64_t repeatWords(std::uint64_t moves) { return (moves + 63) / 64; }
     // A move made while some axis or the feed was still unknown: the axes it gives, at its feed
     // if the stretch had given one, else at the feed the replay finds.
     struct Opening {

@@ -9,20 +9,19 @@
 
 namespace sparkburn {
 
-// Keeps nothing and says so (isNull), so the stages leave their drawing out altogether.
+// Keeps nothing: a run that has it plans no drawing (RunPlan::preview, RunPlan::discs).
 class NullCanvas final : public PreviewCanvas {
 public:
     void setBrush(Rgb) override {}
     void fillRect(int, int, int, int) override {}
     void setPixel(int, int, Rgb) override {}
     void ellipse(int, int, int, int) override {}
-    bool isNull() const override { return true; }
 };
 
+// No window: a run that has it plans none (RunPlan::window).
 class NoEvents final : public EventPump {
 public:
     void processEvents() override {}
-    bool idle() const override { return true; }
 };
 
 // Counts what it is given and keeps nothing: a run measured without the program's string.

@@ -59,18 +59,20 @@ void writeMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
     }
 }
 
-// The bytes writing the program holds: its text as the pane keeps it, and the sparks.
-std::uint64_t checkProgram(std::uint64_t sparks, const RunOutputs& outputs,
-                           std::uint64_t memoryLimit) {
+// The bytes writing the program holds: its text as the pane keeps it (as far as the plan says
+// what that costs), and the sparks.
+std::uint64_t checkProgram(std::uint64_t sparks, const RunOutputs& outputs, const RunPlan& plan) {
     const ProgramDialect& dialect = outputs.programDialect();
     const std::uint64_t word = dialect.precision() == kWindowPrecision ? 12 : 25;
     const std::uint64_t lines =
         3 * sparks + 8 + dialect.startLines().size() + dialect.endLines().size();
-    const std::uint64_t bytes = outputs.pane.bytesToHold(
-        lines, sparks * sparkCharacters(word) + frameCharacters(dialect), 0);
+    const std::uint64_t bytes =
+        plan.programBytes
+            ? plan.programBytes(lines, sparks * sparkCharacters(word) + frameCharacters(dialect), 0)
+            : 0;
     const std::uint64_t held =
         bytes + sizeof(WrittenSpark) * sparks + AllocationSlack(sizeof(WrittenSpark) * sparks);
-    if (held > memoryLimit) throw OutOfMemoryError();
+    if (held > plan.memoryLimit) throw OutOfMemoryError();
     return held;
 }
 
@@ -84,9 +86,10 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
                                std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
-                               std::uint64_t memoryLimit) {
-    const std::uint64_t held = checkProgram(sparks.size(), outputs, memoryLimit);
-    const bool drawing = outputs.drawing();
+                               const RunPlan& plan) {
+    const std::uint64_t held = checkProgram(sparks.size(), outputs, plan);
+    const bool drawing = plan.preview;
+    const bool pausing = plan.pausing(outputs);
     const std::int64_t pixel = 254 * disc.frame().scale;
     const ProgramDialect& dialect = outputs.programDialect();
     PlungeWriter plunges(burn, dialect.precision());
@@ -101,8 +104,7 @@ std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const Sp
             const auto y = static_cast<int>(pixelOf(disc.unitY(spark), pixel));
             outputs.preview.ellipse(x - radius, y - radius, x + radius, y + radius);
         }
-        if (outputs.pausing() && (i + 1) % 1024 == 0)
-            outputs.pause(RunStage::Emission, i + 1, total);
+        if (pausing && (i + 1) % 1024 == 0) outputs.pause(RunStage::Emission, i + 1, total);
     }
     if (drawing)
         for (const WrittenSpark spark : sparks)
@@ -112,8 +114,7 @@ std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const Sp
     return held;
 }
 
-PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
-                     std::uint64_t memoryLimit) try {
+PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits, const RunPlan& plan) try {
     const RunOutputs& outputs = ports.outputs;
     PlanRun run;
     run.summary.parameters = ReadParameters(ports.fields);
@@ -128,15 +129,14 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,
         limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};
-    CoverPlan plan = PlanCover(ports.source, run.frame, settings, nullptr, memoryLimit,
-                               outputs.parallel(), outputs.progress);
-    run.sparks = std::move(plan.sparks);
+    CoverPlan cover = PlanCover(ports.source, run.frame, settings, nullptr, plan.memoryLimit,
+                                plan.parallel(), outputs.progress);
+    run.sparks = std::move(cover.sparks);
     OrderSparks(run.sparks, OrderLane(parameters.Spot));
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
-    const std::uint64_t program =
-        WritePlanProgram(run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius,
-                         outputs, memoryLimit);
-    run.summary.countedBytes = std::max(plan.countedBytes, program);
+    const std::uint64_t program = WritePlanProgram(
+        run.sparks, SparkDisc(run.frame, parameters.Spot), parameters.Burn, radius, outputs, plan);
+    run.summary.countedBytes = std::max(cover.countedBytes, program);
     run.summary.sparks = static_cast<std::int64_t>(run.sparks.size());
     return run;
 } catch (const std::bad_alloc&) {
@@ -146,17 +146,17 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
 std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame frame,
                                       std::int32_t spot, std::int32_t burn,
                                       const BlackPlane& burned, const PlanLimits& limits,
-                                      const RunOutputs& outputs, std::uint64_t memoryLimit) try {
+                                      const RunOutputs& outputs, const RunPlan& plan) try {
     outputs.pane.clear();
     WriteHeader(outputs.pane, outputs.programDialect());
     if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
     const CoverSettings settings{spot, limits.maxSparks,
                                  limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
     std::vector<WrittenSpark> sparks =
-        PlanCover(source, frame, settings, &burned, memoryLimit, outputs.parallel()).sparks;
+        PlanCover(source, frame, settings, &burned, plan.memoryLimit, plan.parallel()).sparks;
     OrderSparks(sparks, OrderLane(spot));
     WritePlanProgram(sparks, SparkDisc(frame, spot), burn,
-                     static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, memoryLimit);
+                     static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, plan);
     return sparks;
 } catch (const std::bad_alloc&) {
     throw OutOfMemoryError();

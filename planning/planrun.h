@@ -11,6 +11,7 @@
 #include "blackplane.h"
 #include "coverplan.h"
 #include "processingrun.h"
+#include "runplan.h"
 #include "runports.h"
 #include "sparkdisc.h"
 
@@ -31,20 +32,20 @@ struct PlanLimits {
 // As RunProcessing, with the sparks of PlanCover in the picture's frame (Y = 0 on its bottom
 // edge) instead of the grid; the fields' resolution and density are read and shown, unused.
 PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
-                     std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max());
+                     const RunPlan& plan = RunPlan());
 
 // A complete second program for a spot of `spot` micrometres at `burn`, in `frame` (the first
 // program's, so both share the machine's zero), of the black that `burned` leaves.
-std::vector<WrittenSpark> RunRestPass(
-    const SourcePicture& source, SparkFrame frame, std::int32_t spot, std::int32_t burn,
-    const BlackPlane& burned, const PlanLimits& limits, const RunOutputs& outputs,
-    std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max());
+std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame frame,
+                                      std::int32_t spot, std::int32_t burn,
+                                      const BlackPlane& burned, const PlanLimits& limits,
+                                      const RunOutputs& outputs, const RunPlan& plan = RunPlan());
 
 // The header, the sparks in order, each with its disc of `radius` pixels on the preview and its
 // centre red, and the closing count. The bytes its memory check counted it to hold.
 std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
                                std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
-                               std::uint64_t memoryLimit);
+                               const RunPlan& plan);
 
 // The new black pixels a spark of a plan burns at least, unless told otherwise: about a
 // fourteenth of the spot's disc (Spot^2 / 32000, 5 pixels at 400 micrometres), at least 1. Below

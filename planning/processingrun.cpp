@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "allocationslack.h"
 #include "emission.h"
 #include "errors.h"
 #include "formatfixed.h"
@@ -57,33 +56,6 @@ GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
     return {static_cast<std::int32_t>(columns), static_cast<std::int32_t>(rows)};
 }
 
-// What the run allocates, in bytes, for a grid on a picture `width` pixels wide. The map and the
-// pixel table are held to the end; each stage's own buffers only while it runs.
-struct StageBytes {
-    std::uint64_t grid = 0;      // the map, a byte a point, and PixelOf of every index
-    std::uint64_t sampling = 0;  // each job's fitting row
-    std::uint64_t thinning = 0;  // the map again, a bit a point, column by column
-    std::uint64_t emission = 0;  // the text of every column's X word, 25 bytes each
-};
-
-StageBytes stageBytes(GridSize size, std::int64_t width, std::int32_t density, int jobs) {
-    StageBytes bytes;
-    const std::uint64_t map = TSparkMap::byteSize(size.columns, size.rows);
-    bytes.grid = map + AllocationSlack(map);
-    if (size.columns == 0 || size.rows == 0) return bytes;  // no points: nothing else is made
-    const auto columns = static_cast<std::uint64_t>(size.columns);
-    const auto rows = static_cast<std::uint64_t>(size.rows);
-    const std::uint64_t pixels = 4 * std::max(columns, rows);
-    bytes.grid += pixels + AllocationSlack(pixels);
-    bytes.sampling = SamplingBytes(width, jobs);
-    if (density >= 2 || DiagonalSpacing(density) >= 2) {
-        bytes.thinning = columns * ((rows + 63) / 64) * 8;
-        bytes.thinning += AllocationSlack(bytes.thinning);
-    }
-    bytes.emission = 25 * columns;
-    return bytes;
-}
-
 // Leaves the workers on the most jobs, up to those they run on now, at which what `bytes` says
 // the run will hold fits the limit, and returns that: fewer where the workers may run fewer,
 // otherwise the run stops and says how many would fit; "Out of memory" where not even one fits.
@@ -104,48 +76,39 @@ std::uint64_t fitJobs(Workers* workers, std::uint64_t memoryLimit,
     throw JobsOutOfMemoryError(asked, jobs);
 }
 
-int jobsOf(const RunOutputs& outputs) {
-    const Workers* workers = outputs.parallel();
-    return workers ? workers->jobs() : 1;
-}
-
 // The map, for sampling to fill, and the pixel coordinate of every grid index. What the run will
 // hold until emission is checked against what it may have before any of it is allocated (on
 // fewer jobs where that fits and all do not), so a too fine resolution stops with "Out of
 // memory" before sampling instead of exhausting the machine.
-Grid makeGrid(GridSize size, const SourcePicture& source, const TJobParameters& parameters,
-              const RunOutputs& outputs, std::uint64_t memoryLimit, StageBytes& bytes,
+Grid makeGrid(const GridRunSize& size, std::int32_t resolution, const RunPlan& plan,
               RunSummary& summary) {
-    summary.countedBytes = fitJobs(outputs.parallel(), memoryLimit, [&] {
-        bytes = stageBytes(size, source.width(), parameters.Density, jobsOf(outputs));
-        return bytes.grid + std::max({bytes.sampling, bytes.thinning, bytes.emission});
-    });
-    bytes = stageBytes(size, source.width(), parameters.Density, jobsOf(outputs));
-    return MakeGrid(size.columns, size.rows, parameters.Resolution, NewPoints::Unset);
+    summary.countedBytes = fitJobs(plan.parallel(), plan.memoryLimit,
+                                   [&] { return StageBytesFor(size, plan).beforeProgram(); });
+    return MakeGrid(size.columns, size.rows, resolution, NewPoints::Unset);
 }
 
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
 // it and the canvas to keep the discs, with the grid and emission's buffers, must fit too (on
-// fewer jobs, as above), or the run stops before emitting. The canvas then makes room for the
-// discs.
+// fewer jobs, as above), or the run stops before emitting.
 void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
-                        const StageBytes& bytes, const RunOutputs& outputs,
-                        std::uint64_t memoryLimit, bool written, RunSummary& summary) {
-    if (outputs.pane.bytesToHold(1, 1, 1) == 0 && outputs.preview.bytesToKeep(1) == 0 && !written)
+                        const GridRunSize& size, const RunOutputs& outputs, const RunPlan& plan,
+                        bool written, RunSummary& summary) {
+    if (!plan.programBytes && plan.discBytes == 0 && !written)
         return;  // nothing whose cost is checked
-    const std::vector<std::int64_t> rows = RowSparks(map, outputs.parallel());
-    std::uint64_t sparks = 0;
-    const std::uint64_t counted = fitJobs(outputs.parallel(), memoryLimit, [&] {
-        const ProgramSize program =
-            ProgramSizeFor(rows, map.width(), parameters.Resolution, parameters.Burn, outputs);
-        sparks = static_cast<std::uint64_t>(program.sparks);
+    const std::vector<std::int64_t> rows = RowSparks(map, plan.parallel());
+    const std::uint64_t counted = fitJobs(plan.parallel(), plan.memoryLimit, [&] {
+        const StageBytes bytes = StageBytesFor(size, plan);
+        const ProgramSize program = ProgramSizeFor(rows, map.width(), parameters.Resolution,
+                                                   parameters.Burn, outputs, plan);
+        const auto sparks = static_cast<std::uint64_t>(program.sparks);
+        const std::uint64_t pane =
+            plan.programBytes ? plan.programBytes(program.lines, program.characters, program.blocks)
+                              : 0;
         const std::uint64_t kept =
-            outputs.pane.bytesToHold(program.lines, program.characters, program.blocks) +
-            outputs.preview.bytesToKeep(sparks) + (written ? sizeof(WrittenSpark) * sparks : 0);
+            pane + plan.discBytes * sparks + (written ? sizeof(WrittenSpark) * sparks : 0);
         return bytes.grid + bytes.emission + program.workBytes + kept;
     });
     summary.countedBytes = std::max(summary.countedBytes, counted);
-    outputs.preview.expectDiscs(sparks);
 }
 
 // The hundredths a word with two decimals writes for `value` in FormatFixed's `precision`.
@@ -190,7 +153,7 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 
 }  // namespace
 
-RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit,
+RunSummary RunProcessing(const RunPorts& ports, const RunPlan& plan,
                          std::vector<WrittenSpark>* written) try {
     const RunOutputs& outputs = ports.outputs;
     RunSummary summary;
@@ -202,22 +165,22 @@ RunSummary RunProcessing(const RunPorts& ports, std::uint64_t memoryLimit,
     WriteHeader(outputs.pane, outputs.programDialect());
     if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
 
-    const GridSize size = gridFor(ports.source, parameters, radius);
+    const GridSize points = gridFor(ports.source, parameters, radius);
+    const GridRunSize size{points.columns, points.rows, ports.source.width(), parameters.Density,
+                           outputs.clock != nullptr};
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
-    StageBytes bytes;
     // Owns the map and the pixel table; released on return and on every exception below.
-    Grid grid = makeGrid(size, ports.source, parameters, outputs, memoryLimit, bytes, summary);
+    Grid grid = makeGrid(size, parameters.Resolution, plan, summary);
     preparePreview(outputs.preview, ports.source);
 
-    SampleSparkMap(ports.source, radius, grid, outputs);
-    ThinSparkMap(grid, parameters.Density, outputs);
-    checkProgramMemory(grid.map, parameters, bytes, outputs, memoryLimit, written != nullptr,
-                       summary);
+    SampleSparkMap(ports.source, radius, grid, outputs, plan);
+    ThinSparkMap(grid, parameters.Density, outputs, plan);
+    checkProgramMemory(grid.map, parameters, size, outputs, plan, written != nullptr, summary);
     if (written)
         writtenSparks(grid, parameters.Resolution, outputs.programDialect().precision(), *written);
-    EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs);
-    summary.sparks = MarkSparks(grid, outputs);
+    EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs, plan);
+    summary.sparks = MarkSparks(grid, outputs, plan);
     return summary;
 } catch (const std::bad_alloc&) {
     // Whatever allocation fails (the map, thinning's copy of it, a line), the operator sees

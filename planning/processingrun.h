@@ -3,10 +3,10 @@
 // The orchestrator on top of the core: it calls the stages, none of them includes it.
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "jobparameters.h"
+#include "runplan.h"
 #include "runports.h"
 #include "sparkdisc.h"
 
@@ -22,18 +22,17 @@ struct RunSummary {
     std::uint64_t countedBytes = 0;
 };
 
-// The whole run, its ten steps in order. Throws on failure (after releasing the map); what it
-// wrote to the ports until then stays.
+// The whole run, its ten steps in order, as `plan` says it goes. Throws on failure (after
+// releasing the map); what it wrote to the ports until then stays.
 //
-// `memoryLimit` is the bytes the run may allocate: its map and the buffers of its stages, and
-// the program text as far as the pane says what holding it costs (OutputPane::bytesToHold). A
-// run that would need more stops with "Out of memory": before sampling for the map and the
-// buffers, before emission for the program.
+// The run may allocate plan.memoryLimit bytes: its map and the buffers of its stages
+// (StageBytesFor), and the program text as far as the plan says what holding it costs
+// (RunPlan::programBytes). A run that would need more stops with "Out of memory": before
+// sampling for the map and the buffers, before emission for the program.
 //
 // With `written`, it also gets every spark's position as its words write it, in the program's
 // order (in the frame SparkFrame::Grid), 8 bytes a spark counted with the program's memory.
-RunSummary RunProcessing(const RunPorts& ports,
-                         std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max(),
+RunSummary RunProcessing(const RunPorts& ports, const RunPlan& plan = RunPlan(),
                          std::vector<WrittenSpark>* written = nullptr);
 
 }  // namespace sparkburn

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runplan.h"
 #include "runports.h"
 
 namespace sparkburn {
@@ -32,17 +33,18 @@ public:
     void clear() override;
     void appendLine(std::string_view line) override;
     std::string_view lineEnd() const override { return m_lineEnd; }
-    bool keepsBlocks() const override { return true; }
-    bool passesBlocksOn() const override { return static_cast<bool>(m_sink); }
     // Keeps the block as it is, after what came before.
     void appendLines(LineBlock block) override;
-    // The text and its line ends: where all come line by line, in blocks of its own with room
+    // What it does with a block, for the run's plan: keeps it, or with a sink passes it on.
+    PaneBlocks blocks() const { return m_sink ? PaneBlocks::PassedOn : PaneBlocks::Kept; }
+    // What holding the program costs, for the run's plan (RunPlan::programBytes): the text and
+    // its line ends: where all come line by line, in blocks of its own with room
     // at the end of the last, each with the allocator's slack (AllocationSlack); where most
     // come as blocks, those kept as they are and the header and the
     // closing line in two small blocks of its own. With a sink and blocks to pass on, only the
     // two small blocks: the blocks go on as they come.
     std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters,
-                              std::uint64_t blocks) const override;
+                              std::uint64_t blocks) const;
     // The program in order (with a sink, what it still holds), valid until the buffer changes.
     std::vector<std::string_view> pieces() const;
     // Gives the sink what is left, then rethrows its first failure: once the sink has failed,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "allocationslack.h"
+
 namespace sparkburn {
 
 namespace {
@@ -63,6 +65,15 @@ void PlungeWriter::write(OutputPane& pane, MachineTimeEstimator* clock) {
         NoClock none;
         lines(none);
     }
+}
+
+std::uint64_t ColumnWords::bytes(std::int32_t columns, bool withValues) {
+    const auto count = static_cast<std::uint64_t>(columns);
+    const std::uint64_t buffers[] = {count * kSlot * sizeof(char), count * sizeof(std::uint8_t),
+                                     withValues ? count * sizeof(double) : 0};
+    std::uint64_t sum = 0;
+    for (const std::uint64_t buffer : buffers) sum += buffer + AllocationSlack(buffer);
+    return sum;
 }
 
 ColumnWords::ColumnWords(std::int32_t columns, std::int32_t resolution, bool withValues,

@@ -123,6 +123,9 @@ public:
 
     ColumnWords(std::int32_t columns, std::int32_t resolution, bool withValues, int precision);
 
+    // What the words of `columns` columns take, each buffer with the allocator's slack.
+    static std::uint64_t bytes(std::int32_t columns, bool withValues);
+
     // Slot k: kSlot bytes, of which length(k) are the text.
     const char* text(std::int32_t k) const {
         return m_texts.data() + static_cast<std::size_t>(k) * kSlot;

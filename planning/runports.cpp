@@ -1,7 +1,6 @@
 #include "runports.h"
 
 #include "programdialect.h"
-#include "workers.h"
 
 namespace sparkburn {
 
@@ -33,10 +32,6 @@ void OutputPane::appendLines(LineBlock block) {
 const ProgramDialect& RunOutputs::programDialect() const {
     static const ProgramDialect window;
     return dialect ? *dialect : window;
-}
-
-Workers* RunOutputs::parallel() const {
-    return workers != nullptr && workers->jobs() > 1 && events.idle() ? workers : nullptr;
 }
 
 }  // namespace sparkburn

@@ -2,8 +2,12 @@
 // The run's ports: what a processing run reads (the parameter fields, the tab control, the
 // source picture) and what it writes to (the preview, the output pane, the event pump and
 // progress). The window, the command line and the tests reach the burn-planning core only
-// through these small interfaces; every stage sits above them. Standard types only: the core
-// builds without the toolkit.
+// through these small interfaces; every stage sits above them. They only read and write: how a
+// run uses them (whether it draws, pauses, spreads over threads, gives blocks of lines) is its
+// plan (runplan.h). Standard types only: the core builds without the toolkit.
+//
+// A run is started on one thread, the calling thread; each port says which of its methods may
+// be called from others (only a run with workers and no window uses any).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +22,7 @@ namespace sparkburn {
 enum class ParameterField { Resolution, Burn, Spot, Density };
 
 // The four one-line parameter fields (Edit_resolution, Edit_burn, Edit_Spot, Edit_Density).
-// Texts are UTF-8.
+// Texts are UTF-8. Threads: the calling thread only.
 class ParameterFields {
 public:
     virtual ~ParameterFields() = default;
@@ -29,18 +33,23 @@ public:
 // The source picture (the picture of Image1), as the run reads it: which pixels are black
 // (RGB(0,0,0), whatever else the picture holds). A picture that is not a bitmap (an icon or a
 // metafile) has a size but throws on the first pixel read.
+// Threads: every method may be called from any thread, several at once (sampling's bands, the
+// cover plan, the burned area), while the picture lives.
 class SourcePicture {
 public:
     virtual ~SourcePicture() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
     // Row y, 0 <= y < height(), as (width() + 63) / 64 words: bit x % 64 of word x / 64 is set
-    // where pixel x is black, and the bits past the width are 0. Valid while the picture lives;
-    // safe to call from several threads at once.
+    // where pixel x is black, and the bits past the width are 0. Valid while the picture lives.
     virtual const std::uint64_t* blackRow(int y) const = 0;
 };
 
-// The preview canvas (the raster of Image2). Everything is clipped to the raster.
+// The preview canvas (the raster of Image2). Everything is clipped to the raster. Whether a run
+// draws on it at all is the run's plan (RunPlan::preview, RunPlan::discs).
+// Threads: one call at a time. ellipse() may come from another thread than the one that started
+// the run: on threads, one task draws every disc in order on whichever thread runs it, while
+// the calling thread makes no call. Every other method from the calling thread only.
 class PreviewCanvas {
 public:
     virtual ~PreviewCanvas() = default;
@@ -51,21 +60,6 @@ public:
     // A filled ellipse inscribed in the box [left, right) x [top, bottom): brush inside, the
     // default pen (black, one pixel, solid) on its outline.
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
-    // True for a canvas that keeps nothing it is given (a run with no preview to show): a run
-    // may then leave out the drawing calls of its stages, which would change nothing.
-    virtual bool isNull() const { return false; }
-    // True for a canvas that takes the sparks' discs even when it keeps nothing else: the
-    // command line measures the area they cover without drawing the rest.
-    virtual bool takesDiscs() const { return !isNull(); }
-    // The bytes the canvas will need to keep `discs` more discs (not to draw them), which a run
-    // checks with the program's before it emits; 0 for a canvas that keeps none.
-    virtual std::uint64_t bytesToKeep(std::uint64_t discs) const {
-        (void)discs;
-        return 0;
-    }
-    // Told once before emission how many discs it will draw, so that a canvas that keeps them
-    // makes room for all at once. Throws std::bad_alloc.
-    virtual void expectDiscs(std::uint64_t discs) { (void)discs; }
 };
 
 // Whole lines, each followed by the line end of the pane it is for (OutputPane::lineEnd).
@@ -74,7 +68,12 @@ struct LineBlock {
     std::size_t size = 0;  // the bytes of text used, from the start
 };
 
-// The output pane (the lines of Memo1). A line carries no line end.
+// The output pane (the lines of Memo1). A line carries no line end. What the pane does with a
+// block, and what holding the program costs it, is the run's plan (RunPlan::paneBlocks,
+// RunPlan::programBytes).
+// Threads: one call at a time. appendLines() may come from any thread during threaded emission,
+// from the one that gives the next band on, in the bands' order, each after the one before;
+// every other method from the calling thread only.
 class OutputPane {
 public:
     virtual ~OutputPane() = default;
@@ -82,28 +81,12 @@ public:
     virtual void appendLine(std::string_view line) = 0;
     // The line end after each line of a block given to appendLines.
     virtual std::string_view lineEnd() const { return "\n"; }
-    // True for a pane that keeps a block of lines as it is given, without copying it.
-    virtual bool keepsBlocks() const { return false; }
-    // True for a pane that passes each block on as it gets it and lets it go (the program
-    // written out while it is made): a run may then give it smaller blocks, fewer at a time.
-    virtual bool passesBlocksOn() const { return false; }
     // Appends the lines of `block` in order; by default each through appendLine.
     virtual void appendLines(LineBlock block);
-    // The bytes the pane will need to take `lines` more lines of `characters` in all (line ends
-    // not counted), `blocks` of them given as blocks of lines and the rest line by line, which a
-    // run checks against its memory before it writes them (the allocator's slack on the blocks
-    // aside, which the run counts itself); 0 for a pane that keeps nothing or whose cost is not
-    // to be checked.
-    virtual std::uint64_t bytesToHold(std::uint64_t lines, std::uint64_t characters,
-                                      std::uint64_t blocks) const {
-        (void)lines;
-        (void)characters;
-        (void)blocks;
-        return 0;
-    }
 };
 
 // The tab control TabControl1.
+// Threads: the calling thread only.
 class TabSelection {
 public:
     virtual ~TabSelection() = default;
@@ -114,14 +97,13 @@ public:
 };
 
 // Lets the window handle pending events at the run's pauses. Called very often (after every
-// removal of thinning), so an implementation should return at once when it has just run.
+// removal of thinning), so an implementation should return at once when it has just run. A run
+// without a window (RunPlan::window) leaves out the pauses of its innermost loops.
+// Threads: the calling thread only (RunOutputs::pause, Workers' `between`).
 class EventPump {
 public:
     virtual ~EventPump() = default;
     virtual void processEvents() = 0;
-    // True for a pump that never has anything to handle (no window), asked once per stage:
-    // a run without progress then leaves out the pauses of its innermost loops.
-    virtual bool idle() const { return false; }
 };
 
 // Where a run reports how far it has got; called at the same pauses as the event pump.
@@ -131,6 +113,7 @@ enum class RunStage { Sampling, Thinning, Emission, Planning };
 // "Sampling", "Thinning", "Emission" or "Planning", as progress shows it.
 const char* RunStageName(RunStage stage);
 
+// Threads: the calling thread only, at the same pauses as the event pump.
 class RunProgress {
 public:
     virtual ~RunProgress() = default;
@@ -139,32 +122,21 @@ public:
 
 class MachineTimeEstimator;
 class ProgramDialect;
-class Workers;
 
 // What the stages of a run write to, and the pauses at which the window handles its events.
+// How they use them is the run's plan (runplan.h).
 struct RunOutputs {
     PreviewCanvas& preview;
     OutputPane& pane;
     EventPump& events;
     RunProgress* progress = nullptr;  // optional
-    // optional: the program's moves as they are written, for the machine time
+    // optional: takes the program's moves as they are written, for the machine time; on threads
+    // its replay() comes from the thread that gives a band on, as the pane's appendLines() does
     MachineTimeEstimator* clock = nullptr;
-    Workers* workers = nullptr;               // optional: threads the stages may spread over
     const ProgramDialect* dialect = nullptr;  // optional: the controller the program is for
 
     // The dialect the program is written in: the window's unless one is given.
     const ProgramDialect& programDialect() const;
-
-    // Whether the stages' drawing shows anywhere; asked once per stage or row, not per pixel.
-    bool drawing() const { return !preview.isNull(); }
-
-    // Whether a pause does anything at all; asked once per stage, not per pause.
-    bool pausing() const { return progress != nullptr || !events.idle(); }
-
-    // The threads a stage may spread its work over, or null for the calling thread alone: a
-    // pump that has events to handle keeps the run on one thread with its pauses. Progress, if
-    // any, is then reported from the calling thread between its tasks.
-    Workers* parallel() const;
 
     // Lets the window handle its events, then reports how far `stage` has got. Called after
     // every sampled and emitted row and after every thinning removal, so it stays this small.

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "allocationslack.h"
 #include "blackplane.h"
 #include "jobparameters.h"
 #include "workers.h"
@@ -156,9 +157,17 @@ struct ByteFlags {
 };
 constexpr ByteFlags kByteFlags;
 
-// A sampled row's scratch: its fitting bits, and the same as one flag per pixel for looking up.
+// A sampled row's scratch, one for each thread that samples: its fitting bits, `words` words,
+// and the same as one flag per pixel for looking up.
 struct FitRow {
-    explicit FitRow(std::size_t words) : bits(words), flags(8 * sizeof(Word) * words) {}
+    explicit FitRow(std::size_t words) : bits(words), flags(flagCount(words)) {}
+    static std::size_t flagCount(std::size_t words) { return 8 * sizeof(Word) * words; }
+    // What one costs, its two buffers with the allocator's slack.
+    static std::uint64_t bytes(std::size_t words) {
+        const std::uint64_t bits = sizeof(Word) * words;
+        const std::uint64_t flags = sizeof(std::uint8_t) * flagCount(words);
+        return bits + AllocationSlack(bits) + flags + AllocationSlack(flags);
+    }
     std::vector<Word> bits;
     std::vector<std::uint8_t> flags;
 };
@@ -210,7 +219,8 @@ void markRow(const SamplingPlan& plan, std::int32_t row, PreviewCanvas& preview)
 // Parts of the grid's rows (PartOf), a few per thread so that uneven parts even out.
 constexpr std::int64_t kPartsPerJob = 4;
 
-void sampleInParts(const SamplingPlan& plan, const RunOutputs& outputs, Workers& workers) {
+void sampleInParts(const SamplingPlan& plan, const RunOutputs& outputs, bool drawing,
+                   Workers& workers) {
     const std::int32_t rows = plan.grid.rows();
     const std::int64_t parts = std::min<std::int64_t>(rows, workers.jobs() * kPartsPerJob);
     const std::size_t words = BlackPlane::wordsPerRow(plan.source.width());
@@ -226,31 +236,30 @@ void sampleInParts(const SamplingPlan& plan, const RunOutputs& outputs, Workers&
             outputs.pause(RunStage::Sampling, PartOf(rows, parts, done - 1).last, rows);
         });
     // The marks go on in the order of one thread's run, row by row.
-    if (outputs.drawing())
+    if (drawing)
         for (std::int32_t row = 0; row < rows; ++row) markRow(plan, row, outputs.preview);
 }
 
 }  // namespace
 
-std::uint64_t SamplingBytes(std::int64_t width, int jobs) {
-    const auto words = static_cast<std::uint64_t>((width + 63) / 64);
-    return static_cast<std::uint64_t>(jobs) * words * (sizeof(Word) + 8 * sizeof(Word));
+std::uint64_t SamplingBytes(int width, int jobs) {
+    return static_cast<std::uint64_t>(jobs) * FitRow::bytes(BlackPlane::wordsPerRow(width));
 }
 
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
-                    const RunOutputs& outputs) {
+                    const RunOutputs& outputs, const RunPlan& runPlan) {
     const std::int32_t rows = grid.rows();
     // A grid without columns or without rows has no points, and its pixel table is empty.
     const bool points = grid.columns() > 0 && rows > 0;
     const SamplingPlan plan{
         source, radius, DiagonalProbe(radius),
         points ? columnsInside(grid.pixelOf, grid.columns(), source.width()) : 0, grid};
-    if (Workers* workers = outputs.parallel(); workers && rows > 1) {
-        sampleInParts(plan, outputs, *workers);
+    const bool drawing = runPlan.preview;
+    if (Workers* workers = runPlan.parallel(); workers && rows > 1) {
+        sampleInParts(plan, outputs, drawing, *workers);
         return;
     }
     FitRow fit(plan.inside > 0 ? BlackPlane::wordsPerRow(source.width()) : 0);
-    const bool drawing = outputs.drawing();
     for (std::int32_t row = 0; row < rows; ++row) {
         sampleRow(plan, row, fit);
         if (drawing) markRow(plan, row, outputs.preview);

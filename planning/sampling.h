@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grid.h"
+#include "runplan.h"
 #include "runports.h"
 
 namespace sparkburn {
@@ -20,15 +21,16 @@ std::int32_t DiagonalProbe(std::int32_t radius);
 // SampleSparkMap gives the same answers much faster.
 bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::int32_t radius);
 
-// The bytes SampleSparkMap allocates on a picture `width` pixels wide, spread over `jobs` threads.
-std::uint64_t SamplingBytes(std::int64_t width, int jobs);
+// The bytes SampleSparkMap allocates on a picture `width` pixels wide, spread over `jobs` threads:
+// a fitting row of its own for each (FitRow::bytes in sampling.cpp), the allocator's slack counted.
+std::uint64_t SamplingBytes(int width, int jobs);
 
 // Stores SpotFits(PixelOf(column), PixelOf(row), radius) into every point of the grid's map
 // (whatever it held), sets the preview pixel of every fitting point to red and pauses after
-// each grid row. With outputs.parallel(), parts of the grid's rows are sampled on its threads
-// and the marks are drawn afterwards, in the same order. Rows of the picture are fetched only
-// when a pixel of theirs is about to be read, so an empty grid never touches `source`.
+// each grid row. With plan.parallel(), parts of the grid's rows are sampled on its threads and
+// the marks are drawn afterwards, in the same order. Rows of the picture are fetched only when a
+// pixel of theirs is about to be read, so an empty grid never touches `source`.
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
-                    const RunOutputs& outputs);
+                    const RunOutputs& outputs, const RunPlan& plan = RunPlan());
 
 }  // namespace sparkburn

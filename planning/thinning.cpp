@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "allocationslack.h"
 #include "jobparameters.h"
 #include "workers.h"
 
@@ -28,9 +29,15 @@ public:
     // The words are not read before gather() has written their stripe.
     explicit ColumnBits(const TSparkMap& map)
         : m_width(map.width()),
-          m_stripes((static_cast<std::int64_t>(map.height()) + 63) / 64),
-          m_bits(std::make_unique_for_overwrite<std::uint64_t[]>(
-              static_cast<std::size_t>(m_width * m_stripes))) {}
+          m_stripes(stripesOf(map.height())),
+          m_bits(std::make_unique_for_overwrite<std::uint64_t[]>(wordCount(m_width, m_stripes))) {}
+
+    // What the words of a map of `columns` x `rows` points take, the allocator's slack counted;
+    // a copy of them (words()) takes as much.
+    static std::uint64_t bytes(std::int64_t columns, std::int64_t rows) {
+        const std::uint64_t words = sizeof(std::uint64_t) * wordCount(columns, stripesOf(rows));
+        return words + AllocationSlack(words);
+    }
 
     // Stripes are gathered on the workers, if any: each writes its own words only.
     void gather(const TSparkMap& map, Workers* workers) {
@@ -99,6 +106,11 @@ public:
     }
 
 private:
+    static std::int64_t stripesOf(std::int64_t rows) { return (rows + 63) / 64; }
+    static std::size_t wordCount(std::int64_t columns, std::int64_t stripes) {
+        return static_cast<std::size_t>(columns * stripes);
+    }
+
     // The words of the stripe for columns column..column + 7: eight rows at a time, the 8 x 8
     // flags become one bit matrix, which is transposed so that each column's eight bits are
     // one byte.
@@ -154,14 +166,15 @@ private:
 // outputs.
 class PassMap {
 public:
-    PassMap(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, std::int64_t pass)
+    PassMap(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
+            std::int64_t pass)
         : m_grid(grid),
           m_outputs(outputs),
           m_bits(bits),
           m_done(pass * grid.columns()),
           m_total(kPasses * grid.columns()),
-          m_drawing(outputs.drawing()),
-          m_pausing(outputs.pausing()) {}
+          m_drawing(plan.preview),
+          m_pausing(plan.pausing(outputs)) {}
 
     // The view for the tasks of a pass spread over threads: no pauses (progress is reported
     // between tasks) and no drawing (a canvas is not shared between threads; the calling thread
@@ -364,18 +377,18 @@ void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines th
 
 enum class PassKind { Rows, Columns, Diagonals, AntiDiagonals };
 
-void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind kind,
-              std::int64_t spacing) {
-    const PassMap map(grid, outputs, bits, static_cast<std::int64_t>(kind));
+void thinPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
+              PassKind kind, std::int64_t spacing) {
+    const PassMap map(grid, outputs, plan, bits, static_cast<std::int64_t>(kind));
     if (kind == PassKind::Rows && spacing > map.width() - 1) return;  // no anchor column
     const Lines thin[] = {thinRowStripes, thinColumns, thinDiagonals, thinAntiDiagonals};
     const std::int64_t lines[] = {map.stripes(), map.width(), map.width() + map.height() - 1,
                                   map.width() + map.height() - 1};
     const auto k = static_cast<std::size_t>(kind);
-    if (Workers* workers = outputs.parallel())
+    if (Workers* workers = plan.parallel())
         spread(*workers, map, spacing, thin[k], lines[k], kind == PassKind::Rows ? 1 : 64,
                kind >= PassKind::Diagonals);
-    else if (kind == PassKind::Rows && outputs.pausing())
+    else if (kind == PassKind::Rows && plan.pausing(outputs))
         thinRows(map, spacing);  // the plain order of removals, which the pauses show
     else
         thin[k](map, spacing, {0, lines[k]});
@@ -384,58 +397,68 @@ void thinPass(Grid& grid, const RunOutputs& outputs, ColumnBits& bits, PassKind 
 // The row pass reads only its own stripe's words, so where no removal is shown on its own (no
 // drawing, and no pauses or several threads), each stripe is thinned along its rows as soon as
 // it is gathered. Otherwise the bits are gathered first.
-void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, ColumnBits& bits,
+void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
                        std::int64_t density) {
-    Workers* workers = outputs.parallel();
-    const bool together = density >= 2 && density <= grid.columns() - 1 && !outputs.drawing() &&
-                          (workers != nullptr || !outputs.pausing());
+    Workers* workers = plan.parallel();
+    const bool together = density >= 2 && density <= grid.columns() - 1 && !plan.preview &&
+                          (workers != nullptr || !plan.pausing(outputs));
     if (!together) {
         bits.gather(grid.map, workers);
-        if (density >= 2) thinPass(grid, outputs, bits, PassKind::Rows, density);
+        if (density >= 2) thinPass(grid, outputs, plan, bits, PassKind::Rows, density);
         return;
     }
-    const PassMap map(grid, outputs, bits, static_cast<std::int64_t>(PassKind::Rows));
+    const PassMap map(grid, outputs, plan, bits, static_cast<std::int64_t>(PassKind::Rows));
     if (workers != nullptr)
         spread(*workers, map, density, gatherAndThinRowStripes, map.stripes(), 1, false);
     else
         gatherAndThinRowStripes(map, density, {0, map.stripes()});
 }
 
-void runPass(Grid& grid, const RunOutputs& outputs, PassKind kind, std::int64_t spacing) {
+void runPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, PassKind kind,
+             std::int64_t spacing) {
     if (spacing < 2) return;
     ColumnBits bits(grid.map);
-    if (kind == PassKind::Rows) return gatherAndThinRows(grid, outputs, bits, spacing);
-    bits.gather(grid.map, outputs.parallel());
-    thinPass(grid, outputs, bits, kind, spacing);
+    if (kind == PassKind::Rows) return gatherAndThinRows(grid, outputs, plan, bits, spacing);
+    bits.gather(grid.map, plan.parallel());
+    thinPass(grid, outputs, plan, bits, kind, spacing);
 }
 
 }  // namespace
 
-void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
-    runPass(grid, outputs, PassKind::Rows, density);
+std::uint64_t ThinningBytes(std::int32_t columns, std::int32_t rows, std::int32_t density,
+                            bool drawnOnThreads) {
+    if (density < 2 && DiagonalSpacing(density) < 2) return 0;  // no pass: no column bits
+    return ColumnBits::bytes(columns, rows) * (drawnOnThreads ? 2 : 1);
 }
 
-void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
-    runPass(grid, outputs, PassKind::Columns, density);
+void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
+    runPass(grid, outputs, plan, PassKind::Rows, density);
 }
 
-void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs) {
-    runPass(grid, outputs, PassKind::Diagonals, spacing);
+void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
+    runPass(grid, outputs, plan, PassKind::Columns, density);
 }
 
-void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs) {
-    runPass(grid, outputs, PassKind::AntiDiagonals, spacing);
+void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs,
+                   const RunPlan& plan) {
+    runPass(grid, outputs, plan, PassKind::Diagonals, spacing);
 }
 
-void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs) {
+void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs,
+                       const RunPlan& plan) {
+    runPass(grid, outputs, plan, PassKind::AntiDiagonals, spacing);
+}
+
+void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs,
+                  const RunPlan& plan) {
     const std::int64_t spacing = DiagonalSpacing(density);
     if (density < 2 && spacing < 2) return;
     ColumnBits bits(grid.map);  // one copy for all four passes
-    gatherAndThinRows(grid, outputs, bits, density);
-    if (density >= 2) thinPass(grid, outputs, bits, PassKind::Columns, density);
+    gatherAndThinRows(grid, outputs, plan, bits, density);
+    if (density >= 2) thinPass(grid, outputs, plan, bits, PassKind::Columns, density);
     if (spacing >= 2) {
-        thinPass(grid, outputs, bits, PassKind::Diagonals, spacing);
-        thinPass(grid, outputs, bits, PassKind::AntiDiagonals, spacing);
+        thinPass(grid, outputs, plan, bits, PassKind::Diagonals, spacing);
+        thinPass(grid, outputs, plan, bits, PassKind::AntiDiagonals, spacing);
     }
 }
 

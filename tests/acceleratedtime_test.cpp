@@ -112,9 +112,11 @@ TEST(AcceleratedTime, WithoutLimitsItIsThePlainEstimate) {
         fake::Pump pump;
         NullCanvas canvas;
         const RunOutputs outputs{canvas, pane, pump};
+        RunPlan plan;  // the window's run, with nothing drawn
+        plan.preview = plan.discs = false;
         WriteHeader(pane);
-        EmitSparks(grid, 1, burn, 1, outputs);
-        MarkSparks(grid, outputs);
+        EmitSparks(grid, 1, burn, 1, outputs, plan);
+        MarkSparks(grid, outputs, plan);
         std::string program;
         for (const std::string& line : pane.lines) program += line + "\n";
         if (burn < 0) {

@@ -104,30 +104,32 @@ TEST(BandCount, AFewPerThreadAndNoMoreThanTheRows) {
         EXPECT_EQ(BandCount(c.sparks, c.rows, c.sparkBytes, c.jobs, c.passes), c.bands) << c.name;
 }
 
-TEST(ChooseEmissionPath, OneChoiceFromWhatTheRunHas) {
+// The plan's flow (RunPlan::programFlow, tested in runplan_test) and the pane's line end give
+// the one path.
+TEST(ChooseEmissionPath, OneChoiceFromThePlan) {
     struct Case {
         const char* name;
-        bool threads, keepsBlocks, eventsIdle;
+        ProgramFlow flow;
+        bool threads;
         std::size_t lineEndBytes;
         EmissionPath path;
     };
     const Case kCases[] = {
-        {"window", false, false, false, 2, EmissionPath::LineByLine},
-        {"pane_that_copies_lines", false, false, true, 2, EmissionPath::LineByLine},
-        {"pane_that_keeps_blocks", false, true, true, 2, EmissionPath::BandsInTurn},
-        {"kept_blocks_but_events_wait", false, true, false, 2, EmissionPath::LineByLine},
-        {"threads", true, false, true, 1, EmissionPath::BandsAtOnce},
-        {"threads_and_kept_blocks", true, true, true, 2, EmissionPath::BandsAtOnce},
-        {"longest_line_end_a_block_carries", true, true, true, kLineEndMax,
+        {"window", ProgramFlow::LineByLine, false, 2, EmissionPath::LineByLine},
+        {"pane_that_keeps_blocks", ProgramFlow::KeptBlocks, false, 2, EmissionPath::BandsInTurn},
+        {"pane_that_passes_blocks_on", ProgramFlow::PassedBlocks, false, 2,
+         EmissionPath::BandsInTurn},
+        {"threads", ProgramFlow::CopiedBlocks, true, 1, EmissionPath::BandsAtOnce},
+        {"threads_and_kept_blocks", ProgramFlow::KeptBlocks, true, 2, EmissionPath::BandsAtOnce},
+        {"longest_line_end_a_block_carries", ProgramFlow::KeptBlocks, true, kLineEndMax,
          EmissionPath::BandsAtOnce},
-        {"line_end_too_long_for_a_block", true, true, true, kLineEndMax + 1,
+        {"line_end_too_long_for_a_block", ProgramFlow::KeptBlocks, true, kLineEndMax + 1,
          EmissionPath::LineByLine},
-        {"line_end_too_long_in_turn", false, true, true, kLineEndMax + 1, EmissionPath::LineByLine},
+        {"line_end_too_long_in_turn", ProgramFlow::KeptBlocks, false, kLineEndMax + 1,
+         EmissionPath::LineByLine},
     };
     for (const Case& c : kCases)
-        EXPECT_EQ(ChooseEmissionPath(c.threads, c.keepsBlocks, c.eventsIdle, c.lineEndBytes),
-                  c.path)
-            << c.name;
+        EXPECT_EQ(ChooseEmissionPath(c.flow, c.threads, c.lineEndBytes), c.path) << c.name;
 }
 
 }  // namespace

@@ -248,10 +248,12 @@ TEST(MachineTimeEstimator, AgreesWithTheProgramItClocked) {
         NullCanvas canvas;
         MachineTimeEstimator clock;
         const RunOutputs outputs{canvas, pane, pump, nullptr, &clock};
+        RunPlan plan;  // the window's run, with nothing drawn
+        plan.preview = plan.discs = false;
         WriteHeader(pane);
         ClockHeader(clock);
-        EmitSparks(grid, resolution, burn, 3, outputs);
-        MarkSparks(grid, outputs);
+        EmitSparks(grid, resolution, burn, 3, outputs, plan);
+        MarkSparks(grid, outputs, plan);
         std::string program;
         for (const std::string& line : pane.lines) program += line + "\r\n";
         SCOPED_TRACE(round);
@@ -276,7 +278,6 @@ public:
         text += "\r\n";
     }
     std::string_view lineEnd() const override { return "\r\n"; }
-    bool keepsBlocks() const override { return keeps; }
     void appendLines(LineBlock block) override {
         ++blocks;
         text.append(block.text.get(), block.size);
@@ -284,8 +285,11 @@ public:
 
     std::string text;
     int blocks = 0;
-    bool keeps = true;
 };
+
+// What a run's plan says a pane does with a block: a BlockPane keeps it, others copy its lines.
+PaneBlocks blocksOf(const OutputPane&) { return PaneBlocks::Copied; }
+PaneBlocks blocksOf(const BlockPane&) { return PaneBlocks::Kept; }
 
 struct Emitted {
     std::string text;
@@ -308,11 +312,15 @@ Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, P
     fake::Canvas canvas(8, 8);
     NoEvents events;
     MachineTimeEstimator clock;
-    const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers, &dialect};
+    const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &dialect};
+    RunPlan plan;  // drawn, with no window
+    plan.window = false;
+    plan.paneBlocks = blocksOf(pane);
+    plan.workers = &workers;
     WriteHeader(pane, dialect);
     ClockHeader(clock, dialect);
-    EmitSparks(grid, resolution, burn, 2, outputs);
-    MarkSparks(grid, outputs);
+    EmitSparks(grid, resolution, burn, 2, outputs, plan);
+    MarkSparks(grid, outputs, plan);
     Emitted emitted;
     emitted.seconds = std::bit_cast<std::uint64_t>(clock.estimate().seconds);
     emitted.withoutFeed = clock.estimate().movesWithoutFeed;
@@ -405,8 +413,6 @@ public:
         text += "\r\n";
     }
     std::string_view lineEnd() const override { return "\r\n"; }
-    bool keepsBlocks() const override { return true; }
-    bool passesBlocksOn() const override { return true; }
     void appendLines(LineBlock block) override {
         if (blocks++ == m_failAt) throw std::runtime_error("pane failed");
         text.append(block.text.get(), block.size);
@@ -463,10 +469,14 @@ TEST(Emission, AFailedTaskEndsEveryWaitAndItsFailureLeaves) {
             FailingCanvas canvas(c.canvasFailsAt);
             NoEvents events;
             MachineTimeEstimator clock;
-            const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &workers};
+            const RunOutputs outputs{canvas, pane, events, nullptr, &clock};
+            RunPlan plan;  // drawn, with no window, the blocks passed on
+            plan.window = false;
+            plan.paneBlocks = PaneBlocks::PassedOn;
+            plan.workers = &workers;
             WriteHeader(pane);
             try {
-                EmitSparks(grid, 10, 300, 2, outputs);
+                EmitSparks(grid, 10, 300, 2, outputs, plan);
                 ADD_FAILURE() << "no failure";
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), c.message);

@@ -154,9 +154,6 @@ public:
             }
     }
 
-    bool isNull() const override { return null; }
-    std::uint64_t bytesToKeep(std::uint64_t discs) const override { return bytesPerDisc * discs; }
-
     Rgb at(int x, int y) const { return raster[static_cast<std::size_t>(y) * m_width + x]; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -178,8 +175,6 @@ public:
     Rgb brush = kWhite;
     CallLog* log = nullptr;
     bool logPixels = false;
-    bool null = false;               // what isNull() answers: the run may then skip its drawing
-    std::uint64_t bytesPerDisc = 0;  // what bytesToKeep() says keeping a disc costs
 
 private:
     static std::string box(int l, int t, int r, int b) {
@@ -244,10 +239,8 @@ public:
         ++calls;
         if (log && logCalls) log->push_back("events");
     }
-    bool idle() const override { return alwaysIdle; }
 
     long long calls = 0;
-    bool alwaysIdle = false;  // a pump with never anything to handle, as with no window
     CallLog* log = nullptr;
     bool logCalls = false;
 };

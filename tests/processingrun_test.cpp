@@ -8,6 +8,8 @@
 
 #include "errors.h"
 #include "fakeports.h"
+#include "jobparameters.h"
+#include "machinetime.h"
 #include "workers.h"
 
 namespace sparkburn {
@@ -42,6 +44,21 @@ private:
     int m_width, m_height;
 };
 
+// The window's run within `limit` bytes.
+RunPlan limitedTo(std::uint64_t limit) {
+    RunPlan plan;
+    plan.memoryLimit = limit;
+    return plan;
+}
+
+// A run without a window, drawn, on `workers`, within `limit` bytes.
+RunPlan withoutWindow(Workers& workers, std::uint64_t limit) {
+    RunPlan plan = limitedTo(limit);
+    plan.window = false;
+    plan.workers = &workers;
+    return plan;
+}
+
 // Everything one run touches, all logging into one list.
 struct LoggedRun {
     LoggedRun(const char* resolution, const char* spot, const char* density)
@@ -75,9 +92,10 @@ TEST(RunProcessing, TenStepsInOrder) {
     // (radius 0) accepts all three; density 2 removes the middle one.
     LoggedRun board("1", "1", "2");
     const fake::Picture picture(60, 20, kBlack);
-    // The run holds the map (3 bytes) and its pixel table (12) and, while sampling, the rows of
-    // black flags (65 x 60 + 256 bytes): exactly the limit (one byte less fails below).
-    const RunSummary summary = RunProcessing(board.ports(picture), 4171);
+    // Exactly the bytes the run holds at most before its program (one byte less fails in
+    // TheBudgetIsTheBoundary).
+    const std::uint64_t limit = StageBytesFor({3, 1, 60, 2, false}, RunPlan()).beforeProgram();
+    const RunSummary summary = RunProcessing(board.ports(picture), limitedTo(limit));
 
     const fake::CallLog expected = {
         "get Resolution",
@@ -130,6 +148,60 @@ TEST(RunProcessing, TenStepsInOrder) {
     EXPECT_EQ(board.canvas.at(59, 19), kGreen);
     EXPECT_EQ(board.canvas.at(60, 0), kWhite);
     EXPECT_EQ(board.canvas.at(0, 20), kWhite);
+}
+
+// The bytes the budget counts before the program are the boundary of the run's memory check:
+// at the figure the run goes on, on all its jobs, and counts exactly it; one byte less and it
+// goes on fewer jobs, or on one stops before sampling with only the header written. Each case
+// makes another stage's buffers the largest.
+TEST(RunProcessing, TheBudgetIsTheBoundary) {
+    const struct {
+        const char* name;
+        int width;
+        const char* density;
+        bool clocked;
+        int jobs;
+    } cases[] = {
+        {"the column texts", 60, "2", false, 1},  // 3 columns: 75 bytes of texts
+        {"the column texts and X values", 60, "2", true, 1},
+        {"sampling's rows", 6400, "3", false, 1},  // 100 words a row
+        {"sampling's rows on three jobs", 6400, "3", true, 3},
+        {"no thinning", 6400, "1", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fake::Picture picture(c.width, 20, kBlack);
+        Workers workers(c.jobs);
+        const auto columns = static_cast<std::int32_t>(GridWidth(c.width, 1));
+        const auto rows = static_cast<std::int32_t>(GridHeight(20, 1));
+        const GridRunSize size{columns, rows, c.width, std::stoi(c.density), c.clocked};
+        const std::uint64_t limit = StageBytesFor(size, withoutWindow(workers, 0)).beforeProgram();
+        for (const std::uint64_t given : {limit, limit - 1}) {
+            workers.useJobs(c.jobs);
+            // Fakes of their own: on threads, the pane and the canvas are called from two
+            // threads at once, which one shared log would not take.
+            fake::Fields fields("1", "300", "1", c.density);
+            fake::Tabs tabs({"Исходное", "G-код"});
+            fake::Canvas canvas(c.width, 20);
+            fake::Pane pane;
+            fake::Pump pump;
+            MachineTimeEstimator clock;
+            const RunPorts ports{
+                fields, tabs, picture, {canvas, pane, pump, nullptr, c.clocked ? &clock : nullptr}};
+            const RunPlan plan = withoutWindow(workers, given);
+            if (given == limit) {
+                EXPECT_EQ(RunProcessing(ports, plan).countedBytes, limit);
+                EXPECT_EQ(workers.jobs(), c.jobs);
+            } else if (c.jobs > 1) {
+                EXPECT_LT(RunProcessing(ports, plan).countedBytes, limit);
+                EXPECT_LT(workers.jobs(), c.jobs);
+            } else {
+                EXPECT_THROW(RunProcessing(ports, plan), OutOfMemoryError);
+                EXPECT_EQ(pane.lines, kHeader);
+                EXPECT_EQ(canvas.at(0, 0), kWhite);  // not yet prepared
+            }
+        }
+    }
 }
 
 TEST(RunProcessing, NothingToBurn) {
@@ -193,9 +265,10 @@ TEST(RunProcessing, ANullCanvasLosesOnlyTheDrawing) {
         if (random() % 17 == 0) pixel = kWhite;
     LoggedRun drawn("10", "100", "3");
     LoggedRun null("10", "100", "3");
-    null.canvas.null = true;
+    RunPlan undrawn;
+    undrawn.preview = undrawn.discs = false;
     const RunSummary drawnSummary = RunProcessing(drawn.ports(picture));
-    const RunSummary nullSummary = RunProcessing(null.ports(picture));
+    const RunSummary nullSummary = RunProcessing(null.ports(picture), undrawn);
 
     const auto isDrawing = [](const std::string& call) {
         return call.starts_with("pixel ") || call.starts_with("ellipse ");
@@ -242,7 +315,7 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
     const SourcePicture& picture = *pictures[static_cast<int>(c.source)];
     std::optional<std::string> caught;
     try {
-        RunProcessing(board.ports(picture), c.memoryLimit);
+        RunProcessing(board.ports(picture), limitedTo(c.memoryLimit));
     } catch (const std::runtime_error& error) {
         caught = error.what();
     }
@@ -275,31 +348,24 @@ TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
     const fake::Picture picture(6400, 20, kBlack);
     {
         LoggedRun board("1", "1", "3");
-        board.pump.alwaysIdle = true;
         Workers one(1);
-        RunPorts ports = board.ports(picture);
-        ports.outputs.workers = &one;
-        EXPECT_NO_THROW(RunProcessing(ports, 8555));
-        EXPECT_THROW(RunProcessing(ports, 8554), OutOfMemoryError);
+        const RunPorts ports = board.ports(picture);
+        EXPECT_NO_THROW(RunProcessing(ports, withoutWindow(one, 8555)));
+        EXPECT_THROW(RunProcessing(ports, withoutWindow(one, 8554)), OutOfMemoryError);
     }
     LoggedRun board("1", "1", "3");
-    board.pump.alwaysIdle = true;
     Workers any(8);
-    RunPorts ports = board.ports(picture);
-    ports.outputs.workers = &any;
-    EXPECT_NO_THROW(RunProcessing(ports, 8555));
+    const RunPorts ports = board.ports(picture);
+    EXPECT_NO_THROW(RunProcessing(ports, withoutWindow(any, 8555)));
     const int fitting = any.jobs();
     EXPECT_GE(fitting, 1);
     EXPECT_LT(fitting, 8);
     EXPECT_EQ(any.started(), 8);
 
     LoggedRun exact("1", "1", "3");
-    exact.pump.alwaysIdle = true;
     Workers eight(8, /*exactly=*/true);
-    RunPorts exactPorts = exact.ports(picture);
-    exactPorts.outputs.workers = &eight;
     try {
-        RunProcessing(exactPorts, 8555);
+        RunProcessing(exact.ports(picture), withoutWindow(eight, 8555));
         ADD_FAILURE() << "no failure";
     } catch (const JobsOutOfMemoryError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -311,7 +377,7 @@ TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
 TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
     LoggedRun board("1", "1", "3");
     const fake::Picture picture(60, 20, kBlack);
-    EXPECT_THROW(RunProcessing(board.ports(picture), 0), OutOfMemoryError);
+    EXPECT_THROW(RunProcessing(board.ports(picture), limitedTo(0)), OutOfMemoryError);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer aborts on an allocation of impossible size";
 #endif
@@ -333,17 +399,6 @@ public:
     Lines lines;
 };
 
-// A pane that says what holding the program costs: 1000 bytes a line.
-class CostlyPane final : public OutputPane {
-public:
-    void clear() override { lines.clear(); }
-    void appendLine(std::string_view line) override { lines.emplace_back(line); }
-    std::uint64_t bytesToHold(std::uint64_t count, std::uint64_t, std::uint64_t) const override {
-        return 1000 * count;
-    }
-    Lines lines;
-};
-
 // Once the sparks are known the program must fit too, or the run stops before it emits any.
 TEST(RunProcessing, TheProgramIsCheckedBeforeEmission) {
     // Two sparks, seven lines to come: 7000 bytes in the pane, and 2 x 500 bytes for a canvas
@@ -361,15 +416,18 @@ TEST(RunProcessing, TheProgramIsCheckedBeforeEmission) {
                  {"the discs one byte short", 500, 8089, false}};
     for (const auto& c : cases) {
         LoggedRun board("1", "1", "2");
-        board.canvas.bytesPerDisc = c.bytesPerDisc;
-        CostlyPane pane;
-        const RunPorts ports{board.fields, board.tabs, picture, {board.canvas, pane, board.pump}};
+        RunPlan plan = limitedTo(c.limit);
+        plan.programBytes = [](std::uint64_t lines, std::uint64_t, std::uint64_t) {
+            return 1000 * lines;  // a pane that takes 1000 bytes a line
+        };
+        plan.discBytes = c.bytesPerDisc;
+        const RunPorts ports = board.ports(picture);
         if (c.fits) {
-            EXPECT_EQ(RunProcessing(ports, c.limit).sparks, 2) << c.name;
+            EXPECT_EQ(RunProcessing(ports, plan).sparks, 2) << c.name;
             continue;
         }
-        EXPECT_THROW(RunProcessing(ports, c.limit), OutOfMemoryError) << c.name;
-        EXPECT_EQ(pane.lines, kHeader) << c.name;
+        EXPECT_THROW(RunProcessing(ports, plan), OutOfMemoryError) << c.name;
+        EXPECT_EQ(board.pane.lines, kHeader) << c.name;
         EXPECT_TRUE(board.canvas.ellipses.empty()) << c.name;
     }
 }

@@ -101,7 +101,7 @@ TEST(ProgramBuffer, BlocksGivenWholeKeepTheirPlace) {
 TEST(ProgramBuffer, ASinkGetsTheProgramInOrderAsBlocksCome) {
     std::string written;
     ProgramBuffer buffer("\n", 16, [&](std::string_view text) { written += text; });
-    EXPECT_TRUE(buffer.passesBlocksOn());
+    EXPECT_EQ(buffer.blocks(), PaneBlocks::PassedOn);
     buffer.clear();
     buffer.appendLine("G21");
     buffer.appendLine("G90");

@@ -178,11 +178,12 @@ TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
             canvas.logPixels = true;
             fake::Pane pane;
             fake::Pump pump;
-            pump.alwaysIdle = true;
+            RunPlan plan;  // drawn, with no window
+            plan.window = false;
+            plan.workers = workers;
             Grid grid = MakeGrid(columns, rows, resolution);
             std::fill_n(grid.map.rowPoints(0), std::int64_t{columns} * rows, held);
-            SampleSparkMap(picture, radius, grid,
-                           RunOutputs{canvas, pane, pump, nullptr, nullptr, workers});
+            SampleSparkMap(picture, radius, grid, RunOutputs{canvas, pane, pump}, plan);
             return std::make_pair(std::move(grid.map), std::move(log));
         };
         const auto one = run(nullptr, 0);

@@ -57,10 +57,10 @@ Points sorted(Points points) {
     return points;
 }
 
-using Pass = void (*)(Grid&, std::int64_t, const RunOutputs&);
+using Pass = void (*)(Grid&, std::int64_t, const RunOutputs&, const RunPlan&);
 
-void allPasses(Grid& grid, std::int64_t density, const RunOutputs& outputs) {
-    ThinSparkMap(grid, static_cast<std::int32_t>(density), outputs);
+void allPasses(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
+    ThinSparkMap(grid, static_cast<std::int32_t>(density), outputs, plan);
 }
 
 struct ThinCase {
@@ -148,7 +148,7 @@ TEST_P(ThinningTest, KeepsThesePoints) {
     fake::Canvas canvas(pixelOf.back() + 1, pixelOf.back() + 1);
     fake::Pane pane;
     fake::Pump pump;
-    c.pass(grid, c.spacing, RunOutputs{canvas, pane, pump});
+    c.pass(grid, c.spacing, RunOutputs{canvas, pane, pump}, RunPlan());
 
     EXPECT_EQ(setPoints(grid.map), sorted(c.kept));
     const Points kept = sorted(c.kept);
@@ -260,9 +260,11 @@ TEST(ThinSparkMap, PausesOnlyWhereAPauseDoesSomething) {
     for (const bool withProgress : {false, true}) {
         Grid grid = reference;
         fake::Pump idlePump;
-        idlePump.alwaysIdle = true;
+        RunPlan noWindow;
+        noWindow.window = false;
         Steps steps;
-        ThinSparkMap(grid, 3, RunOutputs{canvas, pane, idlePump, withProgress ? &steps : nullptr});
+        ThinSparkMap(grid, 3, RunOutputs{canvas, pane, idlePump, withProgress ? &steps : nullptr},
+                     noWindow);
         EXPECT_TRUE(grid.map == shown.map) << withProgress;
         EXPECT_EQ(idlePump.calls, withProgress ? windowPump.calls : 0) << withProgress;
         EXPECT_EQ(steps.calls, withProgress ? windowPump.calls : 0) << withProgress;
@@ -316,14 +318,16 @@ TEST(ThinSparkMap, SeveralJobsLeaveWhatOneLeaves) {
             Grid copy = grid;
             fake::Canvas canvas(1, 1, &log);
             canvas.logPixels = true;
-            canvas.null = !window && !drawn;
             fake::Pane pane;
             fake::Pump pump;
-            pump.alwaysIdle = !window;
+            RunPlan plan;
+            plan.window = window;
+            plan.preview = plan.discs = window || drawn;
+            plan.workers = workers;
             Steps steps;
             ThinSparkMap(copy, static_cast<std::int32_t>(density),
-                         RunOutputs{canvas, pane, pump, window || reported ? &steps : nullptr,
-                                    nullptr, workers});
+                         RunOutputs{canvas, pane, pump, window || reported ? &steps : nullptr},
+                         plan);
             return copy.map;
         };
         fake::CallLog windowLog;

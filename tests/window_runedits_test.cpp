@@ -237,7 +237,11 @@ TEST_F(RunEditsTest, TheProgramIsTheCommandLinesApartFromTheOperatorsLines) {
         NoEvents events;
         RunOutputs outputs{canvas, output, events};
         outputs.progress = &operatorSteps;
-        WriteThenShow(output, [&] { RunProcessing(RunPorts{fields, tabs, source, outputs}); });
+        // no window to wait on the run, nothing drawn: the operator acts at its progress
+        const RunPlan plan = HeadlessPlan();
+        WriteThenShow(output, [&] {
+            RunProcessing(RunPorts{fields, tabs, source, outputs}, plan);
+        });
         EXPECT_TRUE(operatorSteps.allDone());
 
         QStringList lines = paneLines();

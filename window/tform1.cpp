@@ -361,7 +361,9 @@ void TForm1::Action_MakeExecute() {
     // The window takes commands at the run's pauses: busy, yet usable.
     const BusyCursor busyCursor;
     const RunPorts ports{fields, tabs, source, {preview, *m_pane, events}};
-    WriteThenShow(*m_pane, [&] { RunProcessing(ports, AvailableMemoryBytes()); });
+    RunPlan plan;  // the window's run: drawn, pausing for its events, on this thread alone
+    plan.memoryLimit = AvailableMemoryBytes();
+    WriteThenShow(*m_pane, [&] { RunProcessing(ports, plan); });
     Image2->update();
 }
 

@@ -138,7 +138,7 @@ bool SpotFits(const SourcePicture& source, std::int32_t x, std::int32_t y, std::
 namespace {
 
 // What every grid row of one sampling needs.
-struct SamplingPlan {
+struct SampledRows {
     const SourcePicture& source;
     std::int32_t radius;
     std::int32_t diagonal;
@@ -194,50 +194,50 @@ void lookUp(const std::uint8_t* flags, const std::int32_t* pixels, std::int32_t 
 }
 
 // Samples grid row `row` into the map.
-void sampleRow(const SamplingPlan& plan, std::int32_t row, FitRow& fit) {
-    const PixelTable& pixelOf = plan.grid.pixelOf;
-    TSparkMap& map = plan.grid.map;
+void sampleRow(const SampledRows& sampled, std::int32_t row, FitRow& fit) {
+    const PixelTable& pixelOf = sampled.grid.pixelOf;
+    TSparkMap& map = sampled.grid.map;
     std::uint8_t* points = map.rowPoints(row);
     std::int32_t written = 0;
-    if (plan.inside > 0 && pixelOf[row] < plan.source.height()) {
-        fitRow(plan.source, pixelOf[row], plan.radius, plan.diagonal, fit.bits);
+    if (sampled.inside > 0 && pixelOf[row] < sampled.source.height()) {
+        fitRow(sampled.source, pixelOf[row], sampled.radius, sampled.diagonal, fit.bits);
         spreadToFlags(fit);
-        lookUp(fit.flags.data(), pixelOf.data(), plan.inside, points);
-        written = plan.inside;
+        lookUp(fit.flags.data(), pixelOf.data(), sampled.inside, points);
+        written = sampled.inside;
     }
     // centres beyond the picture never fit
     std::fill(points + written, points + map.width(), std::uint8_t{0});
 }
 
 // Draws the sampled row's fitting centres, when the row lies on the picture.
-void markRow(const SamplingPlan& plan, std::int32_t row, PreviewCanvas& preview) {
-    const PixelTable& pixelOf = plan.grid.pixelOf;
-    if (plan.inside == 0 || pixelOf[row] >= plan.source.height()) return;
-    markFitting(plan.grid.map.rowPoints(row), plan.inside, pixelOf, pixelOf[row], preview);
+void markRow(const SampledRows& sampled, std::int32_t row, PreviewCanvas& preview) {
+    const PixelTable& pixelOf = sampled.grid.pixelOf;
+    if (sampled.inside == 0 || pixelOf[row] >= sampled.source.height()) return;
+    markFitting(sampled.grid.map.rowPoints(row), sampled.inside, pixelOf, pixelOf[row], preview);
 }
 
 // Parts of the grid's rows (PartOf), a few per thread so that uneven parts even out.
 constexpr std::int64_t kPartsPerJob = 4;
 
-void sampleInParts(const SamplingPlan& plan, const RunOutputs& outputs, bool drawing,
+void sampleInParts(const SampledRows& sampled, const RunOutputs& outputs, bool drawing,
                    Workers& workers) {
-    const std::int32_t rows = plan.grid.rows();
+    const std::int32_t rows = sampled.grid.rows();
     const std::int64_t parts = std::min<std::int64_t>(rows, workers.jobs() * kPartsPerJob);
-    const std::size_t words = BlackPlane::wordsPerRow(plan.source.width());
+    const std::size_t words = BlackPlane::wordsPerRow(sampled.source.width());
     workers.forEach(
         parts,
         [&](std::int64_t part) {
-            FitRow fit(plan.inside > 0 ? words : 0);
+            FitRow fit(sampled.inside > 0 ? words : 0);
             const Range range = PartOf(rows, parts, part);
             for (std::int64_t row = range.first; row < range.last; ++row)
-                sampleRow(plan, static_cast<std::int32_t>(row), fit);
+                sampleRow(sampled, static_cast<std::int32_t>(row), fit);
         },
         [&](std::int64_t done) {
             outputs.pause(RunStage::Sampling, PartOf(rows, parts, done - 1).last, rows);
         });
     // The marks go on in the order of one thread's run, row by row.
     if (drawing)
-        for (std::int32_t row = 0; row < rows; ++row) markRow(plan, row, outputs.preview);
+        for (std::int32_t row = 0; row < rows; ++row) markRow(sampled, row, outputs.preview);
 }
 
 }  // namespace
@@ -247,22 +247,22 @@ std::uint64_t SamplingBytes(int width, int jobs) {
 }
 
 void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid,
-                    const RunOutputs& outputs, const RunPlan& runPlan) {
+                    const RunOutputs& outputs, const RunPlan& plan) {
     const std::int32_t rows = grid.rows();
     // A grid without columns or without rows has no points, and its pixel table is empty.
     const bool points = grid.columns() > 0 && rows > 0;
-    const SamplingPlan plan{
+    const SampledRows sampled{
         source, radius, DiagonalProbe(radius),
         points ? columnsInside(grid.pixelOf, grid.columns(), source.width()) : 0, grid};
-    const bool drawing = runPlan.preview;
-    if (Workers* workers = runPlan.parallel(); workers && rows > 1) {
-        sampleInParts(plan, outputs, drawing, *workers);
+    const bool drawing = plan.preview;
+    if (Workers* workers = plan.parallel(); workers && rows > 1) {
+        sampleInParts(sampled, outputs, drawing, *workers);
         return;
     }
-    FitRow fit(plan.inside > 0 ? BlackPlane::wordsPerRow(source.width()) : 0);
+    FitRow fit(sampled.inside > 0 ? BlackPlane::wordsPerRow(source.width()) : 0);
     for (std::int32_t row = 0; row < rows; ++row) {
-        sampleRow(plan, row, fit);
-        if (drawing) markRow(plan, row, outputs.preview);
+        sampleRow(sampled, row, fit);
+        if (drawing) markRow(sampled, row, outputs.preview);
         outputs.pause(RunStage::Sampling, row + 1, rows);
     }
 }

@@ -40,17 +40,23 @@ inline std::int32_t asWritten(std::int64_t hundredths) {
 }
 
 // The candidates: X hundredths firstX + step * i, Y hundredths topY - step * j, each where its
-// words put it.
+// words put it. Candidate (i, j) has the index j * 2^shift + i, 2^shift the least power of two
+// not below the columns: a division by the columns for every gain cost more than the gain's
+// own count.
 struct Lattice {
     std::int64_t firstX = 0;
     std::int64_t topY = 0;
     std::int64_t step = 1;
     std::int64_t columns = 0;
     std::int64_t rows = 0;
+    int shift = 0;
 
+    std::int64_t index(std::int64_t i, std::int64_t j) const { return (j << shift) | i; }
+    // One more than the largest index.
+    std::int64_t indices() const { return rows << shift; }
     WrittenSpark at(std::int64_t index) const {
-        return {asWritten(firstX + step * (index % columns)),
-                asWritten(topY - step * (index / columns))};
+        return {asWritten(firstX + step * (index & ((std::int64_t{1} << shift) - 1))),
+                asWritten(topY - step * (index >> shift))};
     }
 };
 
@@ -66,6 +72,7 @@ Lattice latticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t s
     const std::int64_t bottomY =
         -floorDiv(-(frame.top - 254 * frame.scale * source.height()), unit);
     lattice.columns = lastX / step + 1;
+    while ((std::int64_t{1} << lattice.shift) < lattice.columns) ++lattice.shift;
     lattice.rows = lattice.topY >= bottomY ? (lattice.topY - bottomY) / step + 1 : 0;
     return lattice;
 }
@@ -305,7 +312,7 @@ public:
     void forEachOnBlack(bool all, Range rows, Visit visit) const {
         const std::int64_t pixel = 254 * m_disc.frame().scale;
         for (std::int64_t j = rows.first; j < rows.last; ++j) {
-            const WrittenSpark first = m_lattice.at(j * m_lattice.columns);
+            const WrittenSpark first = m_lattice.at(m_lattice.index(0, j));
             const std::int64_t y = floorDiv(m_disc.unitY(first), pixel);
             const bool inside = !all && y >= 0 && y < m_source.height();
             // x = 60 scale a / pixel, a = firstX + step i, moved on without a division
@@ -316,7 +323,7 @@ public:
                 if (inside && x < m_source.width() &&
                     (m_black[m_black.atPixel(x, y)] >> (x % 64) & 1) == 0)
                     continue;
-                visit(j * m_lattice.columns + i,
+                visit(m_lattice.index(i, j),
                       WrittenSpark{asWritten(first.x + m_lattice.step * i), first.y});
             }
         }
@@ -968,7 +975,7 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     std::vector<WrittenSpark>& sparks = plan.sparks;
     if (lattice.rows == 0 || source.width() == 0 || source.height() == 0 || settings.maxSparks <= 0)
         return plan;
-    if (lattice.columns * lattice.rows >= (std::int64_t{1} << 31))
+    if (lattice.shift > 31 || lattice.indices() >= (std::int64_t{1} << 31))
         throw GridTooLargeError("The picture is too large for a cover plan");
     const std::uint64_t fixed = Planner::Bytes(source.width(), source.height(), disc);
     if (fixed > memoryLimit) throw OutOfMemoryError();

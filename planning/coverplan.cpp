@@ -155,7 +155,8 @@ public:
           m_open(source.width(), source.height(), m_margin, 0),
           m_black(source.width(), source.height(), m_margin, ~Word{0}),
           m_targets(source.width(), source.height(), m_margin, 0),
-          m_tilesAcross((std::int64_t{source.width()} + 7) / 8) {
+          m_tilesAcross((std::int64_t{source.width()} + 7) / 8),
+          m_topPixel(floorDiv(disc.frame().top, 254 * disc.frame().scale)) {
         if (DiscMasks::Fits(disc)) {
             m_masks.emplace(disc, workers);
         } else {
@@ -252,15 +253,22 @@ public:
                                         ((y & 7) << 3) | (x & 7));
     }
 
-    // Calls visit(pixel) for every pixel of the spark's disc that was black and not burned
-    // before the plan, as its tiled place.
+    // Calls visit(pixel, x, y) for every pixel (x, y) of the spark's disc that was black and not
+    // burned before the plan, `pixel` its tiled place.
     template <class Visit>
-    void eachTarget(WrittenSpark spark, Visit visit) const {
+    void eachTargetAt(WrittenSpark spark, Visit visit) const {
         eachWord(spark, [&](std::size_t at, Word bits, std::int64_t row, std::int64_t word) {
             const std::int64_t x = 64 * (word - m_margin.words), y = row - m_margin.rows;
-            for (Word targets = bits & m_targets[at]; targets != 0; targets &= targets - 1)
-                visit(tiled(x + std::countr_zero(targets), y));
+            for (Word targets = bits & m_targets[at]; targets != 0; targets &= targets - 1) {
+                const std::int64_t column = x + std::countr_zero(targets);
+                visit(tiled(column, y), column, y);
+            }
         });
+    }
+    // The same with the tiled place alone.
+    template <class Visit>
+    void eachTarget(WrittenSpark spark, Visit visit) const {
+        eachTargetAt(spark, [&](std::size_t pixel, std::int64_t, std::int64_t) { visit(pixel); });
     }
 
     // Whether test(pixel) holds for some pixel eachTarget would visit; stops at the first.
@@ -280,9 +288,10 @@ public:
     void prefetch(WrittenSpark spark) const {
         if (!m_masks) return;
         m_masks->prefetch(spark);
-        const std::int64_t pixel = 254 * m_disc.frame().scale;
-        const std::int64_t x = std::max<std::int64_t>(floorDiv(m_disc.unitX(spark), pixel), 0);
-        const std::int64_t y = floorDiv(m_disc.unitY(spark), pixel) + m_margin.rows;
+        // 60 scale units a hundredth, 254 scale a pixel: within a pixel of the spark's, with a
+        // division by a constant
+        const std::int64_t x = std::max<std::int64_t>(30 * std::int64_t{spark.x} / 127, 0);
+        const std::int64_t y = m_topPixel - 30 * std::int64_t{spark.y} / 127 + m_margin.rows;
         const std::int64_t reach = m_margin.rows - 2;  // the disc's, pixels
         for (std::int64_t stripe = (y - reach) >> 3; stripe <= (y + reach) >> 3; ++stripe)
             __builtin_prefetch(m_open.words().data() +
@@ -297,11 +306,8 @@ public:
         });
     }
 
-    // Gives back to the black still to burn the pixel at tiled place `pixel`.
-    void unburn(std::size_t pixel) {
-        const auto tile = static_cast<std::int64_t>(pixel >> 6);
-        const auto y = 8 * (tile / m_tilesAcross) + static_cast<std::int64_t>((pixel >> 3) & 7);
-        const auto x = 8 * (tile % m_tilesAcross) + static_cast<std::int64_t>(pixel & 7);
+    // Gives pixel (x, y) back to the black still to burn.
+    void unburn(std::int64_t x, std::int64_t y) {
         m_open[m_open.atPixel(x, y)] |= Word{1} << (x % 64);
     }
 
@@ -340,6 +346,7 @@ private:
     BandedBits m_black;                      // the picture's, set outside it
     BandedBits m_targets;                    // black not burned before the plan
     std::int64_t m_tilesAcross;              // tiles of 8 x 8 pixels in a row of them
+    std::int64_t m_topPixel;                 // the pixel row of Y = 0
 };
 
 // Built twice, with the processor's population count where it has one and without; the loader
@@ -551,8 +558,8 @@ std::int64_t swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
         const std::int32_t entry =
             bestCandidate(planner, buckets, least, std::max(least, own + 1), gain);
         if (entry < 0) break;  // none burns more than this one alone, nor than those after it
-        planner.eachTarget(sparks[i], [&](std::size_t p) {
-            if (--counts[p] == 0) planner.unburn(p);
+        planner.eachTargetAt(sparks[i], [&](std::size_t p, std::int64_t x, std::int64_t y) {
+            if (--counts[p] == 0) planner.unburn(x, y);
         });
         const std::int64_t index = buckets.index(entry);
         planner.burn(index);
@@ -797,8 +804,8 @@ bool nudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
     assert(count + 3 < (std::uint32_t{1} << kMomentCountBits));
     look = {spark, MomentOf(round, phase, ++count)};
     Planner& planner = n.planner;
-    planner.eachTarget(spark, [&](std::size_t p) {
-        if (--n.counts[p] == 0) planner.unburn(p);
+    planner.eachTargetAt(spark, [&](std::size_t p, std::int64_t x, std::int64_t y) {
+        if (--n.counts[p] == 0) planner.unburn(x, y);
     });
     WrittenSpark best = spark;
     std::int64_t most = planGain(planner, spark, false);

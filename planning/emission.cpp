@@ -146,7 +146,7 @@ ProgramSize ProgramSizeFor(const std::vector<std::int64_t>& rowSparks, std::int3
     for (const Band& band : bands) most = std::max(most, band.sparks);
     size.blocks = bands.size();
     size.characters += size.blocks * BlockWriter::kSlack;
-    size.largestBlock = static_cast<std::uint64_t>(most) * sparkBytes + BlockWriter::kSlack;
+    size.largestBlock = BlockWriter::blockBytes(most, sparkBytes);
     Workers* const workers = plan.parallel();
     const bool passes = Passes(plan);
     size.blocksAtOnce =

@@ -261,8 +261,11 @@ public:
 
     // The block for `sparks` sparks: room for them at their longest.
     LineBlock block(std::int64_t sparks) const {
-        const std::size_t bytes = static_cast<std::size_t>(sparks) * m_sparkBytes + kSlack;
-        return {std::make_unique_for_overwrite<char[]>(bytes), 0};
+        return {std::make_unique_for_overwrite<char[]>(blockBytes(sparks, m_sparkBytes)), 0};
+    }
+    // What that block takes, for sparks of at most `sparkBytes` each (sparkBytes()).
+    static std::size_t blockBytes(std::int64_t sparks, std::size_t sparkBytes) {
+        return static_cast<std::size_t>(sparks) * sparkBytes + kSlack;
     }
 
     // Writes the lines of rows [first, last), which hold `sparks` sparks, into `block`, the

@@ -860,20 +860,21 @@ std::int64_t nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
     return total;
 }
 
-// The sparks from `first` on, by bands of 64 pixel rows from the top, each band's in their order.
-std::vector<std::size_t> ByBands(const Planner& planner, const std::vector<WrittenSpark>& sparks,
-                                 std::size_t first) {
+// The sparks from `first` on, by stripes of 64 pixel rows from the top, each stripe's in their
+// order.
+std::vector<std::size_t> ByStripes(const Planner& planner, const std::vector<WrittenSpark>& sparks,
+                                   std::size_t first) {
     const std::int64_t pixel = 254 * planner.disc().frame().scale;
-    const std::int64_t bands = planner.height() / 64 + 1;
-    const auto bandOf = [&](WrittenSpark spark) {
+    const std::int64_t stripes = planner.height() / 64 + 1;
+    const auto stripeOf = [&](WrittenSpark spark) {
         return static_cast<std::size_t>(std::clamp<std::int64_t>(
-            floorDiv(planner.disc().unitY(spark), pixel) / 64, 0, bands - 1));
+            floorDiv(planner.disc().unitY(spark), pixel) / 64, 0, stripes - 1));
     };
-    std::vector<std::size_t> starts(static_cast<std::size_t>(bands) + 1, 0);
-    for (std::size_t i = first; i < sparks.size(); ++i) ++starts[bandOf(sparks[i]) + 1];
+    std::vector<std::size_t> starts(static_cast<std::size_t>(stripes) + 1, 0);
+    for (std::size_t i = first; i < sparks.size(); ++i) ++starts[stripeOf(sparks[i]) + 1];
     for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
     std::vector<std::size_t> order(sparks.size() - first);
-    for (std::size_t i = first; i < sparks.size(); ++i) order[starts[bandOf(sparks[i])]++] = i;
+    for (std::size_t i = first; i < sparks.size(); ++i) order[starts[stripeOf(sparks[i])]++] = i;
     return order;
 }
 
@@ -882,8 +883,8 @@ std::vector<std::size_t> ByBands(const Planner& planner, const std::vector<Writt
 // others' are added first, and then it holds the discs of all that are kept.
 std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
                    std::vector<std::uint8_t>& counts, std::size_t& counted) {
-    // the new ones band by band of 64 rows (a band's counts at hand), not as they were taken
-    for (const std::size_t i : ByBands(planner, sparks, counted))
+    // the new ones stripe by stripe of 64 rows (a stripe's counts at hand), not as they were taken
+    for (const std::size_t i : ByStripes(planner, sparks, counted))
         planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
     std::vector<bool> dropped(sparks.size());
     std::int64_t drops = 0;

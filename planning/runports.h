@@ -33,7 +33,7 @@ public:
 // The source picture (the picture of Image1), as the run reads it: which pixels are black
 // (RGB(0,0,0), whatever else the picture holds). A picture that is not a bitmap (an icon or a
 // metafile) has a size but throws on the first pixel read.
-// Threads: every method may be called from any thread, several at once (sampling's bands, the
+// Threads: every method may be called from any thread, several at once (sampling's parts, the
 // cover plan, the burned area), while the picture lives.
 class SourcePicture {
 public:

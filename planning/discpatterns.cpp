@@ -103,20 +103,26 @@ void DiscMasks::make(std::int64_t phase) {
     const WrittenSpark spark{static_cast<std::int32_t>(phase % 127),
                              static_cast<std::int32_t>(phase / 127)};
     const PixelSpan span = m_disc.rows(spark);
+    // One pass over the disc's rows, which follow each other: each row's columns kept in its
+    // mask's place as two 32-bit halves (a phase's lie within a disc's width of 0), then the
+    // masks from them.
+    std::uint64_t* masks = m_masks.get() + static_cast<std::size_t>(phase) * m_slot;
     std::int64_t left = 0, top = span.first, rows = 0;
-    bool any = false;
     for (std::int64_t y = span.first; y < span.last; ++y) {
         const PixelSpan columns = m_disc.columns(spark, y);
-        if (columns.first >= columns.last) continue;
-        left = any ? std::min(left, columns.first) : columns.first;
-        if (!any) top = y;
-        any = true;
+        if (columns.first >= columns.last) {
+            if (rows > 0) break;
+            continue;
+        }
+        if (rows == 0) top = y;
+        left = rows == 0 ? columns.first : std::min(left, columns.first);
+        masks[rows++] = std::uint64_t{static_cast<std::uint32_t>(columns.first)} << 32 |
+                        static_cast<std::uint32_t>(columns.last);
     }
-    std::uint64_t* masks = m_masks.get() + static_cast<std::size_t>(phase) * m_slot;
-    for (std::int64_t y = top; any && y < span.last; ++y) {
-        const PixelSpan columns = m_disc.columns(spark, y);
-        if (columns.first >= columns.last) break;  // a disc's rows follow each other
-        masks[rows++] = SpanBits(0, columns.first - left, columns.last - left);
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const auto first = static_cast<std::int32_t>(masks[r] >> 32);
+        const auto last = static_cast<std::int32_t>(masks[r] & 0xFFFFFFFFu);
+        masks[r] = SpanBits(0, first - left, last - left);
     }
     m_phases[static_cast<std::size_t>(phase)] = {static_cast<std::int32_t>(top),
                                                  static_cast<std::int32_t>(left),

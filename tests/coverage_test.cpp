@@ -453,9 +453,10 @@ TEST_F(PlanTest, SameBytesOnAnyJobs) {
     }
 }
 
-// Many sparks are burned through the discs made once for each phase of a position, a few spark
-// by spark: both ways burn the same pixels and find the same sparks on white, in the grid's
-// frame and the picture's, on one thread and on several.
+// Many sparks are burned through the discs made once for each phase of a position (a word a
+// row up to 64 pixels wide, rows of spans beyond), a few spark by spark: every way burns the
+// same pixels and finds the same sparks on white, in the grid's frame and the picture's, on one
+// thread and in bands on several, discs reaching past the picture's sides included.
 TEST(BurnSparks, DiscsLookedUpBurnWhatEachSparkBurns) {
     std::mt19937 random(127);
     BlackPlane picture(300, 200);
@@ -468,13 +469,16 @@ TEST(BurnSparks, DiscsLookedUpBurnWhatEachSparkBurns) {
     const SparkFrame frames[] = {SparkFrame::Picture(200), SparkFrame::Grid(85, 10),
                                  SparkFrame::Grid(339, 40)};
     for (const SparkFrame frame : frames)
-        for (const int spot : {1, 150, 400, 1300}) {
+        for (const int spot : {1, 150, 400, 1300, 2700}) {
             SCOPED_TRACE("scale " + std::to_string(frame.scale) + ", spot " + std::to_string(spot));
             const SparkDisc disc(frame, spot);
             std::vector<WrittenSpark> sparks;
             for (int i = 0; i < 9000; ++i)
                 sparks.push_back({int(random() % 1400) - 50, int(random() % 950) - 50});
             const BurnedArea whole = BurnSparks(picture, disc, sparks, &workers);
+            const BurnedArea single = BurnSparks(picture, disc, sparks);
+            EXPECT_TRUE(whole.burned == single.burned);
+            EXPECT_EQ(whole.sparksOnWhite, single.sparksOnWhite);
             BlackPlane pieces(300, 200);
             std::int64_t onWhite = 0;
             for (std::size_t from = 0; from < sparks.size(); from += 1000) {

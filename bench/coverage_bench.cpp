@@ -73,7 +73,7 @@ void BM_CoverPlan(benchmark::State& state) {
     std::vector<WrittenSpark> sparks;
     for (auto _ : state) {
         sparks =
-            PlanCover(board(), SparkFrame::Picture(board().height()), settings, nullptr, UINT64_MAX)
+            PlanCover(board(), SparkFrame::Picture(board().height()), settings, nullptr, {UINT64_MAX})
                 .sparks;
         benchmark::DoNotOptimize(sparks.data());
     }

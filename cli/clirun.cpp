@@ -211,9 +211,19 @@ struct ProgramWords {
     std::vector<std::string> restWarnings;
 };
 
-void writeSummary(std::ostream& err, const TextFields& fields, const SourcePicture& source,
-                  const RunSummary& summary, PlanKind plan, const ProgramFigures& first,
+// The run the summary tells of: the fields as the run rewrote them, the picture, and what the
+// run of `plan` left.
+struct SummaryRun {
+    const TextFields& fields;
+    const SourcePicture& source;
+    const RunSummary& summary;
+    PlanKind plan;
+};
+
+void writeSummary(std::ostream& err, const SummaryRun& run, const ProgramFigures& first,
                   const std::optional<RestFigures>& rest, const ProgramWords& words) {
+    const TextFields& fields = run.fields;
+    const RunSummary& summary = run.summary;
     for (const std::string& warning :
          PrecisionWarnings(words.dialect, summary.parameters.Burn, words.first, words.firstSparks))
         err << kProgram << ": warning: " << warning << '\n';
@@ -222,12 +232,12 @@ void writeSummary(std::ostream& err, const TextFields& fields, const SourcePictu
     err << "Resolution " << fields.text(ParameterField::Resolution) << ", Burn "
         << fields.text(ParameterField::Burn) << ", Spot " << fields.text(ParameterField::Spot)
         << ", Density " << fields.text(ParameterField::Density) << '\n';
-    if (plan == PlanKind::Grid)
+    if (run.plan == PlanKind::Grid)
         err << "Grid " << summary.gridWidth << " x " << summary.gridHeight << " points, "
             << summary.sparks << " sparks\n";
     else
         err << "Plan cover, " << summary.sparks << " sparks\n";
-    err << "Board " << BoardSizeText(source.width(), source.height()) << '\n'
+    err << "Board " << BoardSizeText(run.source.width(), run.source.height()) << '\n'
         << CoverageText(first.burned) << '\n';
     writeWhite(err, "", first);
     err << ZTravelText(words.dialect, summary.parameters.Burn, summary.sparks, words.first) << '\n'
@@ -289,10 +299,17 @@ bool streamsProgram(const CliOptions& options) {
 
 // Every output is prepared before any is committed, so a failure keeps every old file. The
 // pictures' failures come first, as when the program was written after them.
-void writeOutputs(const CliOptions& options, const RasterPicture* preview,
-                  const RasterPicture* uncovered, ProgramBuffer& program,
+// The pictures a run writes; null where they are not asked for.
+struct OutputPictures {
+    const RasterPicture* preview = nullptr;
+    const RasterPicture* uncovered = nullptr;
+};
+
+void writeOutputs(const CliOptions& options, OutputPictures pictures, ProgramBuffer& program,
                   const ProgramBuffer* restProgram, const StreamedProgram& streamed,
                   std::ostream& out) {
+    const RasterPicture* const preview = pictures.preview;
+    const RasterPicture* const uncovered = pictures.uncovered;
     OutputFiles& files = *streamed.files;
     std::string previewPng;
     std::string uncoveredPng;
@@ -356,6 +373,7 @@ struct FirstProgram {
     RunSummary summary;
     SparkFrame frame;
     std::vector<WrittenSpark> sparks;
+    BurnedArea area;  // of the sparks, made once the run is done
 };
 
 // How a command-line run goes: no window, the preview drawn only where it is written, the
@@ -409,8 +427,8 @@ struct RestPass {
 };
 
 void runRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
-             const BurnedArea& firstArea, Workers& workers, const ProgramDialect& dialect,
-             RestPass& rest) {
+             Workers& workers, const ProgramDialect& dialect, RestPass& rest) {
+    const BurnedArea& firstArea = first.area;
     rest.figures.spot = *options.restSpot;
     rest.figures.burn = ParseInteger(options.restBurn.value_or(options.burn)).value_or(300);
     NullCanvas canvas;
@@ -418,9 +436,10 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     MachineTimeEstimator clock;
     const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &dialect};
     const std::vector<WrittenSpark> sparks =
-        RunRestPass(source, first.frame, rest.figures.spot, rest.figures.burn, firstArea.burned,
-                    planLimits(options, std::nullopt), outputs,
-                    headlessPlan(rest.program, workers, /*preview=*/false));
+        RunRestPass(source, firstArea.burned,
+                    {first.frame, rest.figures.spot, rest.figures.burn,
+                     planLimits(options, std::nullopt)},
+                    outputs, headlessPlan(rest.program, workers, /*preview=*/false));
     rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite, ""};
@@ -493,8 +512,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
         tabs,
         source,
         {*canvas, program, events, progress ? &*progress : nullptr, &clock, &dialect}};
-    const FirstProgram first =
-        runFirst(options, ports, headlessPlan(program, workers, wantPreview));
+    FirstProgram first = runFirst(options, ports, headlessPlan(program, workers, wantPreview));
     if (countedBytes)  // the picture's black pixels, held throughout, and the run's
         *countedBytes =
             BlackPlane::byteSize(source.width(), source.height()) + first.summary.countedBytes;
@@ -502,14 +520,15 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
         err << kProgram << ": warning: running " << workers.jobs() << " of " << workers.started()
             << " jobs: the buffers of more do not fit in memory\n";
     progress.reset();
-    const BurnedArea area =
+    first.area =
         burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
+    const BurnedArea& area = first.area;
     ProgramFigures figures{first.summary.sparks, clock.estimate(), CountBurned(source, area.burned),
                            area.sparksOnWhite, ""};
     std::optional<RestPass> rest;
     if (options.restSpot) {
         rest.emplace(lineEnd, kProgramBlockBytes);
-        runRest(options, source, first, area, workers, dialect, *rest);
+        runRest(options, source, first, workers, dialect, *rest);
     }
     if (wantUncovered)
         MarkUncovered(picture.colours->rows(), Rgb32(kUncovered), source, area.burned,
@@ -528,12 +547,12 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     // The summary is made before the outputs go out, so that nothing is allocated after.
     std::ostringstream summary;
     writeSummary(
-        summary, fields, source, first.summary, options.plan, figures,
+        summary, {fields, source, first.summary, options.plan}, figures,
         rest ? std::optional<RestFigures>(rest->figures) : std::nullopt,
         {dialect, clock.span(), first.sparks, rest ? rest->warnings : std::vector<std::string>()});
     if (!summary) throw std::bad_alloc();  // a string stream fails only when it cannot grow
     const std::string summaryText = std::move(summary).str();
-    writeOutputs(options, raster.get(), wantUncovered ? picture.colours.get() : nullptr, program,
+    writeOutputs(options, {raster.get(), wantUncovered ? picture.colours.get() : nullptr}, program,
                  rest ? &rest->program : nullptr, streamed, out);
     err << summaryText;
     return kExitOk;

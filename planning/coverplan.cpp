@@ -974,8 +974,10 @@ private:
 }  // namespace
 
 CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSettings& settings,
-                    const BlackPlane* before, std::uint64_t memoryLimit, Workers* workers,
-                    RunProgress* progress) {
+                    const BlackPlane* before, const CoverMeans& means) {
+    const std::uint64_t memoryLimit = means.memoryLimit;
+    Workers* const workers = means.workers;
+    RunProgress* const progress = means.progress;
     checkExact(source, frame, settings.spot);
     const SparkDisc disc(frame, settings.spot);
     const Lattice lattice = latticeFor(source, frame, CandidateStep(settings.spot));

@@ -36,17 +36,24 @@ struct CoverPlan {
     std::uint64_t countedBytes = 0;
 };
 
+// What a plan may use: the bytes its buffers may take, the threads, and whom to tell how far it
+// has got.
+struct CoverMeans {
+    std::uint64_t memoryLimit = std::numeric_limits<std::uint64_t>::max();
+    Workers* workers = nullptr;
+    RunProgress* progress = nullptr;
+};
+
 // The plan of the black of `source` that `before` (the picture's size, or null) has not burned
 // yet, in `frame`. Throws OutOfMemoryError, before allocating, when its buffers would pass
-// `memoryLimit` bytes (the pruning pass, swaps and nudges are left out when theirs would not
-// fit), and GridTooLargeError when the picture or the spot is too
+// `means.memoryLimit` bytes (the pruning pass, swaps and nudges are left out when theirs would
+// not fit), and GridTooLargeError when the picture or the spot is too
 // large for the exact arithmetic of its discs (beyond 2^21 pixels a side, or 100 m of spot).
-// The candidates' first gains are found on `workers` when given; the plan is the same on any
-// number of them. `progress`, if given, hears from the calling thread how far the greedy has got:
-// sparks of the budget, or without one black pixels burned of those to burn.
+// The candidates' first gains are found on `means.workers` when given; the plan is the same on
+// any number of them. `means.progress`, if given, hears from the calling thread how far the
+// greedy has got: sparks of the budget, or without one black pixels burned of those to burn.
 CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSettings& settings,
-                    const BlackPlane* before, std::uint64_t memoryLimit, Workers* workers = nullptr,
-                    RunProgress* progress = nullptr);
+                    const BlackPlane* before, const CoverMeans& means);
 
 // The lattice step of the candidates for a spot, in hundredths of a millimetre: Spot / 80, at
 // least 2 (5 at 400 micrometres, 1.18 pixels, an eighth of the spot). Measured on the example

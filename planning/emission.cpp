@@ -48,14 +48,14 @@ void EmitInBands(const Grid& grid, std::int32_t resolution, std::int32_t burn, s
 // One line at a time to the pane, a pause after every grid row, the disc of each spark drawn
 // after its lines.
 template <class Clock>
-void EmitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn,
-                    std::int32_t radius, const RunOutputs& outputs, bool drawing, Clock& clock) {
+void EmitLineByLine(const Grid& grid, const SparkWords& words, std::int32_t radius,
+                    const RunOutputs& outputs, bool drawing, Clock& clock) {
     const TSparkMap& map = grid.map;
     const PixelTable& pixelOf = grid.pixelOf;
     const std::int32_t columns = map.width(), rows = map.height();
-    const int precision = outputs.programDialect().precision();
-    const ColumnWords columnWords(rows > 0 ? columns : 0, resolution, kClocked<Clock>, precision);
-    SparkLines lines(columnWords, rows, {resolution, burn, precision});
+    const ColumnWords columnWords(rows > 0 ? columns : 0, words.resolution, kClocked<Clock>,
+                                  words.precision);
+    SparkLines lines(columnWords, rows, words);
     OutputPane& pane = outputs.pane;
     const auto appendLine = [&pane](char* start, char* end) {
         pane.appendLine({start, static_cast<std::size_t>(end - start)});
@@ -83,13 +83,14 @@ void EmitLineByLine(const Grid& grid, std::int32_t resolution, std::int32_t burn
 
 void EmitSparks(const Grid& grid, std::int32_t resolution, std::int32_t burn, std::int32_t radius,
                 const RunOutputs& outputs, const RunPlan& plan) {
+    const SparkWords words{resolution, burn, outputs.programDialect().precision()};
     if (PathOf(outputs, plan) != EmissionPath::LineByLine) {
         EmitInBands(grid, resolution, burn, radius, outputs, plan);
     } else if (outputs.clock) {
-        EmitLineByLine(grid, resolution, burn, radius, outputs, plan.discs, *outputs.clock);
+        EmitLineByLine(grid, words, radius, outputs, plan.discs, *outputs.clock);
     } else {
         NoClock none;
-        EmitLineByLine(grid, resolution, burn, radius, outputs, plan.discs, none);
+        EmitLineByLine(grid, words, radius, outputs, plan.discs, none);
     }
 }
 

@@ -129,8 +129,8 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits, const RunP
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,
         limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};
-    CoverPlan cover = PlanCover(ports.source, run.frame, settings, nullptr, plan.memoryLimit,
-                                plan.parallel(), outputs.progress);
+    CoverPlan cover = PlanCover(ports.source, run.frame, settings, nullptr,
+                                {plan.memoryLimit, plan.parallel(), outputs.progress});
     run.sparks = std::move(cover.sparks);
     OrderSparks(run.sparks, OrderLane(parameters.Spot));
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));
@@ -143,19 +143,21 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits, const RunP
     throw OutOfMemoryError();
 }
 
-std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame frame,
-                                      std::int32_t spot, std::int32_t burn,
-                                      const BlackPlane& burned, const PlanLimits& limits,
-                                      const RunOutputs& outputs, const RunPlan& plan) try {
+std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, const BlackPlane& burned,
+                                      const RestJob& job, const RunOutputs& outputs,
+                                      const RunPlan& plan) try {
+    const SparkFrame frame = job.frame;
+    const std::int32_t spot = job.spot;
+    const PlanLimits& limits = job.limits;
     outputs.pane.clear();
     WriteHeader(outputs.pane, outputs.programDialect());
     if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
     const CoverSettings settings{spot, limits.maxSparks,
                                  limits.minGain > 0 ? limits.minGain : DefaultMinGain(spot)};
     std::vector<WrittenSpark> sparks =
-        PlanCover(source, frame, settings, &burned, plan.memoryLimit, plan.parallel()).sparks;
+        PlanCover(source, frame, settings, &burned, {plan.memoryLimit, plan.parallel()}).sparks;
     OrderSparks(sparks, OrderLane(spot));
-    WritePlanProgram(sparks, SparkDisc(frame, spot), burn,
+    WritePlanProgram(sparks, SparkDisc(frame, spot), job.burn,
                      static_cast<std::int32_t>(SpotRadiusPx(spot)), outputs, plan);
     return sparks;
 } catch (const std::bad_alloc&) {

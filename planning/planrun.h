@@ -34,12 +34,19 @@ struct PlanLimits {
 PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits,
                      const RunPlan& plan = RunPlan());
 
-// A complete second program for a spot of `spot` micrometres at `burn`, in `frame` (the first
-// program's, so both share the machine's zero), of the black that `burned` leaves.
-std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, SparkFrame frame,
-                                      std::int32_t spot, std::int32_t burn,
-                                      const BlackPlane& burned, const PlanLimits& limits,
-                                      const RunOutputs& outputs, const RunPlan& plan = RunPlan());
+// What a rest pass is asked for: a spot of `spot` micrometres at `burn`, in `frame` (the first
+// program's, so both share the machine's zero), within `limits`.
+struct RestJob {
+    SparkFrame frame;
+    std::int32_t spot = 0;
+    std::int32_t burn = 0;
+    PlanLimits limits;
+};
+
+// A complete second program for `job`, of the black that `burned` leaves.
+std::vector<WrittenSpark> RunRestPass(const SourcePicture& source, const BlackPlane& burned,
+                                      const RestJob& job, const RunOutputs& outputs,
+                                      const RunPlan& plan = RunPlan());
 
 // The header, the sparks in order, each with its disc of `radius` pixels on the preview and its
 // centre red, and the closing count. The bytes its memory check counted it to hold.

@@ -90,9 +90,9 @@ Grid makeGrid(const GridRunSize& size, std::int32_t resolution, const RunPlan& p
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
 // it and the canvas to keep the discs, with the grid and emission's buffers, must fit too (on
 // fewer jobs, as above), or the run stops before emitting.
-void checkProgramMemory(const TSparkMap& map, const TJobParameters& parameters,
-                        const GridRunSize& size, const RunOutputs& outputs, const RunPlan& plan,
-                        bool written, RunSummary& summary) {
+void checkProgramMemory(const TSparkMap& map, const GridRunSize& size, const RunOutputs& outputs,
+                        const RunPlan& plan, bool written, RunSummary& summary) {
+    const TJobParameters& parameters = summary.parameters;
     if (!plan.programBytes && plan.discBytes == 0 && !written)
         return;  // nothing whose cost is checked
     const std::vector<std::int64_t> rows = RowSparks(map, plan.parallel());
@@ -176,7 +176,7 @@ RunSummary RunProcessing(const RunPorts& ports, const RunPlan& plan,
 
     SampleSparkMap(ports.source, radius, grid, outputs, plan);
     ThinSparkMap(grid, parameters.Density, outputs, plan);
-    checkProgramMemory(grid.map, parameters, size, outputs, plan, written != nullptr, summary);
+    checkProgramMemory(grid.map, size, outputs, plan, written != nullptr, summary);
     if (written)
         writtenSparks(grid, parameters.Resolution, outputs.programDialect().precision(), *written);
     EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs, plan);

@@ -348,13 +348,22 @@ void thinAntiDiagonals(const PassMap& map, std::int64_t h, Range lines) {
 
 using Lines = void (*)(const PassMap&, std::int64_t, Range);
 
+// A pass's `count` lines, cut into blocks of whole groups of `grain` lines; `neighbours` when
+// lines closer than 64 share column words.
+struct LineBlocks {
+    std::int64_t count = 0;
+    std::int64_t grain = 1;
+    bool neighbours = false;
+};
+
 // A pass's lines in blocks over the threads, each block whole groups of `grain` lines (so that
 // blocks of columns do not share the map's cache lines). With `neighbours` set, lines closer
 // than 64 share column words (the diagonals): the grain is then 64 lines, and the even blocks
 // run before the odd ones, so two blocks thinned at once are never within 64 lines.
 void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines thin,
-            std::int64_t lines, std::int64_t grain, bool neighbours) {
-    const std::int64_t rounds = neighbours ? 2 : 1;
+            LineBlocks blocking) {
+    const std::int64_t lines = blocking.count, grain = blocking.grain;
+    const std::int64_t rounds = blocking.neighbours ? 2 : 1;
     const std::int64_t groups = (lines + grain - 1) / grain;
     const std::int64_t most = 4 * workers.jobs() * rounds;  // a few per thread, for balance
     const std::int64_t blocks = std::max<std::int64_t>(1, std::min(most, groups));
@@ -386,8 +395,8 @@ void thinPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, Column
                                   map.width() + map.height() - 1};
     const auto k = static_cast<std::size_t>(kind);
     if (Workers* workers = plan.parallel())
-        spread(*workers, map, spacing, thin[k], lines[k], kind == PassKind::Rows ? 1 : 64,
-               kind >= PassKind::Diagonals);
+        spread(*workers, map, spacing, thin[k],
+               {lines[k], kind == PassKind::Rows ? 1 : 64, kind >= PassKind::Diagonals});
     else if (kind == PassKind::Rows && plan.pausing(outputs))
         thinRows(map, spacing);  // the plain order of removals, which the pauses show
     else
@@ -409,7 +418,7 @@ void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, const RunPlan& pla
     }
     const PassMap map(grid, outputs, plan, bits, static_cast<std::int64_t>(PassKind::Rows));
     if (workers != nullptr)
-        spread(*workers, map, density, gatherAndThinRowStripes, map.stripes(), 1, false);
+        spread(*workers, map, density, gatherAndThinRowStripes, {map.stripes(), 1, false});
     else
         gatherAndThinRowStripes(map, density, {0, map.stripes()});
 }

@@ -504,11 +504,11 @@ TEST(PlanCover, RefusesWhatItCannotHoldOrWorkOut) {
     for (int y = 0; y < 100; ++y) picture.row(y)[3] &= 0xFF;  // the bits past the width
     const SparkFrame frame = SparkFrame::Picture(100);
     const CoverSettings settings{400, 1000, 1};
-    EXPECT_FALSE(PlanCover(picture, frame, settings, nullptr, UINT64_MAX).sparks.empty());
-    EXPECT_THROW(PlanCover(picture, frame, settings, nullptr, 100000), OutOfMemoryError);
-    EXPECT_THROW(PlanCover(picture, frame, {100000001, 10, 1}, nullptr, UINT64_MAX),
+    EXPECT_FALSE(PlanCover(picture, frame, settings, nullptr, {UINT64_MAX}).sparks.empty());
+    EXPECT_THROW(PlanCover(picture, frame, settings, nullptr, {100000}), OutOfMemoryError);
+    EXPECT_THROW(PlanCover(picture, frame, {100000001, 10, 1}, nullptr, {UINT64_MAX}),
                  GridTooLargeError);
-    EXPECT_THROW(PlanCover(picture, SparkFrame::Grid(3, 1 << 20), settings, nullptr, UINT64_MAX),
+    EXPECT_THROW(PlanCover(picture, SparkFrame::Grid(3, 1 << 20), settings, nullptr, {UINT64_MAX}),
                  GridTooLargeError);
 }
 

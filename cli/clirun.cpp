@@ -90,7 +90,7 @@ resolution and spot are at least 1.
       --max-sparks N     a cover plan of at most N sparks, those that burn most
       --min-gain PIXELS  a cover or rest spark burns at least PIXELS black
                            pixels not burned before (default: Spot^2 / 32000,
-                           at least 1; 5 at spot 400)
+                           from 1 to 10; 5 at spot 400)
       --rest-spot MICROMETRES  with --rest-output: a second, complete program
                            for a smaller spot, of the black the first leaves
       --rest-output FILE write the rest pass's program to FILE

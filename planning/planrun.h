@@ -54,12 +54,14 @@ std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const Sp
                                std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
                                const RunPlan& plan);
 
-// The new black pixels a spark of a plan burns at least, unless told otherwise: about a
-// fourteenth of the spot's disc (Spot^2 / 32000, 5 pixels at 400 micrometres), at least 1. Below
-// that a spark costs its machine time for little copper; at 400 the plan without a budget then
-// still burns far more than the grid with fewer sparks.
+// The new black pixels a spark of a plan burns at least, unless told otherwise: Spot^2 / 32000
+// (about a fourteenth of the disc, 5 pixels at 400 micrometres), at least 1 and at most 10 (from
+// 566 micrometres on). Below that a spark costs its machine time for little copper. The cap keeps
+// a plan without a budget at least level with the grid at large spots: the last black between
+// tracks that a disc of 2 mm or more can still reach comes a few pixels a spark (at 2000 a gain
+// of 25 already burns less than the grid's sparks that reach no white).
 inline std::int64_t DefaultMinGain(std::int32_t spot) {
-    return std::max<std::int64_t>(1, std::int64_t{spot} * spot / 32000);
+    return std::clamp<std::int64_t>(std::int64_t{spot} * spot / 32000, 1, 10);
 }
 
 }  // namespace sparkburn

@@ -405,6 +405,56 @@ TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
     }
 }
 
+// Without a budget, at large spots too, the plan burns at least what the grid at the defaults
+// burns with its sparks that reach no white (its others burn tracks, which the plan may not).
+// The example board at 3000 micrometres is where a minimum gain of Spot^2 / 32000 (281 pixels)
+// fell short: 1627985 pixels against the grid's 1650361.
+TEST_F(PlanTest, CoverPlanWithoutBudgetBurnsWhatTheGridsCleanSparksBurn) {
+    const struct {
+        const char* board;
+        const char* spot;
+    } cases[] = {{"/examples/board.bmp", "3000"},
+                 {"/tests/data/pcb_small.bmp", "2000"},
+                 {"/tests/data/pcb_small.bmp", "3000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + " at " + c.spot);
+        const QString name = QStringLiteral(SPARKBURN_SOURCE_DIR) + c.board;
+        const QImage picture = QImage(name).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        std::ostringstream out, err, coverOut, coverErr;
+        ASSERT_EQ(RunCommandLine(QStringList{"--spot", c.spot, "--output", temp("grid.nc"), name},
+                                 out, err),
+                  kExitOk);
+        ASSERT_EQ(RunCommandLine(QStringList{"--plan", "cover", "--spot", c.spot, "--output",
+                                             temp("cover.nc"), name},
+                                 coverOut, coverErr),
+                  kExitOk);
+        QFile program(temp("grid.nc"));
+        ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+        const std::string grid = lineStartingWith(err.str(), "Grid ");
+        const Frame frame{10, 6000 * std::stoll(grid.substr(grid.find(" x ") + 3))};
+        std::vector<bool> burned(std::size_t(picture.width()) * picture.height());
+        long long clean = 0;
+        for (const Spark& spark : sparksOf(program.readAll().toStdString())) {
+            std::vector<std::size_t> disc;
+            bool white = false;
+            eachBurned(spark, frame, std::stoll(c.spot), picture, [&](std::size_t p) {
+                disc.push_back(p);
+                white = white || picture.pixel(int(p % picture.width()),
+                                               int(p / picture.width())) != kBlackPixel;
+            });
+            if (white) continue;
+            ++clean;
+            for (const std::size_t p : disc) burned[p] = true;
+        }
+        const long long cleanCovered = std::count(burned.begin(), burned.end(), true);
+        ASSERT_GT(clean, 0);
+        EXPECT_GE(coveredOf(coverErr.str()), cleanCovered)
+            << clean << " grid sparks reaching no white\n"
+            << coverErr.str();
+    }
+}
+
 // The plan, the rest pass and the summary are the same, byte for byte, on any number of jobs:
 // on a small board, and on the small pcb tiled 3 x 3 (2127 x 1560 pixels), whose nudges go on
 // several cells of each colour at once.

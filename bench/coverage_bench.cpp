@@ -24,7 +24,7 @@ namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
-const PlanePicture& board() {
+const PlanePicture& Board() {
     static const Picture picture = LoadPictureFile(kBoard);
     static const PlanePicture source(picture);
     return source;
@@ -36,7 +36,7 @@ struct GridRun {
 };
 
 // The sparks of a run at `resolution` on the board, kept for every benchmark that asks.
-const GridRun& runAt(int resolution) {
+const GridRun& RunAt(int resolution) {
     static std::map<int, GridRun> runs;
     auto [slot, fresh] = runs.try_emplace(resolution);
     if (fresh) {
@@ -46,21 +46,21 @@ const GridRun& runAt(int resolution) {
         NoEvents events;
         NullCanvas canvas;
         slot->second.summary =
-            RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}}, HeadlessPlan(),
+            RunProcessing(RunPorts{fields, tabs, Board(), {canvas, pane, events}}, HeadlessPlan(),
                           &slot->second.sparks);
     }
     return slot->second;
 }
 
 void BM_GridCoverage(benchmark::State& state) {
-    const GridRun& run = runAt(static_cast<int>(state.range(0)));
+    const GridRun& run = RunAt(static_cast<int>(state.range(0)));
     Workers workers(static_cast<int>(state.range(1)));
     const SparkDisc disc(
         SparkFrame::Grid(run.summary.gridHeight, run.summary.parameters.Resolution), 400);
     BurnCount count;
     for (auto _ : state) {
-        const BurnedArea area = BurnSparks(board(), disc, run.sparks, &workers);
-        count = CountBurned(board(), area.burned);
+        const BurnedArea area = BurnSparks(Board(), disc, run.sparks, &workers);
+        count = CountBurned(Board(), area.burned);
         benchmark::DoNotOptimize(count);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(run.sparks.size()));
@@ -73,11 +73,11 @@ void BM_CoverPlan(benchmark::State& state) {
     std::vector<WrittenSpark> sparks;
     for (auto _ : state) {
         sparks =
-            PlanCover(board(), SparkFrame::Picture(board().height()), settings, nullptr, {UINT64_MAX})
+            PlanCover(Board(), SparkFrame::Picture(Board().height()), settings, nullptr, {UINT64_MAX})
                 .sparks;
         benchmark::DoNotOptimize(sparks.data());
     }
-    state.SetItemsProcessed(state.iterations() * board().width() * board().height());
+    state.SetItemsProcessed(state.iterations() * Board().width() * Board().height());
     state.counters["sparks"] = static_cast<double>(sparks.size());
 }
 

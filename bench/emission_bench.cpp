@@ -22,7 +22,7 @@ namespace {
 const TJobParameters kParameters{20, 300, 400, 3};
 
 // Thinned-looking sparks: every third point in both directions, in a third of 3 x 3 mm blocks.
-Grid boardGrid(std::int32_t resolution, std::int64_t& sparks) {
+Grid BoardGrid(std::int32_t resolution, std::int64_t& sparks) {
     const auto columns = static_cast<std::int32_t>(GridWidth(2362, resolution));
     const auto rows = static_cast<std::int32_t>(GridHeight(3780, resolution));
     Grid grid = MakeGrid(columns, rows, resolution);
@@ -37,16 +37,16 @@ Grid boardGrid(std::int32_t resolution, std::int64_t& sparks) {
     return grid;
 }
 
-const Grid& board(std::int64_t& sparks) {
+const Grid& Board(std::int64_t& sparks) {
     static std::int64_t count = 0;
-    static const Grid grid = boardGrid(kParameters.Resolution, count);
+    static const Grid grid = BoardGrid(kParameters.Resolution, count);
     sparks = count;
     return grid;
 }
 
 void BM_EmitSparks(benchmark::State& state) {
     std::int64_t sparks = 0;
-    const Grid& grid = board(sparks);
+    const Grid& grid = Board(sparks);
     DiscardPane pane;
     NullCanvas canvas;
     NoEvents pump;
@@ -67,7 +67,7 @@ BENCHMARK(BM_EmitSparks)->Unit(benchmark::kMillisecond);
 // range(1) threads.
 void BM_EmitSparksAsTheCommandLine(benchmark::State& state) {
     std::int64_t sparks = 0;
-    const Grid& grid = board(sparks);
+    const Grid& grid = Board(sparks);
     Workers workers(static_cast<int>(state.range(1)));
     NoEvents pump;
     std::size_t passed = 0;

@@ -15,7 +15,7 @@ constexpr std::size_t kCount = 1 << 16;  // values per set, a power of two for t
 
 // X words along a 6553.6 mm row at Resolution 10, mixed with Y words of a 100 mm grid at
 // Resolution 7 (GridHeight / Res - j / Res), both in extended precision.
-std::vector<long double> xyValues() {
+std::vector<long double> XyValues() {
     std::vector<long double> v;
     for (std::size_t k = 0; k < kCount; ++k) {
         if (k % 2 == 0) {
@@ -28,7 +28,7 @@ std::vector<long double> xyValues() {
 }
 
 // Plunge and lift levels at Burn 300: the stored double, then that double + 0.5 in extended.
-std::vector<long double> zValues() {
+std::vector<long double> ZValues() {
     std::vector<long double> v;
     double z = 10.0;
     while (v.size() < kCount) {
@@ -39,11 +39,11 @@ std::vector<long double> zValues() {
     return v;
 }
 
-const std::vector<long double> kXY = xyValues();
-const std::vector<long double> kZ = zValues();
+const std::vector<long double> kXY = XyValues();
+const std::vector<long double> kZ = ZValues();
 
 template <typename Format>
-void run(benchmark::State& state, const std::vector<long double>& values, Format format) {
+void Run(benchmark::State& state, const std::vector<long double>& values, Format format) {
     char text[64];
     std::size_t i = 0;
     for (auto _ : state) {
@@ -54,34 +54,34 @@ void run(benchmark::State& state, const std::vector<long double>& values, Format
     state.SetItemsProcessed(state.iterations());
 }
 
-void formatFixed(benchmark::State& state, const std::vector<long double>& values, int precision,
+void BM_FormatFixed(benchmark::State& state, const std::vector<long double>& values, int precision,
                  int decimals) {
-    run(state, values, [=](char* out, long double v) {
+    Run(state, values, [=](char* out, long double v) {
         return sparkburn::FormatFixed(out, v, precision, decimals);
     });
 }
 
-void reference(benchmark::State& state, const std::vector<long double>& values, int precision,
+void BM_FormatFixedReference(benchmark::State& state, const std::vector<long double>& values, int precision,
                int decimals) {
-    run(state, values, [=](char* out, long double v) {
-        return sparkburn::detail::formatFixedReference(out, v, precision, decimals);
+    Run(state, values, [=](char* out, long double v) {
+        return sparkburn::detail::FormatFixedReference(out, v, precision, decimals);
     });
 }
 
-void snprintfFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
-    run(state, values,
+void BM_SnprintfFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
+    Run(state, values,
         [=](char* out, long double v) { return std::snprintf(out, 64, "%.*Lf", decimals, v); });
 }
 
-void toCharsFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
-    run(state, values, [=](char* out, long double v) {
+void BM_ToCharsFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
+    Run(state, values, [=](char* out, long double v) {
         return std::to_chars(out, out + 64, v, std::chars_format::fixed, decimals).ptr;
     });
 }
 
 // One spark's three numbers in emission order: X (5, 2) along a row at Resolution 10, then the
 // plunge and the lift Z (5, 3). Items are numbers.
-void spark(benchmark::State& state) {
+void BM_Spark(benchmark::State& state) {
     char text[64];
     std::size_t k = 0;
     for (auto _ : state) {
@@ -97,14 +97,14 @@ void spark(benchmark::State& state) {
     state.SetItemsProcessed(3 * state.iterations());
 }
 
-BENCHMARK_CAPTURE(formatFixed, XY, kXY, 5, 2);
-BENCHMARK_CAPTURE(formatFixed, Z, kZ, 5, 3);
-BENCHMARK(spark);
-BENCHMARK_CAPTURE(reference, XY, kXY, 5, 2);
-BENCHMARK_CAPTURE(reference, Z, kZ, 5, 3);
-BENCHMARK_CAPTURE(snprintfFixed, XY, kXY, 2);
-BENCHMARK_CAPTURE(snprintfFixed, Z, kZ, 3);
-BENCHMARK_CAPTURE(toCharsFixed, XY, kXY, 2);
-BENCHMARK_CAPTURE(toCharsFixed, Z, kZ, 3);
+BENCHMARK_CAPTURE(BM_FormatFixed, XY, kXY, 5, 2);
+BENCHMARK_CAPTURE(BM_FormatFixed, Z, kZ, 5, 3);
+BENCHMARK(BM_Spark);
+BENCHMARK_CAPTURE(BM_FormatFixedReference, XY, kXY, 5, 2);
+BENCHMARK_CAPTURE(BM_FormatFixedReference, Z, kZ, 5, 3);
+BENCHMARK_CAPTURE(BM_SnprintfFixed, XY, kXY, 2);
+BENCHMARK_CAPTURE(BM_SnprintfFixed, Z, kZ, 3);
+BENCHMARK_CAPTURE(BM_ToCharsFixed, XY, kXY, 2);
+BENCHMARK_CAPTURE(BM_ToCharsFixed, Z, kZ, 3);
 
 }  // namespace

@@ -28,28 +28,28 @@ namespace {
 
 const QString kBoard = QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp");
 
-const PlanePicture& board() {
+const PlanePicture& Board() {
     static const PlanePicture source(LoadPictureFile(kBoard));
     return source;
 }
 
-RunSummary runOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas, const RunPlan& plan) {
+RunSummary RunOnce(int resolution, OutputPane& pane, PreviewCanvas& canvas, const RunPlan& plan) {
     TextFields fields(std::to_string(resolution), "300", "400", "3");
     HeadlessTabs tabs;
     NoEvents events;
-    return RunProcessing(RunPorts{fields, tabs, board(), {canvas, pane, events}}, plan);
+    return RunProcessing(RunPorts{fields, tabs, Board(), {canvas, pane, events}}, plan);
 }
 
 // A run without a window into `pane`, on the calling thread; with `drawn`, on a canvas that is
 // looked at.
-RunPlan planFor(const ProgramBuffer& pane, bool drawn = false) {
+RunPlan PlanFor(const ProgramBuffer& pane, bool drawn = false) {
     RunPlan plan = HeadlessPlan();
     plan.paneBlocks = pane.blocks();
     plan.preview = plan.discs = drawn;
     return plan;
 }
 
-void setCounters(benchmark::State& state, const RunSummary& summary) {
+void SetCounters(benchmark::State& state, const RunSummary& summary) {
     const std::int64_t points = summary.gridWidth * summary.gridHeight;
     state.SetComplexityN(points + summary.sparks);
     state.SetItemsProcessed(state.iterations() * points);
@@ -62,10 +62,10 @@ void BM_RunDiscard(benchmark::State& state) {
     for (auto _ : state) {
         DiscardPane pane;
         NullCanvas canvas;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, HeadlessPlan());
+        summary = RunOnce(static_cast<int>(state.range(0)), pane, canvas, HeadlessPlan());
         benchmark::DoNotOptimize(pane.bytes());
     }
-    setCounters(state, summary);
+    SetCounters(state, summary);
 }
 
 void BM_RunJobs(benchmark::State& state) {
@@ -74,10 +74,10 @@ void BM_RunJobs(benchmark::State& state) {
     for (auto _ : state) {
         DiscardPane pane;
         NullCanvas canvas;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, HeadlessPlan(&workers));
+        summary = RunOnce(static_cast<int>(state.range(0)), pane, canvas, HeadlessPlan(&workers));
         benchmark::DoNotOptimize(pane.bytes());
     }
-    setCounters(state, summary);
+    SetCounters(state, summary);
 }
 
 void BM_RunString(benchmark::State& state) {
@@ -86,26 +86,26 @@ void BM_RunString(benchmark::State& state) {
     for (auto _ : state) {
         ProgramBuffer pane;
         NullCanvas canvas;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, planFor(pane));
+        summary = RunOnce(static_cast<int>(state.range(0)), pane, canvas, PlanFor(pane));
         bytes = 0;
         for (const std::string_view piece : pane.pieces()) bytes += piece.size();
         benchmark::DoNotOptimize(bytes);
     }
-    setCounters(state, summary);
+    SetCounters(state, summary);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 void BM_RunStringPreview(benchmark::State& state) {
     RunSummary summary;
     for (auto _ : state) {
-        QImage raster(board().width(), board().height(), QImage::Format_RGB32);
+        QImage raster(Board().width(), Board().height(), QImage::Format_RGB32);
         raster.fill(Qt::white);
         RasterCanvas canvas(raster);
         ProgramBuffer pane;
-        summary = runOnce(static_cast<int>(state.range(0)), pane, canvas, planFor(pane, true));
+        summary = RunOnce(static_cast<int>(state.range(0)), pane, canvas, PlanFor(pane, true));
         benchmark::DoNotOptimize(raster.constBits());
     }
-    setCounters(state, summary);
+    SetCounters(state, summary);
 }
 
 // Times the baseline, then checks it wrote what RunProcessing writes.
@@ -121,14 +121,14 @@ void BM_Baseline(benchmark::State& state) {
     }
     ProgramBuffer pane;
     NullCanvas canvas;
-    const RunSummary summary = runOnce(resolution, pane, canvas, planFor(pane));
+    const RunSummary summary = RunOnce(resolution, pane, canvas, PlanFor(pane));
     std::string written;
     for (const std::string_view piece : pane.pieces()) written += piece;
     if (program != written) {
         state.SkipWithError("the baseline and RunProcessing wrote different programs");
         return;
     }
-    setCounters(state, summary);
+    SetCounters(state, summary);
 }
 
 BENCHMARK(BM_RunDiscard)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();

@@ -149,12 +149,12 @@ constexpr const char* kVersion = "sparkburn-cli " SPARKBURN_VERSION
                                  "This is free software: you are free to change and redistribute "
                                  "it.\nThere is NO WARRANTY, to the extent permitted by law.\n";
 
-void reportError(std::ostream& err, const char* message) {
+void ReportError(std::ostream& err, const char* message) {
     err << kProgram << ": " << message << '\n';
 }
 
 // "h:mm:ss" of whole seconds.
-std::string clockText(double seconds) {
+std::string ClockText(double seconds) {
     const auto total = static_cast<long long>(std::llround(seconds));
     const long long minutes = total / 60 % 60;
     const long long secs = total % 60;
@@ -162,7 +162,7 @@ std::string clockText(double seconds) {
            (secs < 10 ? ":0" : ":") + std::to_string(secs);
 }
 
-std::string fixed1(double value) {
+std::string Fixed1(double value) {
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
@@ -170,11 +170,11 @@ std::string fixed1(double value) {
 }
 
 // "Machine time with acceleration A mm/s^2[, feed at most F mm/min] about h:mm:ss (s.s s)".
-std::string acceleratedText(const CliOptions& options, AcceleratedClock& clock) {
+std::string AcceleratedText(const CliOptions& options, AcceleratedClock& clock) {
     const MachineTimeEstimate time = clock.estimate();
     std::string text = "Machine time with acceleration " + options.accelerationText + " mm/s^2";
     if (options.maxFeed > 0) text += ", feed at most " + options.maxFeedText + " mm/min,";
-    return text + " about " + clockText(time.seconds) + " (" + fixed1(time.seconds) + " s)";
+    return text + " about " + ClockText(time.seconds) + " (" + Fixed1(time.seconds) + " s)";
 }
 
 // What one program did: its sparks, its machine time, and the area it burned.
@@ -186,11 +186,11 @@ struct ProgramFigures {
     std::string accelerated;  // the line of the estimate with acceleration, if asked for
 };
 
-std::string timeText(const MachineTimeEstimate& time) {
-    return "about " + clockText(time.seconds) + " (" + fixed1(time.seconds) + " s)";
+std::string TimeText(const MachineTimeEstimate& time) {
+    return "about " + ClockText(time.seconds) + " (" + Fixed1(time.seconds) + " s)";
 }
 
-void writeWhite(std::ostream& err, std::string_view start, const ProgramFigures& program) {
+void WriteWhite(std::ostream& err, std::string_view start, const ProgramFigures& program) {
     const std::string white = WhiteText(program.sparksOnWhite, program.burned);
     if (!white.empty()) err << start << white << '\n';
 }
@@ -220,7 +220,7 @@ struct SummaryRun {
     PlanKind plan;
 };
 
-void writeSummary(std::ostream& err, const SummaryRun& run, const ProgramFigures& first,
+void WriteSummary(std::ostream& err, const SummaryRun& run, const ProgramFigures& first,
                   const std::optional<RestFigures>& rest, const ProgramWords& words) {
     const TextFields& fields = run.fields;
     const RunSummary& summary = run.summary;
@@ -239,15 +239,15 @@ void writeSummary(std::ostream& err, const SummaryRun& run, const ProgramFigures
         err << "Plan cover, " << summary.sparks << " sparks\n";
     err << "Board " << BoardSizeText(run.source.width(), run.source.height()) << '\n'
         << CoverageText(first.burned) << '\n';
-    writeWhite(err, "", first);
+    WriteWhite(err, "", first);
     err << ZTravelText(words.dialect, summary.parameters.Burn, summary.sparks, words.first) << '\n'
-        << "Machine time " << timeText(first.time) << '\n';
+        << "Machine time " << TimeText(first.time) << '\n';
     if (!first.accelerated.empty()) err << first.accelerated << '\n';
     if (!rest) return;
     err << "Rest spot " << rest->spot << ", Burn " << rest->burn << ": " << rest->program.sparks
-        << " sparks, machine time " << timeText(rest->program.time) << '\n';
+        << " sparks, machine time " << TimeText(rest->program.time) << '\n';
     if (!rest->program.accelerated.empty()) err << "Rest: " << rest->program.accelerated << '\n';
-    writeWhite(err, "Rest: ", rest->program);
+    WriteWhite(err, "Rest: ", rest->program);
     err << CoverageText(rest->together, "Covered together") << '\n';
 }
 
@@ -261,21 +261,21 @@ struct ProgramReader {
 };
 
 // A picture file of the source's size cannot be made of an empty picture; found before the run.
-void checkNotEmpty(const std::string& name, const SourcePicture& source) {
+void CheckNotEmpty(const std::string& name, const SourcePicture& source) {
     if (source.width() == 0 || source.height() == 0) {
         throw WriteError("Cannot create file", AbsoluteName(name), "The picture is empty (0 x 0).");
     }
 }
 
 // A white raster of the picture's size for --preview; the run paints it all.
-std::unique_ptr<RasterPicture> previewRaster(const CliOptions& options,
+std::unique_ptr<RasterPicture> PreviewRaster(const CliOptions& options,
                                              const SourcePicture& source) {
-    checkNotEmpty(options.preview, source);
+    CheckNotEmpty(options.preview, source);
     return LoadRasterPictures().white(source.width(), source.height());
 }
 
 // One line when the file records a resolution other than the 600 dpi every picture is taken at.
-void warnOfResolution(std::ostream& err, const std::string& name, const SourcePicture& source) {
+void WarnOfResolution(std::ostream& err, const std::string& name, const SourcePicture& source) {
     const auto warning =
         ResolutionWarning(ReadBitmapResolution(name), source.width(), source.height());
     if (warning) err << kProgram << ": warning: " << *warning << '\n';
@@ -293,7 +293,7 @@ struct StreamedProgram {
 // place with the rest or removed. What reaches a device, a pipe or standard output cannot be
 // taken back, and any failure after its first byte (an allocation among them) would leave a cut
 // program there; so their program is kept until the run has done everything that can fail.
-bool streamsProgram(const CliOptions& options) {
+bool StreamsProgram(const CliOptions& options) {
     return !options.output.empty() && !WrittenInPlace(options.output);
 }
 
@@ -305,7 +305,7 @@ struct OutputPictures {
     const RasterPicture* uncovered = nullptr;
 };
 
-void writeOutputs(const CliOptions& options, OutputPictures pictures, ProgramBuffer& program,
+void WriteOutputs(const CliOptions& options, OutputPictures pictures, ProgramBuffer& program,
                   const ProgramBuffer* restProgram, const StreamedProgram& streamed,
                   std::ostream& out) {
     const RasterPicture* const preview = pictures.preview;
@@ -336,7 +336,7 @@ void writeOutputs(const CliOptions& options, OutputPictures pictures, ProgramBuf
 // The picture as the run reads it: its black pixels. With `colours`, the picture's own pixels
 // too, which only the uncovered picture needs. A bitmap named so is read here; any other
 // picture, and the colours, through the pictures module, which the window's loading does.
-LoadedPicture loadSource(const std::string& name, bool colours) {
+LoadedPicture LoadSource(const std::string& name, bool colours) {
     if (!colours && IsBitmapName(name)) return {LoadBitmapNamed(name), nullptr};
     return LoadRasterPictures().load(name, colours);
 }
@@ -344,7 +344,7 @@ LoadedPicture loadSource(const std::string& name, bool colours) {
 constexpr std::size_t kProgramBlockBytes = 4 << 20;  // blocks of the lines given one by one
 
 // The controller's dialect with the operator's lines, read and checked before anything else.
-ProgramDialect dialectFor(const CliOptions& options) {
+ProgramDialect DialectFor(const CliOptions& options) {
     ProgramDialect dialect(options.controller);
     const auto what = [](const char* option, const std::string& name) {
         return std::string("The ") + option + " file \"" + AbsoluteName(name) + "\"";
@@ -359,7 +359,7 @@ ProgramDialect dialectFor(const CliOptions& options) {
 }
 
 // The limits of a cover plan or a rest pass from the options.
-PlanLimits planLimits(const CliOptions& options, std::optional<std::int64_t> maxSparks) {
+PlanLimits PlanLimitsOf(const CliOptions& options, std::optional<std::int64_t> maxSparks) {
     PlanLimits limits;
     if (maxSparks) limits.maxSparks = *maxSparks;
     limits.minGain = options.minGain.value_or(0);
@@ -378,7 +378,7 @@ struct FirstProgram {
 
 // How a command-line run goes: no window, the preview drawn only where it is written, the
 // program given to `program` as it takes it, on the workers, within the memory left now.
-RunPlan headlessPlan(const ProgramBuffer& program, Workers& workers, bool preview) {
+RunPlan HeadlessPlan(const ProgramBuffer& program, Workers& workers, bool preview) {
     RunPlan plan;
     plan.window = false;
     plan.preview = preview;
@@ -393,7 +393,7 @@ RunPlan headlessPlan(const ProgramBuffer& program, Workers& workers, bool previe
     return plan;
 }
 
-FirstProgram runFirst(const CliOptions& options, const RunPorts& ports, const RunPlan& plan) {
+FirstProgram RunFirst(const CliOptions& options, const RunPorts& ports, const RunPlan& plan) {
     FirstProgram first;
     if (options.plan == PlanKind::Grid) {
         first.summary = RunProcessing(ports, plan, &first.sparks);
@@ -401,7 +401,7 @@ FirstProgram runFirst(const CliOptions& options, const RunPorts& ports, const Ru
             SparkFrame::Grid(first.summary.gridHeight, first.summary.parameters.Resolution);
         return first;
     }
-    PlanRun run = RunCoverPlan(ports, planLimits(options, options.maxSparks), plan);
+    PlanRun run = RunCoverPlan(ports, PlanLimitsOf(options, options.maxSparks), plan);
     first.summary = run.summary;
     first.frame = run.frame;
     first.sparks = std::move(run.sparks);
@@ -409,7 +409,7 @@ FirstProgram runFirst(const CliOptions& options, const RunPorts& ports, const Ru
 }
 
 // What a program burns, its plane checked against memory first.
-BurnedArea burnedBy(const SourcePicture& source, SparkFrame frame, std::int32_t spot,
+BurnedArea BurnedBy(const SourcePicture& source, SparkFrame frame, std::int32_t spot,
                     const std::vector<WrittenSpark>& sparks, Workers& workers) {
     const SparkDisc disc(frame, spot);
     CheckMemoryFor(BurnedAreaBytes(source.width(), source.height(), disc, sparks.size()),
@@ -426,7 +426,7 @@ struct RestPass {
     std::vector<std::string> warnings;  // of its words' precision
 };
 
-void runRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
+void RunRest(const CliOptions& options, const SourcePicture& source, const FirstProgram& first,
              Workers& workers, const ProgramDialect& dialect, RestPass& rest) {
     const BurnedArea& firstArea = first.area;
     rest.figures.spot = *options.restSpot;
@@ -438,9 +438,9 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
     const std::vector<WrittenSpark> sparks =
         RunRestPass(source, firstArea.burned,
                     {first.frame, rest.figures.spot, rest.figures.burn,
-                     planLimits(options, std::nullopt)},
-                    outputs, headlessPlan(rest.program, workers, /*preview=*/false));
-    rest.area = burnedBy(source, first.frame, rest.figures.spot, sparks, workers);
+                     PlanLimitsOf(options, std::nullopt)},
+                    outputs, HeadlessPlan(rest.program, workers, /*preview=*/false));
+    rest.area = BurnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite, ""};
     rest.figures.together = CountBurned(source, firstArea.burned, &rest.area.burned);
@@ -449,30 +449,30 @@ void runRest(const CliOptions& options, const SourcePicture& source, const First
 
 // One line when the system would not start every thread asked for: the run goes on with those
 // it did, down to one job.
-void warnOfThreads(std::ostream& err, const Workers& workers, int asked) {
+void WarnOfThreads(std::ostream& err, const Workers& workers, int asked) {
     if (!workers.unstarted()) return;
     err << kProgram << ": warning: cannot start more threads (" << workers.unstarted().message()
         << "): running " << workers.jobs() << " of " << asked << " jobs\n";
 }
 
-int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
+int RunJob(const CliOptions& options, std::ostream& out, std::ostream& err,
            std::uint64_t* countedBytes) {
-    const ProgramDialect dialect = dialectFor(options);
+    const ProgramDialect dialect = DialectFor(options);
     const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
     Workers workers(jobs, /*exactly=*/options.jobs > 0);
-    warnOfThreads(err, workers, jobs);
+    WarnOfThreads(err, workers, jobs);
     const bool wantUncovered = !options.uncovered.empty();
     // the picture, and its colours, which the uncovered black is painted over
-    LoadedPicture picture = loadSource(options.picture, wantUncovered);
+    LoadedPicture picture = LoadSource(options.picture, wantUncovered);
     const PlanePicture& source = picture.source;
     if (!source.isBitmap()) {
         throw NotABitmapError();  // the window finds this only at its first pixel read
     }
-    warnOfResolution(err, options.picture, source);
-    if (wantUncovered) checkNotEmpty(options.uncovered, source);
+    WarnOfResolution(err, options.picture, source);
+    if (wantUncovered) CheckNotEmpty(options.uncovered, source);
     const bool wantPreview = !options.preview.empty();
     const std::unique_ptr<RasterPicture> raster =
-        wantPreview ? previewRaster(options, source) : nullptr;
+        wantPreview ? PreviewRaster(options, source) : nullptr;
     std::unique_ptr<PreviewCanvas> canvas;
     if (raster) {
         canvas = raster->canvas();
@@ -483,7 +483,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     TextFields fields(options.resolution, options.burn, options.spot, options.density);
     HeadlessTabs tabs;
     OutputFiles files;
-    StreamedProgram streamed{&files, streamsProgram(options), nullptr};
+    StreamedProgram streamed{&files, StreamsProgram(options), nullptr};
     ProgramReader reader;
     if (options.acceleration > 0)
         reader.accelerated.emplace(MachineLimits{options.acceleration, options.maxFeed});
@@ -512,7 +512,7 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
         tabs,
         source,
         {*canvas, program, events, progress ? &*progress : nullptr, &clock, &dialect}};
-    FirstProgram first = runFirst(options, ports, headlessPlan(program, workers, wantPreview));
+    FirstProgram first = RunFirst(options, ports, HeadlessPlan(program, workers, wantPreview));
     if (countedBytes)  // the picture's black pixels, held throughout, and the run's
         *countedBytes =
             BlackPlane::byteSize(source.width(), source.height()) + first.summary.countedBytes;
@@ -521,14 +521,14 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
             << " jobs: the buffers of more do not fit in memory\n";
     progress.reset();
     first.area =
-        burnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
+        BurnedBy(source, first.frame, first.summary.parameters.Spot, first.sparks, workers);
     const BurnedArea& area = first.area;
     ProgramFigures figures{first.summary.sparks, clock.estimate(), CountBurned(source, area.burned),
                            area.sparksOnWhite, ""};
     std::optional<RestPass> rest;
     if (options.restSpot) {
         rest.emplace(lineEnd, kProgramBlockBytes);
-        runRest(options, source, first, workers, dialect, *rest);
+        RunRest(options, source, first, workers, dialect, *rest);
     }
     if (wantUncovered)
         MarkUncovered(picture.colours->rows(), Rgb32(kUncovered), source, area.burned,
@@ -538,72 +538,72 @@ int runJob(const CliOptions& options, std::ostream& out, std::ostream& err,
     // it went out as it was made, the closing lines still held; then the sink reads no more.
     for (const std::string_view piece : program.pieces()) reader.read(piece);
     reader.closed = true;
-    if (reader.accelerated) figures.accelerated = acceleratedText(options, *reader.accelerated);
+    if (reader.accelerated) figures.accelerated = AcceleratedText(options, *reader.accelerated);
     if (rest && reader.accelerated) {
         AcceleratedClock restClock(MachineLimits{options.acceleration, options.maxFeed});
         for (const std::string_view piece : rest->program.pieces()) restClock.read(piece);
-        rest->figures.program.accelerated = acceleratedText(options, restClock);
+        rest->figures.program.accelerated = AcceleratedText(options, restClock);
     }
     // The summary is made before the outputs go out, so that nothing is allocated after.
     std::ostringstream summary;
-    writeSummary(
+    WriteSummary(
         summary, {fields, source, first.summary, options.plan}, figures,
         rest ? std::optional<RestFigures>(rest->figures) : std::nullopt,
         {dialect, clock.span(), first.sparks, rest ? rest->warnings : std::vector<std::string>()});
     if (!summary) throw std::bad_alloc();  // a string stream fails only when it cannot grow
     const std::string summaryText = std::move(summary).str();
-    writeOutputs(options, {raster.get(), wantUncovered ? picture.colours.get() : nullptr}, program,
+    WriteOutputs(options, {raster.get(), wantUncovered ? picture.colours.get() : nullptr}, program,
                  rest ? &rest->program : nullptr, streamed, out);
     err << summaryText;
     return kExitOk;
 }
 
-int runReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err,
+int RunReportingErrors(const CliOptions& options, std::ostream& out, std::ostream& err,
                        std::uint64_t* countedBytes) {
     try {
-        return runJob(options, out, err, countedBytes);
+        return RunJob(options, out, err, countedBytes);
     } catch (const NotABitmapError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitNotABitmap;
     } catch (const PictureFileError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitNoPicture;
     } catch (const GcodeFileError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitNoGcodeFile;
     } catch (const DialectLineError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitLineRefused;
     } catch (const WriteError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitCannotWrite;
     } catch (const JobsOutOfMemoryError& e) {
         // --jobs N asked for more than fit: the run does not go on fewer than it was told
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitSoftware;
     } catch (const OutOfMemoryError& e) {
         // a picture too large to decode, the run's map, a raster, a program
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitSoftware;
     } catch (const std::bad_alloc&) {
-        reportError(err, OutOfMemoryError().what());
+        ReportError(err, OutOfMemoryError().what());
         return kExitSoftware;
     } catch (const GridTooLargeError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitSoftware;
     } catch (const std::exception& e) {
-        reportError(err, (std::string("unexpected failure: ") + e.what()).c_str());
+        ReportError(err, (std::string("unexpected failure: ") + e.what()).c_str());
         return kExitSoftware;
     }
 }
 
 // --help and --version into a closed pipe fail as the program would.
-int writeText(std::string_view text, std::ostream& out, std::ostream& err) {
+int WriteText(std::string_view text, std::ostream& out, std::ostream& err) {
     try {
         WriteStream(out, {text});
         return kExitOk;
     } catch (const WriteError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         return kExitCannotWrite;
     }
 }
@@ -617,21 +617,21 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         parsed = ParseCommandLine(arguments);
         if (parsed.action == CliAction::Run) RefuseOverlappingFiles(parsed.options);
     } catch (const UsageError& e) {
-        reportError(err, e.what());
+        ReportError(err, e.what());
         err << "Try '" << kProgram << " --help' for more information.\n";
         return kExitUsage;
     }
     switch (parsed.action) {
         case CliAction::Help:
-            return writeText(kHelp, out, err);
+            return WriteText(kHelp, out, err);
         case CliAction::Version:
-            return writeText(kVersion, out, err);
+            return WriteText(kVersion, out, err);
         case CliAction::Run:
             break;
     }
-    return runReportingErrors(parsed.options, out, err, countedBytes);
+    return RunReportingErrors(parsed.options, out, err, countedBytes);
 } catch (const std::bad_alloc&) {
-    reportError(err, OutOfMemoryError().what());  // the command line itself, before any run
+    ReportError(err, OutOfMemoryError().what());  // the command line itself, before any run
     return kExitSoftware;
 }
 

@@ -70,23 +70,23 @@ constexpr std::array kOptions{
     OptionSpec{"version", OptionId::Version, false},
 };
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Digits only, 1 to kMaxJobs: a sign, blanks or a suffix are refused rather than guessed at.
-int jobsOf(const std::string& value) {
+int JobsOf(const std::string& value) {
     int jobs = 0;
     const char* end = value.data() + value.size();
     const auto [at, error] = std::from_chars(value.data(), end, jobs);
     const bool digits = !value.empty() && value.front() >= '0' && value.front() <= '9';
     if (!digits || error != std::errc() || at != end || jobs < 1 || jobs > kMaxJobs) {
         throw UsageError("option '--jobs' needs a whole number from 1 to " +
-                         std::to_string(kMaxJobs) + ", not " + quoted(value));
+                         std::to_string(kMaxJobs) + ", not " + Quoted(value));
     }
     return jobs;
 }
 
 // Digits only, from `least` to `most`.
-std::int64_t wholeOf(const char* option, const std::string& value, std::int64_t least,
+std::int64_t WholeOf(const char* option, const std::string& value, std::int64_t least,
                      std::int64_t most) {
     std::int64_t number = 0;
     const char* end = value.data() + value.size();
@@ -95,20 +95,20 @@ std::int64_t wholeOf(const char* option, const std::string& value, std::int64_t 
     if (!digits || error != std::errc() || at != end || number < least || number > most) {
         throw UsageError(std::string("option '--") + option + "' needs a whole number from " +
                          std::to_string(least) + " to " + std::to_string(most) + ", not " +
-                         quoted(value));
+                         Quoted(value));
     }
     return number;
 }
 
-PlanKind planOf(const std::string& value) {
+PlanKind PlanOf(const std::string& value) {
     if (value == "grid") return PlanKind::Grid;
     if (value == "cover") return PlanKind::Cover;
-    throw UsageError("option '--plan' needs 'grid' or 'cover', not " + quoted(value));
+    throw UsageError("option '--plan' needs 'grid' or 'cover', not " + Quoted(value));
 }
 
 // Options that only work together, and a rest spot smaller than the spot the spot's text gives
 // (read as the window reads it: not a number gives 600, below 1 gives 1).
-void checkPlan(const CliOptions& options) {
+void CheckPlan(const CliOptions& options) {
     const bool rest = options.restSpot.has_value();
     if (rest && options.restOutput.empty())
         throw UsageError("option '--rest-spot' needs '--rest-output FILE'");
@@ -125,18 +125,18 @@ void checkPlan(const CliOptions& options) {
     if (*options.restSpot >= spot)
         throw UsageError("option '--rest-spot' needs a spot smaller than the spot of " +
                          std::to_string(spot) + " micrometres, not " +
-                         quoted(std::to_string(*options.restSpot)));
+                         Quoted(std::to_string(*options.restSpot)));
 }
 
-Controller controllerOf(const std::string& value) {
+Controller ControllerOf(const std::string& value) {
     if (const auto controller = ControllerNamed(value)) return *controller;
     throw UsageError("option '--controller' needs one of window, linuxcnc, grbl, not " +
-                     quoted(value));
+                     Quoted(value));
 }
 
 // A plain decimal number above 0 ("100", "2.5"): a sign, an exponent, blanks or a suffix are
 // refused rather than guessed at.
-double positiveOf(const char* option, const char* unit, const std::string& value) {
+double PositiveOf(const char* option, const char* unit, const std::string& value) {
     const bool plain =
         !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
     double number = 0;
@@ -144,22 +144,22 @@ double positiveOf(const char* option, const char* unit, const std::string& value
     const auto [at, error] = std::from_chars(value.data(), end, number);
     if (!plain || error != std::errc() || at != end || !(number > 0) || !std::isfinite(number)) {
         throw UsageError(std::string("option '--") + option + "' needs a number above 0 (" +
-                         unit + "), not " + quoted(value));
+                         unit + "), not " + Quoted(value));
     }
     return number;
 }
 
-const OptionSpec& findOption(const std::string& argument, std::string_view name) {
+const OptionSpec& FindOption(const std::string& argument, std::string_view name) {
     for (const OptionSpec& known : kOptions) {
         if (name == known.name) {
             return known;
         }
     }
-    throw UsageError("unrecognized option " + quoted(argument));
+    throw UsageError("unrecognized option " + Quoted(argument));
 }
 
 // Stores a value option; returns the action that ends parsing, if any.
-std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions& options) {
+std::optional<CliAction> Apply(OptionId id, const std::string& value, CliOptions& options) {
     switch (id) {
         case OptionId::Resolution:
             options.resolution = value;
@@ -183,7 +183,7 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
             options.uncovered = value;
             break;
         case OptionId::Controller:
-            options.controller = controllerOf(value);
+            options.controller = ControllerOf(value);
             break;
         case OptionId::StartGcode:
             options.startGcode = value;
@@ -192,30 +192,30 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
             options.endGcode = value;
             break;
         case OptionId::Acceleration:
-            options.acceleration = positiveOf("acceleration", "mm/s^2", value);
+            options.acceleration = PositiveOf("acceleration", "mm/s^2", value);
             options.accelerationText = value;
             break;
         case OptionId::MaxFeed:
-            options.maxFeed = positiveOf("max-feed", "mm/min", value);
+            options.maxFeed = PositiveOf("max-feed", "mm/min", value);
             options.maxFeedText = value;
             break;
         case OptionId::Lf:
             options.lf = true;
             break;
         case OptionId::Jobs:
-            options.jobs = jobsOf(value);
+            options.jobs = JobsOf(value);
             break;
         case OptionId::Plan:
-            options.plan = planOf(value);
+            options.plan = PlanOf(value);
             break;
         case OptionId::MaxSparks:
-            options.maxSparks = wholeOf("max-sparks", value, 0, INT64_MAX);
+            options.maxSparks = WholeOf("max-sparks", value, 0, INT64_MAX);
             break;
         case OptionId::MinGain:
-            options.minGain = wholeOf("min-gain", value, 1, INT64_MAX);
+            options.minGain = WholeOf("min-gain", value, 1, INT64_MAX);
             break;
         case OptionId::RestSpot:
-            options.restSpot = static_cast<std::int32_t>(wholeOf("rest-spot", value, 1, INT32_MAX));
+            options.restSpot = static_cast<std::int32_t>(WholeOf("rest-spot", value, 1, INT32_MAX));
             break;
         case OptionId::RestOutput:
             options.restOutput = value;
@@ -231,7 +231,7 @@ std::optional<CliAction> apply(OptionId id, const std::string& value, CliOptions
     return std::nullopt;
 }
 
-void checkFileValue(const OptionSpec& known, const std::string& value) {
+void CheckFileValue(const OptionSpec& known, const std::string& value) {
     const bool isFile = known.id == OptionId::Output || known.id == OptionId::Preview ||
                         known.id == OptionId::Uncovered || known.id == OptionId::RestOutput ||
                         known.id == OptionId::StartGcode || known.id == OptionId::EndGcode;
@@ -257,13 +257,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             continue;
         }
         if (!argument.starts_with("--")) {
-            throw UsageError("invalid option " + quoted(argument));
+            throw UsageError("invalid option " + Quoted(argument));
         }
         const std::size_t equals = argument.find('=');
         const bool hasValue = equals != std::string::npos;
         const std::string_view name =
             std::string_view(argument).substr(2, hasValue ? equals - 2 : std::string_view::npos);
-        const OptionSpec& known = findOption(argument, name);
+        const OptionSpec& known = FindOption(argument, name);
         std::string value;
         if (known.takesValue && hasValue) {
             value = argument.substr(equals + 1);
@@ -276,8 +276,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             throw UsageError(std::string("option '--") + known.name +
                              "' doesn't allow an argument");
         }
-        checkFileValue(known, value);
-        if (const auto action = apply(known.id, value, parsed.options)) {
+        CheckFileValue(known, value);
+        if (const auto action = Apply(known.id, value, parsed.options)) {
             parsed.action = *action;
             return parsed;
         }
@@ -289,10 +289,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("missing PICTURE operand");
     }
     if (operands.size() > 1) {
-        throw UsageError("extra operand " + quoted(operands[1]));
+        throw UsageError("extra operand " + Quoted(operands[1]));
     }
     parsed.options.picture = operands.front();
-    checkPlan(parsed.options);
+    CheckPlan(parsed.options);
     return parsed;
 }
 
@@ -314,14 +314,14 @@ void RefuseOverlappingFiles(const CliOptions& options) {
         for (const auto& [input, inputName] : inputs) {
             if (!inputName->empty() && SameFile(*name, *inputName)) {
                 throw UsageError(std::string("option '") + option + "' names " + input +
-                                 quoted(*name));
+                                 Quoted(*name));
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
             const auto& [earlier, earlierName] = outputs[j];
             if (!earlierName->empty() && SameFile(*earlierName, *name)) {
                 throw UsageError(std::string("options '") + earlier + "' and '" + option +
-                                 "' name the same file " + quoted(*name));
+                                 "' name the same file " + Quoted(*name));
             }
         }
     }

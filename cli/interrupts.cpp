@@ -11,7 +11,7 @@ namespace sparkburn {
 
 namespace {
 
-[[noreturn]] void endBy(int signal) {
+[[noreturn]] void EndBy(int signal) {
     std::signal(signal, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -23,12 +23,12 @@ namespace {
 
 sigset_t g_watched;  // written before the thread starts, read only by it
 
-void* watch(void*) {
+void* Watch(void*) {
     int signal = 0;
     while (sigwait(&g_watched, &signal) != 0) {
     }
     RemoveTemporaries();
-    endBy(signal);
+    EndBy(signal);
 }
 
 // Its own small stack: the thread only waits and removes a few names, and a run whose address
@@ -50,7 +50,7 @@ void WatchInterrupts() {
     pthread_attr_setstacksize(&attributes, kWatchStackBytes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    const bool started = pthread_create(&thread, &attributes, watch, nullptr) == 0;
+    const bool started = pthread_create(&thread, &attributes, Watch, nullptr) == 0;
     pthread_attr_destroy(&attributes);
     // without the thread the signals keep their default actions, as before it was asked for
     if (!started) pthread_sigmask(SIG_UNBLOCK, &g_watched, nullptr);

@@ -20,7 +20,7 @@ namespace {
 // /dev/stdout does under `>> log.nc`; -1 when none. Opening the name again would write from the
 // file's start, and a rename would put another file in its place: the shell's own descriptor,
 // appending when the shell opened it so, is the way to write it.
-int standardStreamOn(const std::string& name) {
+int StandardStreamOn(const std::string& name) {
     struct stat file {};
     if (stat(name.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return -1;
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
@@ -34,7 +34,7 @@ int standardStreamOn(const std::string& name) {
 }  // namespace
 
 bool WrittenInPlace(const std::string& name) {
-    return KindOf(name) == FileKind::Special || standardStreamOn(name) >= 0;
+    return KindOf(name) == FileKind::Special || StandardStreamOn(name) >= 0;
 }
 
 OutputFiles::OutputFiles(const SaveCalls& calls) : m_calls(calls) {}
@@ -51,7 +51,7 @@ void OutputFiles::addFile(const std::string& name, const Pieces& pieces) {
             name, pieces, FileReplacement::Fallback::None, m_calls));
         return;
     }
-    const int stream = standardStreamOn(name);
+    const int stream = StandardStreamOn(name);
     const int fd =
         stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 0) : open(name.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) throw CannotCreate(name, errno);

@@ -15,7 +15,7 @@ namespace sparkburn {
 
 namespace {
 
-bool spelledByQt(const std::string& bytes) {
+bool SpelledByQt(const std::string& bytes) {
     return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(bytes))).toStdString() ==
            bytes;
 }
@@ -45,7 +45,7 @@ private:
     std::string m_link;
 };
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
         text.replace(at, from.size(), to);
         at += to.size();
@@ -55,14 +55,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // Loads `name` with `load`, which takes a file name as Qt spells it.
 template <typename Load>
-auto loadNamed(const std::string& name, Load load) {
-    if (spelledByQt(name)) return load(QFile::decodeName(QByteArray::fromStdString(name)));
+auto LoadNamed(const std::string& name, Load load) {
+    if (SpelledByQt(name)) return load(QFile::decodeName(QByteArray::fromStdString(name)));
     // Qt 6 reads every file name as UTF-8 and turns other bytes into U+FFFD, so such a name
     // is reached through a link whose name Qt can spell.
     const std::string last = name.substr(name.rfind('/') + 1);
     const std::size_t dot = last.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot + 1);
-    if (!spelledByQt(extension)) {
+    if (!SpelledByQt(extension)) {
         throw PictureFileError("Unknown picture file extension (." + extension + ")");
     }
     // the link leads where the name does: ".." after a linked folder is not taken out
@@ -73,16 +73,16 @@ auto loadNamed(const std::string& name, Load load) {
     try {
         return load(QFile::decodeName(QByteArray::fromStdString(link.name())));
     } catch (const PictureFileError& e) {
-        throw PictureFileError(replaced(e.what(), link.name(), AbsoluteName(name)));
+        throw PictureFileError(Replaced(e.what(), link.name(), AbsoluteName(name)));
     }
 }
 
 }  // namespace
 
-Picture LoadPictureNamed(const std::string& name) { return loadNamed(name, LoadPictureFile); }
+Picture LoadPictureNamed(const std::string& name) { return LoadNamed(name, LoadPictureFile); }
 
 PlanePicture LoadPlanePictureNamed(const std::string& name) {
-    return loadNamed(name, LoadPlanePictureFile);
+    return LoadNamed(name, LoadPlanePictureFile);
 }
 
 }  // namespace sparkburn

@@ -13,12 +13,12 @@ namespace sparkburn {
 
 namespace {
 
-std::string full(double value, int decimals) {
+std::string Full(double value, int decimals) {
     return FormatFixed(static_cast<long double>(value), kFullPrecision, decimals);
 }
 
 // The value a machine reads from the word the dialect writes for `level`.
-double wordValue(const ProgramDialect& dialect, long double level) {
+double ValueAsWritten(const ProgramDialect& dialect, long double level) {
     char text[kFormatFixedMax];
     return WordValue(text, FormatFixed(text, level, dialect.precision(), 3));
 }
@@ -30,7 +30,7 @@ struct AxisWords {
     int decimals;
 };
 
-std::optional<std::string> warningFor(const AxisWords& words) {
+std::optional<std::string> WarningFor(const AxisWords& words) {
     if (!std::isfinite(words.farthest) || std::fabs(words.farthest) < words.whole)
         return std::nullopt;
     char text[kFormatFixedMax];
@@ -44,7 +44,7 @@ std::optional<std::string> warningFor(const AxisWords& words) {
                   "), which controllers refuse or misread"
             : "keep fewer than " + std::to_string(words.decimals) + " decimals from ±" +
                   std::to_string(words.whole) + " mm on";
-    return name + " words reach " + full(words.farthest, words.decimals) + " mm and " + what +
+    return name + " words reach " + Full(words.farthest, words.decimals) + " mm and " + what +
            "; --controller linuxcnc or grbl writes them in full";
 }
 
@@ -54,12 +54,12 @@ std::string ZTravelText(const ProgramDialect& dialect, std::int32_t burn, std::i
                         const MoveSpan& span) {
     if (sparks <= 0 || std::isnan(span.zBeforeLast)) return "Z travel: no plunges";
     const long double step = PlungeWriter::step(burn);
-    const double first = wordValue(dialect, PlungeWriter::lowered(kHeaderZLevel, step));
+    const double first = ValueAsWritten(dialect, PlungeWriter::lowered(kHeaderZLevel, step));
     const double last = span.zBeforeLast;  // the last spark's plunge
-    if (burn == 0) return "Z travel: every plunge at Z" + full(first, 3) + ": no electrode feed";
+    if (burn == 0) return "Z travel: every plunge at Z" + Full(first, 3) + ": no electrode feed";
     const double travel = std::fabs(kHeaderZLevel - last);
-    return "Z travel: plunges from Z" + full(first, 3) + (burn > 0 ? " down" : " up") + " to Z" +
-           full(last, 3) + ": " + full(travel, 3) +
+    return "Z travel: plunges from Z" + Full(first, 3) + (burn > 0 ? " down" : " up") + " to Z" +
+           Full(last, 3) + ": " + Full(travel, 3) +
            (burn > 0 ? " mm of electrode feed" : " mm climbed");
 }
 
@@ -76,8 +76,8 @@ std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, std::i
     double z = 11;  // the header's lift
     if (!std::isnan(span.zBeforeLast)) {
         const double first = PlungeWriter::lowered(kHeaderZLevel, PlungeWriter::step(burn));
-        for (const double end : {wordValue(dialect, first),
-                                 wordValue(dialect, static_cast<long double>(first) + 0.5L),
+        for (const double end : {ValueAsWritten(dialect, first),
+                                 ValueAsWritten(dialect, static_cast<long double>(first) + 0.5L),
                                  span.zBeforeLast, span.zLast})
             if (std::fabs(end) > std::fabs(z)) z = end;
     }
@@ -87,7 +87,7 @@ std::vector<std::string> PrecisionWarnings(const ProgramDialect& dialect, std::i
         {'Z', z, 100, 3},
     };
     for (const AxisWords& words : axes)
-        if (const auto warning = warningFor(words)) warnings.push_back(*warning);
+        if (const auto warning = WarningFor(words)) warnings.push_back(*warning);
     return warnings;
 }
 

@@ -17,7 +17,7 @@ constexpr std::size_t kXOffset = kFileHeaderSize + 24;
 constexpr std::size_t kYOffset = kFileHeaderSize + 28;
 constexpr std::size_t kBytesNeeded = kYOffset + 4;
 
-std::uint32_t u32(const std::uint8_t* at) {
+std::uint32_t U32(const std::uint8_t* at) {
     return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
            std::uint32_t(at[3]) << 24;
 }
@@ -27,10 +27,10 @@ std::uint32_t u32(const std::uint8_t* at) {
 BitmapResolution ReadBitmapResolution(const std::uint8_t* data, std::size_t size) {
     BitmapResolution resolution;
     if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') return resolution;
-    const std::uint32_t headerSize = u32(data + kFileHeaderSize);
+    const std::uint32_t headerSize = U32(data + kFileHeaderSize);
     // a field counts only when the header is long enough to hold it and the file holds it
-    if (headerSize >= 28 && size >= kXOffset + 4) resolution.xPerMetre = u32(data + kXOffset);
-    if (headerSize >= 32 && size >= kYOffset + 4) resolution.yPerMetre = u32(data + kYOffset);
+    if (headerSize >= 28 && size >= kXOffset + 4) resolution.xPerMetre = U32(data + kXOffset);
+    if (headerSize >= 32 && size >= kYOffset + 4) resolution.yPerMetre = U32(data + kYOffset);
     return resolution;
 }
 

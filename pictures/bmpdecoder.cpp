@@ -57,7 +57,7 @@ constexpr std::int64_t kMaxSide = 100000;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 constexpr std::uint64_t kMaxRlePixelsPerByte = 256;
 
-[[noreturn]] void notValid() { throw PictureFileError("Bitmap image is not valid"); }
+[[noreturn]] void NotValid() { throw PictureFileError("Bitmap image is not valid"); }
 
 enum class Compression { None, Rle8, Rle4, Bitfields };
 
@@ -78,7 +78,7 @@ public:
 
 private:
     void need(std::size_t at, std::size_t count) const {
-        if (at > m_size || m_size - at < count) notValid();
+        if (at > m_size || m_size - at < count) NotValid();
     }
     const std::uint8_t* m_data;
     std::size_t m_size;
@@ -139,18 +139,18 @@ struct RawHeader {
     std::uint32_t colorsUsed = 0;
 };
 
-bool isOs2Size(std::uint32_t size) {
+bool IsOs2Size(std::uint32_t size) {
     return size >= 16 && size <= 64 && size != 40 && size != 52 && size != 56;
 }
 
-RawHeader readRawHeader(const ByteReader& in) {
+RawHeader ReadRawHeader(const ByteReader& in) {
     RawHeader h;
     h.size = in.u32(kFileHeaderSize);
     h.core = h.size == 12;
-    h.os2 = isOs2Size(h.size);
+    h.os2 = IsOs2Size(h.size);
     const bool windows =
         h.size == 40 || h.size == 52 || h.size == 56 || h.size == 108 || h.size == 124;
-    if (!h.core && !h.os2 && !windows) notValid();
+    if (!h.core && !h.os2 && !windows) NotValid();
     in.u16(kFileHeaderSize + h.size - 2);  // the whole header is in the file
     if (h.core) {
         h.width = in.u16(18);
@@ -168,7 +168,7 @@ RawHeader readRawHeader(const ByteReader& in) {
     return h;
 }
 
-Compression compressionOf(const RawHeader& h) {
+Compression CompressionOf(const RawHeader& h) {
     switch (h.compression) {
         case 0:
             return Compression::None;
@@ -178,14 +178,14 @@ Compression compressionOf(const RawHeader& h) {
             return Compression::Rle4;
         case 3:  // BI_BITFIELDS; for OS/2 2.x this code is Huffman 1D
         case 6:  // BI_ALPHABITFIELDS
-            if (h.os2) notValid();
+            if (h.os2) NotValid();
             return Compression::Bitfields;
         default:
-            notValid();
+            NotValid();
     }
 }
 
-bool bitCountFits(Compression compression, bool core, int bits) {
+bool BitCountFits(Compression compression, bool core, int bits) {
     switch (compression) {
         case Compression::Rle8:
             return bits == 8;
@@ -201,14 +201,14 @@ bool bitCountFits(Compression compression, bool core, int bits) {
     return false;
 }
 
-bool maskFits(std::uint32_t mask, int bitCount) {
+bool MaskFits(std::uint32_t mask, int bitCount) {
     if (bitCount == 16 && mask > 0xFFFFu) return false;
     const std::uint32_t lowest = mask & (~mask + 1);
     return ((mask + lowest) & mask) == 0;  // one run of bits
 }
 
 // Returns where the headers and masks end.
-std::size_t readMasks(const ByteReader& in, const RawHeader& h, Layout& layout) {
+std::size_t ReadMasks(const ByteReader& in, const RawHeader& h, Layout& layout) {
     std::size_t end = kFileHeaderSize + h.size;
     if (layout.compression != Compression::Bitfields) {
         if (layout.bitCount == 16) layout.masks = {0x7C00u, 0x03E0u, 0x001Fu};
@@ -219,18 +219,18 @@ std::size_t readMasks(const ByteReader& in, const RawHeader& h, Layout& layout) 
     if (h.size == 40) end += h.compression == 6 ? 16 : 12;
     for (std::size_t i = 0; i < 3; ++i) {
         layout.masks[i] = in.u32(54 + 4 * i);
-        if (!maskFits(layout.masks[i], layout.bitCount)) notValid();
+        if (!MaskFits(layout.masks[i], layout.bitCount)) NotValid();
     }
-    if ((layout.masks[0] | layout.masks[1] | layout.masks[2]) == 0) notValid();
+    if ((layout.masks[0] | layout.masks[1] | layout.masks[2]) == 0) NotValid();
     return end;
 }
 
-void readPalette(const std::uint8_t* data, std::size_t size, const RawHeader& h, Layout& layout) {
+void ReadPalette(const std::uint8_t* data, std::size_t size, const RawHeader& h, Layout& layout) {
     layout.palette.fill(Rgb32(kWhite));
     if (layout.bitCount > 8) return;
     const std::size_t start = kFileHeaderSize + h.size;
     const std::size_t entrySize = h.core ? 3 : 4;
-    if (h.colorsUsed != 0 && std::uint64_t(h.colorsUsed) * entrySize > size - start) notValid();
+    if (h.colorsUsed != 0 && std::uint64_t(h.colorsUsed) * entrySize > size - start) NotValid();
     std::uint64_t count = h.colorsUsed != 0 ? h.colorsUsed : 1u << layout.bitCount;
     count = std::min<std::uint64_t>(
         {count, 1u << layout.bitCount, (layout.dataOffset - start) / entrySize});
@@ -240,39 +240,39 @@ void readPalette(const std::uint8_t* data, std::size_t size, const RawHeader& h,
     }
 }
 
-void checkPixelData(std::size_t size, Layout& layout) {
-    if (layout.dataOffset > size) notValid();
+void CheckPixelData(std::size_t size, Layout& layout) {
+    if (layout.dataOffset > size) NotValid();
     const std::uint64_t available = size - layout.dataOffset;
     const auto pixels = std::uint64_t(layout.width * layout.height);
     if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
-        if ((pixels + kMaxRlePixelsPerByte - 1) / kMaxRlePixelsPerByte > available) notValid();
+        if ((pixels + kMaxRlePixelsPerByte - 1) / kMaxRlePixelsPerByte > available) NotValid();
         return;
     }
     layout.stride = (std::uint64_t(layout.width) * layout.bitCount + 31) / 32 * 4;
-    if (std::uint64_t(layout.height) > available / layout.stride) notValid();
+    if (std::uint64_t(layout.height) > available / layout.stride) NotValid();
 }
 
-Layout readLayout(const std::uint8_t* data, std::size_t size) {
+Layout ReadLayout(const std::uint8_t* data, std::size_t size) {
     const ByteReader in(data, size);
-    const RawHeader h = readRawHeader(in);
+    const RawHeader h = ReadRawHeader(in);
     Layout layout;
-    layout.compression = compressionOf(h);
+    layout.compression = CompressionOf(h);
     layout.bitCount = h.bitCount;
-    if (h.planes != 1 || !bitCountFits(layout.compression, h.core, h.bitCount)) notValid();
+    if (h.planes != 1 || !BitCountFits(layout.compression, h.core, h.bitCount)) NotValid();
     layout.topDown = h.height < 0;
     layout.width = h.width;
     layout.height = h.height < 0 ? -h.height : h.height;
     if (layout.width < 1 || layout.width > kMaxSide || layout.height < 1 ||
         layout.height > kMaxSide)
-        notValid();
+        NotValid();
     if (layout.topDown &&
         (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4))
-        notValid();
-    const std::size_t headersEnd = readMasks(in, h, layout);
+        NotValid();
+    const std::size_t headersEnd = ReadMasks(in, h, layout);
     layout.dataOffset = in.u32(10);
-    if (layout.dataOffset < headersEnd) notValid();
-    checkPixelData(size, layout);
-    readPalette(data, size, h, layout);
+    if (layout.dataOffset < headersEnd) NotValid();
+    CheckPixelData(size, layout);
+    ReadPalette(data, size, h, layout);
     // a whole picture, only too large to hold
     if (layout.width * layout.height > kMaxPixels) throw OutOfMemoryError();
     return layout;
@@ -280,7 +280,7 @@ Layout readLayout(const std::uint8_t* data, std::size_t size) {
 
 // --- uncompressed rows ---
 
-void indexedRow(const std::uint8_t* src, std::uint32_t* dst, int width, int bits,
+void IndexedRow(const std::uint8_t* src, std::uint32_t* dst, int width, int bits,
                 const std::array<std::uint32_t, 256>& palette) {
     const unsigned perByte = 8u / unsigned(bits);
     const unsigned indexMask = (1u << bits) - 1;
@@ -309,12 +309,12 @@ private:
     std::array<std::array<std::uint32_t, 8>, 256> m_eight;
 };
 
-void paletteRow(const std::uint8_t* src, std::uint32_t* dst, int width,
+void PaletteRow(const std::uint8_t* src, std::uint32_t* dst, int width,
                 const std::array<std::uint32_t, 256>& palette) {
     for (int x = 0; x < width; ++x) dst[x] = palette[src[x]];
 }
 
-void rgb24Row(const std::uint8_t* src, std::uint32_t* dst, int width) {
+void Rgb24Row(const std::uint8_t* src, std::uint32_t* dst, int width) {
     for (int x = 0; x < width; ++x, src += 3)
         dst[x] = kOpaque | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 | src[0];
 }
@@ -345,7 +345,7 @@ private:
 };
 
 template <typename RowFn>
-void forEachRow(const std::uint8_t* data, const Layout& layout, Rgb32Rows image, RowFn convert) {
+void ForEachRow(const std::uint8_t* data, const Layout& layout, Rgb32Rows image, RowFn convert) {
     const int height = int(layout.height);
     for (int r = 0; r < height; ++r) {
         const std::uint8_t* src = data + layout.dataOffset + std::size_t(r) * layout.stride;
@@ -354,31 +354,31 @@ void forEachRow(const std::uint8_t* data, const Layout& layout, Rgb32Rows image,
     }
 }
 
-void decodeUncompressed(const std::uint8_t* data, const Layout& layout, Rgb32Rows image) {
+void DecodeUncompressed(const std::uint8_t* data, const Layout& layout, Rgb32Rows image) {
     const int width = int(layout.width);
     const auto& palette = layout.palette;
     switch (layout.bitCount) {
         case 1: {
             const MonoRows mono(palette);
-            forEachRow(data, layout, image, [&](auto src, auto dst) { mono.row(src, dst, width); });
+            ForEachRow(data, layout, image, [&](auto src, auto dst) { mono.row(src, dst, width); });
             return;
         }
         case 2:
         case 4:
-            forEachRow(data, layout, image, [&](auto src, auto dst) {
-                indexedRow(src, dst, width, layout.bitCount, palette);
+            ForEachRow(data, layout, image, [&](auto src, auto dst) {
+                IndexedRow(src, dst, width, layout.bitCount, palette);
             });
             return;
         case 8:
-            forEachRow(data, layout, image,
-                       [&](auto src, auto dst) { paletteRow(src, dst, width, palette); });
+            ForEachRow(data, layout, image,
+                       [&](auto src, auto dst) { PaletteRow(src, dst, width, palette); });
             return;
         case 24:
-            forEachRow(data, layout, image, [&](auto src, auto dst) { rgb24Row(src, dst, width); });
+            ForEachRow(data, layout, image, [&](auto src, auto dst) { Rgb24Row(src, dst, width); });
             return;
         default: {
             const MaskedRows masked(layout.masks, layout.bitCount);
-            forEachRow(data, layout, image,
+            ForEachRow(data, layout, image,
                        [&](auto src, auto dst) { masked.row(src, dst, width); });
         }
     }
@@ -421,7 +421,7 @@ public:
 
 private:
     std::uint32_t* claim(unsigned count) {
-        if (m_y >= m_height || m_x + count > m_width) notValid();
+        if (m_y >= m_height || m_x + count > m_width) NotValid();
         std::uint32_t* row = m_image.row(int(m_height - 1 - m_y));
         std::uint32_t* at = row + m_x;
         m_x += count;
@@ -448,7 +448,7 @@ private:
         return true;
     }
     void delta(unsigned dx, unsigned dy) {
-        if (m_x + dx > m_width || m_y + dy > m_height) notValid();
+        if (m_x + dx > m_width || m_y + dy > m_height) NotValid();
         m_x += dx;
         m_y += dy;
     }
@@ -468,7 +468,7 @@ private:
 
 // Eight file bytes of pixels, the first pixel in the top bit of the first, as 64 plane bits,
 // the first pixel in bit 0: each byte's bits reversed in place.
-std::uint64_t planeBits(std::uint64_t bytes) {
+std::uint64_t PlaneBits(std::uint64_t bytes) {
     bytes = (bytes >> 4 & 0x0F0F0F0F0F0F0F0Full) | (bytes & 0x0F0F0F0F0F0F0F0Full) << 4;
     bytes = (bytes >> 2 & 0x3333333333333333ull) | (bytes & 0x3333333333333333ull) << 2;
     return (bytes >> 1 & 0x5555555555555555ull) | (bytes & 0x5555555555555555ull) << 1;
@@ -488,7 +488,7 @@ public:
         for (std::size_t i = 0; i < m_words; ++i) {
             std::uint64_t bytes = 0;
             std::memcpy(&bytes, src + 8 * i, std::min<std::uint64_t>(8, stride - 8 * i));
-            dst[i] = black(planeBits(bytes));
+            dst[i] = black(PlaneBits(bytes));
         }
         dst[m_words - 1] &= m_lastMask;
     }
@@ -504,7 +504,7 @@ private:
     std::uint64_t m_lastMask;
 };
 
-BlackPlane decodeMonoBlack(const std::uint8_t* data, const Layout& layout) {
+BlackPlane DecodeMonoBlack(const std::uint8_t* data, const Layout& layout) {
     CheckMemoryFor(BlackPlane::byteSize(layout.width, layout.height), AvailableMemoryBytes());
     BlackPlane plane;
     try {
@@ -521,18 +521,18 @@ BlackPlane decodeMonoBlack(const std::uint8_t* data, const Layout& layout) {
 }
 
 // The pixel data's end as the headers place it; throws on headers that are not valid.
-std::uint64_t bytesOfLayout(const ByteReader& in) {
-    const RawHeader h = readRawHeader(in);
+std::uint64_t BytesOfLayout(const ByteReader& in) {
+    const RawHeader h = ReadRawHeader(in);
     Layout layout;
-    layout.compression = compressionOf(h);
+    layout.compression = CompressionOf(h);
     layout.bitCount = h.bitCount;
-    if (h.planes != 1 || !bitCountFits(layout.compression, h.core, h.bitCount)) notValid();
+    if (h.planes != 1 || !BitCountFits(layout.compression, h.core, h.bitCount)) NotValid();
     layout.width = h.width;
     layout.height = h.height < 0 ? -h.height : h.height;
     if (layout.width < 1 || layout.width > kMaxSide || layout.height < 1 ||
         layout.height > kMaxSide)
-        notValid();
-    const std::uint64_t headersEnd = readMasks(in, h, layout);
+        NotValid();
+    const std::uint64_t headersEnd = ReadMasks(in, h, layout);
     const std::uint64_t dataOffset = in.u32(10);
     const std::uint64_t entrySize = h.core ? 3 : 4;
     const std::uint64_t paletteEnd = kFileHeaderSize + h.size + h.colorsUsed * entrySize;
@@ -554,7 +554,7 @@ std::uint64_t BitmapBytesNeeded(const std::uint8_t* data, std::size_t size) {
     if (size < kHeaders) return kHeaders;  // more is needed, or the file has no more
     if (data[0] != 'B' || data[1] != 'M') return size;
     try {
-        return bytesOfLayout(ByteReader(data, size));
+        return BytesOfLayout(ByteReader(data, size));
     } catch (const PictureFileError&) {
         return size;  // the headers are refused whatever follows
     }
@@ -563,28 +563,28 @@ std::uint64_t BitmapBytesNeeded(const std::uint8_t* data, std::size_t size) {
 BitmapSize ReadBitmapSize(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
     if (size < kFileHeaderSize) throw PictureFileError("Stream read error");
-    if (data[0] != 'B' || data[1] != 'M') notValid();
-    const Layout layout = readLayout(data, size);
+    if (data[0] != 'B' || data[1] != 'M') NotValid();
+    const Layout layout = ReadLayout(data, size);
     return {int(layout.width), int(layout.height)};
 }
 
 void DecodeBitmapInto(const std::uint8_t* data, std::size_t size, Rgb32Rows image) {
-    const Layout layout = readLayout(data, size);
+    const Layout layout = ReadLayout(data, size);
     if (layout.compression == Compression::Rle8 || layout.compression == Compression::Rle4) {
         for (int y = 0; y < int(layout.height); ++y)
             std::fill_n(image.row(y), layout.width, Rgb32(kWhite));
         RleDecoder(data, size, layout, image).run();
     } else {
-        decodeUncompressed(data, layout, image);
+        DecodeUncompressed(data, layout, image);
     }
 }
 
 BlackPlane DecodeBitmapBlack(const std::uint8_t* data, std::size_t size) {
     const BitmapSize picture = ReadBitmapSize(data, size);
     if (size == 0) return BlackPlane();
-    const Layout layout = readLayout(data, size);
+    const Layout layout = ReadLayout(data, size);
     if (layout.bitCount == 1 && layout.compression == Compression::None)
-        return decodeMonoBlack(data, layout);
+        return DecodeMonoBlack(data, layout);
     // any other form through the 32-bit picture, as the window shows it
     const std::uint64_t pixels = std::uint64_t(picture.width) * std::uint64_t(picture.height);
     CheckMemoryFor(pixels * 4, AvailableMemoryBytes());

@@ -14,13 +14,13 @@ namespace {
 constexpr std::size_t kDirectorySize = 6;
 constexpr std::size_t kEntrySize = 16;
 
-std::uint32_t u32(const std::uint8_t* p) {
+std::uint32_t U32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
 }
 
 // ICONDIR: reserved 0, type 1 (2 would be a cursor), at least one entry
-bool isIconDirectory(const std::uint8_t* data, std::size_t size) {
+bool IsIconDirectory(const std::uint8_t* data, std::size_t size) {
     return size >= kDirectorySize && data[0] == 0 && data[1] == 0 && data[2] == 1 && data[3] == 0 &&
            (data[4] != 0 || data[5] != 0);
 }
@@ -29,20 +29,20 @@ bool isIconDirectory(const std::uint8_t* data, std::size_t size) {
 
 std::uint64_t IconBytesNeeded(const std::uint8_t* data, std::size_t size) {
     if (size < kDirectorySize) return kDirectorySize;
-    if (!isIconDirectory(data, size)) return size;
+    if (!IsIconDirectory(data, size)) return size;
     const std::size_t count = data[4] | data[5] << 8;
     const std::uint64_t directoryEnd = kDirectorySize + count * kEntrySize;
     if (size < directoryEnd) return directoryEnd;
     std::uint64_t end = directoryEnd;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* entry = data + kDirectorySize + i * kEntrySize;
-        end = std::max(end, std::uint64_t(u32(entry + 12)) + u32(entry + 8));  // offset + bytes
+        end = std::max(end, std::uint64_t(U32(entry + 12)) + U32(entry + 8));  // offset + bytes
     }
     return end;
 }
 
 QImage DecodeIcon(const std::uint8_t* data, std::size_t size) {
-    const bool header = isIconDirectory(data, size);
+    const bool header = IsIconDirectory(data, size);
     QImage image;
     if (header) {
         const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),

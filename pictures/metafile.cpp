@@ -11,13 +11,13 @@ namespace sparkburn {
 
 namespace {
 
-[[noreturn]] void invalid() { throw PictureFileError("Metafile is not valid"); }
+[[noreturn]] void Invalid() { throw PictureFileError("Metafile is not valid"); }
 
 // Little-endian fields; the caller has checked that they lie inside the bytes.
-std::uint32_t u16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return u16(p) | (u16(p + 2) << 16); }
-std::int64_t i16(const std::uint8_t* p) { return static_cast<std::int16_t>(u16(p)); }
-std::int64_t i32(const std::uint8_t* p) { return static_cast<std::int32_t>(u32(p)); }
+std::uint32_t U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
+std::int64_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p)); }
+std::int64_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
 constexpr std::uint32_t kEmrHeader = 1;
 constexpr std::uint32_t kEmrEof = 14;
@@ -36,7 +36,7 @@ struct Size {
 
 // A length in some unit, `perInch` of them to the inch, as pixels at 96 dpi, rounded and cut to
 // what can be shown; an inverted extent is empty.
-int toPixels(std::int64_t length, std::int64_t perInch) {
+int ToPixels(std::int64_t length, std::int64_t perInch) {
     if (length <= 0) return 0;
     const std::int64_t pixels = (length * kScreenDpi + perInch / 2) / perInch;
     return static_cast<int>(std::min<std::int64_t>(pixels, kMaxMetafileSide));
@@ -44,69 +44,69 @@ int toPixels(std::int64_t length, std::int64_t perInch) {
 
 // ENHMETAHEADER first, then records of (type, size in bytes) tiling exactly nBytes, as many as
 // nRecords says, the last an EMR_EOF. The size is the frame, in 0.01 mm.
-Size checkEnhanced(const std::uint8_t* data, std::size_t size) {
-    if (size < kEmfHeaderSize || u32(data) != kEmrHeader || u32(data + 40) != kEmfSignature) {
-        invalid();
+Size CheckEnhanced(const std::uint8_t* data, std::size_t size) {
+    if (size < kEmfHeaderSize || U32(data) != kEmrHeader || U32(data + 40) != kEmfSignature) {
+        Invalid();
     }
-    const std::uint32_t headerSize = u32(data + 4);
-    const std::uint32_t bytes = u32(data + 48);
-    const std::uint32_t records = u32(data + 52);
+    const std::uint32_t headerSize = U32(data + 4);
+    const std::uint32_t bytes = U32(data + 48);
+    const std::uint32_t records = U32(data + 52);
     if (headerSize < kEmfHeaderSize || headerSize % 4 != 0 || headerSize > bytes || bytes > size) {
-        invalid();
+        Invalid();
     }
     std::size_t offset = 0;
     std::uint32_t count = 0;
     std::uint32_t lastType = 0;
     while (offset < bytes) {
-        if (bytes - offset < 8) invalid();
-        const std::uint32_t recordSize = u32(data + offset + 4);
-        if (recordSize < 8 || recordSize % 4 != 0 || recordSize > bytes - offset) invalid();
-        lastType = u32(data + offset);
+        if (bytes - offset < 8) Invalid();
+        const std::uint32_t recordSize = U32(data + offset + 4);
+        if (recordSize < 8 || recordSize % 4 != 0 || recordSize > bytes - offset) Invalid();
+        lastType = U32(data + offset);
         offset += recordSize;
         ++count;
     }
-    if (count != records || lastType != kEmrEof) invalid();
+    if (count != records || lastType != kEmrEof) Invalid();
     constexpr std::int64_t kFramePerInch = 2540;
-    return {toPixels(i32(data + 32) - i32(data + 24), kFramePerInch),
-            toPixels(i32(data + 36) - i32(data + 28), kFramePerInch)};
+    return {ToPixels(I32(data + 32) - I32(data + 24), kFramePerInch),
+            ToPixels(I32(data + 36) - I32(data + 28), kFramePerInch)};
 }
 
 // METAHEADER (type 1 memory or 2 disk, 9 words, version 1.0 or 3.0, total size in words), then
 // records of (size in words, function) inside that size up to a META_EOF.
-void checkWindowsBody(const std::uint8_t* data, std::size_t size) {
-    if (size < kMetaHeaderSize) invalid();
-    const std::uint32_t type = u16(data);
-    const std::uint32_t version = u16(data + 4);
-    if ((type != 1 && type != 2) || u16(data + 2) != kMetaHeaderSize / 2 ||
+void CheckWindowsBody(const std::uint8_t* data, std::size_t size) {
+    if (size < kMetaHeaderSize) Invalid();
+    const std::uint32_t type = U16(data);
+    const std::uint32_t version = U16(data + 4);
+    if ((type != 1 && type != 2) || U16(data + 2) != kMetaHeaderSize / 2 ||
         (version != 0x0100 && version != 0x0300)) {
-        invalid();
+        Invalid();
     }
-    const std::uint64_t words = u32(data + 6);
-    if (words * 2 > size) invalid();
+    const std::uint64_t words = U32(data + 6);
+    if (words * 2 > size) Invalid();
     std::uint64_t offset = kMetaHeaderSize / 2;  // in words
     while (offset + 3 <= words) {
-        const std::uint64_t recordWords = u32(data + 2 * offset);
-        if (recordWords < 3 || recordWords > words - offset) invalid();
-        if (u16(data + 2 * offset + 4) == kMetaEof) return;
+        const std::uint64_t recordWords = U32(data + 2 * offset);
+        if (recordWords < 3 || recordWords > words - offset) Invalid();
+        if (U16(data + 2 * offset + 4) == kMetaEof) return;
         offset += recordWords;
     }
-    invalid();
+    Invalid();
 }
 
 // The Aldus placeable header: key, handle, bounding box, units per inch, reserved, and the XOR
 // of its first ten words; then the ordinary Windows metafile.
-Size checkPlaceable(const std::uint8_t* data, std::size_t size) {
-    if (size < kPlaceableSize) invalid();
+Size CheckPlaceable(const std::uint8_t* data, std::size_t size) {
+    if (size < kPlaceableSize) Invalid();
     std::uint32_t checksum = 0;
-    for (std::size_t word = 0; word < 10; ++word) checksum ^= u16(data + 2 * word);
-    const std::uint32_t perInch = u16(data + 14);
-    if (checksum != u16(data + 20) || perInch == 0) invalid();
-    checkWindowsBody(data + kPlaceableSize, size - kPlaceableSize);
-    return {toPixels(i16(data + 10) - i16(data + 6), perInch),
-            toPixels(i16(data + 12) - i16(data + 8), perInch)};
+    for (std::size_t word = 0; word < 10; ++word) checksum ^= U16(data + 2 * word);
+    const std::uint32_t perInch = U16(data + 14);
+    if (checksum != U16(data + 20) || perInch == 0) Invalid();
+    CheckWindowsBody(data + kPlaceableSize, size - kPlaceableSize);
+    return {ToPixels(I16(data + 10) - I16(data + 6), perInch),
+            ToPixels(I16(data + 12) - I16(data + 8), perInch)};
 }
 
-QImage placeholder(Size size) {
+QImage Placeholder(Size size) {
     if (size.width <= 0 || size.height <= 0) return QImage();
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull()) throw OutOfMemoryError();
@@ -127,20 +127,20 @@ QImage placeholder(Size size) {
 
 std::uint64_t MetafileBytesNeeded(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return kPlaceableSize + kMetaHeaderSize;
-    if (u32(data) == kEmrHeader) {
+    if (U32(data) == kEmrHeader) {
         if (size < kEmfHeaderSize) return kEmfHeaderSize;
-        return std::max<std::uint64_t>(kEmfHeaderSize, u32(data + 48));
+        return std::max<std::uint64_t>(kEmfHeaderSize, U32(data + 48));
     }
-    const std::size_t body = u32(data) == kPlaceableKey ? kPlaceableSize : 0;
+    const std::size_t body = U32(data) == kPlaceableKey ? kPlaceableSize : 0;
     if (size < body + kMetaHeaderSize) return body + kMetaHeaderSize;
-    return body + std::max<std::uint64_t>(kMetaHeaderSize, 2 * std::uint64_t(u32(data + body + 6)));
+    return body + std::max<std::uint64_t>(kMetaHeaderSize, 2 * std::uint64_t(U32(data + body + 6)));
 }
 
 QImage DecodeMetafile(const std::uint8_t* data, std::size_t size) {
-    if (size >= 4 && u32(data) == kEmrHeader) return placeholder(checkEnhanced(data, size));
-    if (size >= 4 && u32(data) == kPlaceableKey) return placeholder(checkPlaceable(data, size));
-    checkWindowsBody(data, size);
-    return placeholder({kPlainWmfSide, kPlainWmfSide});
+    if (size >= 4 && U32(data) == kEmrHeader) return Placeholder(CheckEnhanced(data, size));
+    if (size >= 4 && U32(data) == kPlaceableKey) return Placeholder(CheckPlaceable(data, size));
+    CheckWindowsBody(data, size);
+    return Placeholder({kPlainWmfSide, kPlainWmfSide});
 }
 
 }  // namespace sparkburn

@@ -10,18 +10,18 @@ namespace sparkburn {
 namespace {
 
 // Eight pixels' black flags as a byte, the first pixel lowest.
-inline std::uint64_t blackOfEight(const std::uint32_t* pixels) {
+inline std::uint64_t BlackOfEight(const std::uint32_t* pixels) {
     std::uint64_t byte = 0;
     for (int i = 0; i < 8; ++i) byte |= std::uint64_t{(pixels[i] & 0xFFFFFFu) == 0} << i;
     return byte;
 }
 
-void blackOfRow(const std::uint32_t* pixels, int width, std::uint64_t* bits) {
+void BlackOfRow(const std::uint32_t* pixels, int width, std::uint64_t* bits) {
     const int whole = width / 64;
     for (int w = 0; w < whole; ++w) {
         std::uint64_t word = 0;
         for (int eight = 0; eight < 8; ++eight)
-            word |= blackOfEight(pixels + 64 * w + 8 * eight) << (8 * eight);
+            word |= BlackOfEight(pixels + 64 * w + 8 * eight) << (8 * eight);
         bits[w] = word;
     }
     if (width % 64 == 0) return;
@@ -36,7 +36,7 @@ void blackOfRow(const std::uint32_t* pixels, int width, std::uint64_t* bits) {
 BlackPlane BlackPixelsOf(const std::uint32_t* first, std::size_t stride, int width, int height) {
     BlackPlane plane(width, height);
     for (int y = 0; y < height; ++y)
-        blackOfRow(first + std::size_t(y) * stride, width, plane.row(y));
+        BlackOfRow(first + std::size_t(y) * stride, width, plane.row(y));
     return plane;
 }
 

@@ -23,12 +23,12 @@ struct Word {
     std::string_view number;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The next word of `line` from `at`, past blanks and comments; false at the end.
-bool nextWord(std::string_view line, std::size_t& at, Word& word) {
+bool NextWord(std::string_view line, std::size_t& at, Word& word) {
     for (;;) {
-        while (at < line.size() && isBlank(line[at])) ++at;
+        while (at < line.size() && IsBlank(line[at])) ++at;
         if (at >= line.size() || line[at] == ';') return false;
         if (line[at] != '(') break;
         const std::size_t close = line.find(')', at);
@@ -37,7 +37,7 @@ bool nextWord(std::string_view line, std::size_t& at, Word& word) {
     }
     const char letter = line[at++];
     word.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-    while (at < line.size() && isBlank(line[at])) ++at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
     const std::size_t start = at;
     const auto digit = [&](std::size_t i) {
         return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]));
@@ -56,7 +56,7 @@ bool nextWord(std::string_view line, std::size_t& at, Word& word) {
     return true;
 }
 
-double numberOf(std::string_view text) {
+double NumberOf(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     return WordValue(text.data(), text.size());
 }
@@ -93,8 +93,8 @@ void AcceleratedClock::readLine(std::string_view line) {
     MachineAxes to = m_position;
     bool axes = false, offset = false;
     Word word{};
-    for (std::size_t at = 0; nextWord(line, at, word);) {
-        const double value = numberOf(word.number);
+    for (std::size_t at = 0; NextWord(line, at, word);) {
+        const double value = NumberOf(word.number);
         switch (word.letter) {
             case 'G':
                 if (value == 0 || value == 1) m_feedMotion = value == 1;

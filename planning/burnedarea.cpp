@@ -16,7 +16,7 @@ namespace {
 using Word = std::uint64_t;
 
 // The words of a row, the bits past the width clear.
-Word rowMask(int width, std::int64_t w) { return SpanBits(w, 0, width); }
+Word RowMask(int width, std::int64_t w) { return SpanBits(w, 0, width); }
 
 }  // namespace
 
@@ -246,7 +246,7 @@ BurnCount CountBurned(const SourcePicture& source, const BlackPlane& burned,
         const Word* first = burned.blackRow(y);
         const Word* second = also ? also->blackRow(y) : nullptr;
         for (std::int64_t w = 0; w < words; ++w) {
-            const Word mask = rowMask(width, w);
+            const Word mask = RowMask(width, w);
             const Word b = black[w] & mask;
             const Word hit = (first[w] | (second ? second[w] : 0)) & mask;
             count.black += std::popcount(b);

@@ -22,21 +22,21 @@ namespace {
 
 using Word = std::uint64_t;
 
-std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
     const std::int64_t r = a % b;
     return r < 0 ? r + b : r;
 }
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return (a - floorMod(a, b)) / b; }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return (a - FloorMod(a, b)) / b; }
 
 // The hundredths a word writes for a position of `hundredths`: the same below 1000 mm; from
 // there on FormatFixed's five digits keep a tenth, then a millimetre, then fewer.
-__attribute__((noinline)) std::int32_t asWrittenFar(std::int64_t hundredths) {
+__attribute__((noinline)) std::int32_t AsWrittenFar(std::int64_t hundredths) {
     const std::string text = FormatFixed(static_cast<long double>(hundredths) / 100, 5, 2);
     return WordHundredths(text).value_or(0);  // within 2^21 pixels, 88 m: always a value
 }
-inline std::int32_t asWritten(std::int64_t hundredths) {
+inline std::int32_t AsWritten(std::int64_t hundredths) {
     if (hundredths > -100000 && hundredths < 100000) return static_cast<std::int32_t>(hundredths);
-    return asWrittenFar(hundredths);
+    return AsWrittenFar(hundredths);
 }
 
 // The candidates: X hundredths firstX + step * i, Y hundredths topY - step * j, each where its
@@ -55,22 +55,22 @@ struct Lattice {
     // One more than the largest index.
     std::int64_t indices() const { return rows << shift; }
     WrittenSpark at(std::int64_t index) const {
-        return {asWritten(firstX + step * (index & ((std::int64_t{1} << shift) - 1))),
-                asWritten(topY - step * (index >> shift))};
+        return {AsWritten(firstX + step * (index & ((std::int64_t{1} << shift) - 1))),
+                AsWritten(topY - step * (index >> shift))};
     }
 };
 
 // Positions from the picture's left edge to its right, from its top to its bottom.
-Lattice latticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t step) {
+Lattice LatticeFor(const SourcePicture& source, SparkFrame frame, std::int64_t step) {
     Lattice lattice;
     lattice.step = step;
     lattice.firstX = 0;
     const std::int64_t lastX = 127 * std::int64_t{source.width()} / 30;
     // y = (top - 60 scale b) / (254 scale) pixels lies in [0, height]
     const std::int64_t unit = 60 * frame.scale;
-    lattice.topY = floorDiv(frame.top, unit);
+    lattice.topY = FloorDiv(frame.top, unit);
     const std::int64_t bottomY =
-        -floorDiv(-(frame.top - 254 * frame.scale * source.height()), unit);
+        -FloorDiv(-(frame.top - 254 * frame.scale * source.height()), unit);
     lattice.columns = lastX / step + 1;
     while ((std::int64_t{1} << lattice.shift) < lattice.columns) ++lattice.shift;
     lattice.rows = lattice.topY >= bottomY ? (lattice.topY - bottomY) / step + 1 : 0;
@@ -128,7 +128,7 @@ private:
 };
 constexpr std::size_t kStride = BandedBits::kStride;
 
-void checkExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot) {
+void CheckExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot) {
     constexpr std::int64_t kSide = std::int64_t{1} << 21;
     const std::int64_t width = source.width(), height = source.height();
     const bool fits = width <= kSide && height <= kSide &&
@@ -156,7 +156,7 @@ public:
           m_black(source.width(), source.height(), m_margin, ~Word{0}),
           m_targets(source.width(), source.height(), m_margin, 0),
           m_tilesAcross((std::int64_t{source.width()} + 7) / 8),
-          m_topPixel(floorDiv(disc.frame().top, 254 * disc.frame().scale)) {
+          m_topPixel(FloorDiv(disc.frame().top, 254 * disc.frame().scale)) {
         if (DiscMasks::Fits(disc)) {
             m_masks.emplace(disc, workers);
         } else {
@@ -319,7 +319,7 @@ public:
         const std::int64_t pixel = 254 * m_disc.frame().scale;
         for (std::int64_t j = rows.first; j < rows.last; ++j) {
             const WrittenSpark first = m_lattice.at(m_lattice.index(0, j));
-            const std::int64_t y = floorDiv(m_disc.unitY(first), pixel);
+            const std::int64_t y = FloorDiv(m_disc.unitY(first), pixel);
             const bool inside = !all && y >= 0 && y < m_source.height();
             // x = 60 scale a / pixel, a = firstX + step i, moved on without a division
             const std::int64_t stride = 60 * m_disc.frame().scale * m_lattice.step;
@@ -330,7 +330,7 @@ public:
                     (m_black[m_black.atPixel(x, y)] >> (x % 64) & 1) == 0)
                     continue;
                 visit(m_lattice.index(i, j),
-                      WrittenSpark{asWritten(first.x + m_lattice.step * i), first.y});
+                      WrittenSpark{AsWritten(first.x + m_lattice.step * i), first.y});
             }
         }
     }
@@ -356,7 +356,7 @@ private:
 __attribute__((target_clones("popcnt", "default")))
 #endif
 std::int64_t
-planGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
+PlanGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
     return planner.gainHere(spark, checkWhite);
 }
 
@@ -475,7 +475,7 @@ private:
 constexpr int kSwapRounds = 3;
 
 // The most discs that may cover one pixel: candidates within the disc's reach of it.
-std::int64_t overlapBound(const SparkDisc& disc, std::int64_t step) {
+std::int64_t OverlapBound(const SparkDisc& disc, std::int64_t step) {
     const std::int64_t stepUnits = 60 * disc.frame().scale * step;
     const std::int64_t across = 2 * disc.radius() / stepUnits + 2;
     return across * across;
@@ -496,7 +496,7 @@ struct GreedyProgress {
     }
 };
 
-bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
+bool TakeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
                   std::int64_t maxSparks, std::vector<WrittenSpark>& sparks, GreedyProgress& told) {
     const Lattice& lattice = planner.lattice();
     if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
@@ -505,7 +505,7 @@ bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
         const std::int64_t index = buckets.index(entry);
         if (const std::int64_t ahead = buckets.nextIndex(); ahead >= 0)
             planner.prefetch(lattice.at(ahead));
-        const std::int64_t now = planGain(planner, lattice.at(index), false);
+        const std::int64_t now = PlanGain(planner, lattice.at(index), false);
         if (now < least) continue;
         // still the most when no other candidate may burn more: the others' gains only fall
         if (now < gain && buckets.anyAbove(now)) {
@@ -524,11 +524,11 @@ bool takeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
 // The candidate that burns most now if that is `above` or more, taken out of its bucket with its
 // gain; -1 when none does. Those looked at on the way go back to the buckets of their gains,
 // unless below `least`.
-std::int32_t bestCandidate(const Planner& planner, GainBuckets& buckets, std::int64_t least,
+std::int32_t BestCandidate(const Planner& planner, GainBuckets& buckets, std::int64_t least,
                            std::int64_t above, std::int64_t& gain) {
     std::int64_t bound = 0;
     for (std::int32_t entry; (entry = buckets.take(above, bound)) >= 0;) {
-        gain = planGain(planner, planner.lattice().at(buckets.index(entry)), false);
+        gain = PlanGain(planner, planner.lattice().at(buckets.index(entry)), false);
         if (gain >= above && (gain >= bound || !buckets.anyAbove(gain))) return entry;
         if (gain >= least) buckets.put(entry, gain);
     }
@@ -539,7 +539,7 @@ std::int32_t bestCandidate(const Planner& planner, GainBuckets& buckets, std::in
 // alone, the one takes the other's place (the plan burns more each time, so this ends). Sparks
 // are tried from the one that burns least alone; how many were replaced. `counts` holds the
 // discs over each pixel and is kept so.
-std::int64_t swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
+std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
                   std::vector<WrittenSpark>& sparks, std::vector<std::uint8_t>& counts) {
     const auto alone = [&](WrittenSpark spark) {
         std::int64_t own = 0;
@@ -556,7 +556,7 @@ std::int64_t swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
         const std::int64_t own = alone(sparks[i]);
         std::int64_t gain = 0;
         const std::int32_t entry =
-            bestCandidate(planner, buckets, least, std::max(least, own + 1), gain);
+            BestCandidate(planner, buckets, least, std::max(least, own + 1), gain);
         if (entry < 0) break;  // none burns more than this one alone, nor than those after it
         planner.eachTargetAt(sparks[i], [&](std::size_t p, std::int64_t x, std::int64_t y) {
             if (--counts[p] == 0) planner.unburn(x, y);
@@ -575,7 +575,7 @@ std::int64_t swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
 constexpr int kNudgeRounds = 3;
 
 // Whether a position of the words lies within the lattice's bounds.
-bool withinLattice(const Lattice& lattice, WrittenSpark spark) {
+bool WithinLattice(const Lattice& lattice, WrittenSpark spark) {
     const std::int64_t lastX = lattice.firstX + lattice.step * (lattice.columns - 1);
     const std::int64_t bottomY = lattice.topY - lattice.step * (lattice.rows - 1);
     return spark.x >= lattice.firstX && spark.x <= lastX && spark.y <= lattice.topY &&
@@ -675,8 +675,8 @@ private:
     Box around(WrittenSpark spark, std::int64_t reach) const {
         const std::int64_t pixel = 254 * m_disc.frame().scale;
         const std::int64_t half = (m_disc.radius() + 60 * m_disc.frame().scale * reach) / pixel + 2;
-        const std::int64_t x = floorDiv(m_disc.unitX(spark), pixel);
-        const std::int64_t y = floorDiv(m_disc.unitY(spark), pixel);
+        const std::int64_t x = FloorDiv(m_disc.unitX(spark), pixel);
+        const std::int64_t y = FloorDiv(m_disc.unitY(spark), pixel);
         return clipped({x - half, y - half, x + half, y + half});
     }
     Box clipped(Box out) const {
@@ -739,9 +739,9 @@ public:
         std::vector<std::int32_t> slots(sparks.size());
         for (std::size_t i = 0; i < sparks.size(); ++i) {
             const std::int64_t x = std::clamp<std::int64_t>(
-                floorDiv(disc.unitX(sparks[i]), pixel), 0, std::max<std::int64_t>(width - 1, 0));
+                FloorDiv(disc.unitX(sparks[i]), pixel), 0, std::max<std::int64_t>(width - 1, 0));
             const std::int64_t y = std::clamp<std::int64_t>(
-                floorDiv(disc.unitY(sparks[i]), pixel), 0, std::max<std::int64_t>(height - 1, 0));
+                FloorDiv(disc.unitY(sparks[i]), pixel), 0, std::max<std::int64_t>(height - 1, 0));
             slots[i] = slotOf[static_cast<std::size_t>((y / m_side) * m_across + x / m_side)];
             ++m_starts[static_cast<std::size_t>(slots[i]) + 1];
         }
@@ -798,7 +798,7 @@ struct Nudging {
 // most alone, when that is more than it burns alone where it stands: the lattice between its
 // points, where a spark stands already. Whether it moved; `look` is set when it had one, and
 // `count` counts the cell's moments.
-bool nudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::uint32_t& count,
+bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::uint32_t& count,
               Touches::Look& look) {
     if (!n.touches.needsLook(spark, n.reach)) return false;
     assert(count + 3 < (std::uint32_t{1} << kMomentCountBits));
@@ -808,12 +808,12 @@ bool nudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
         if (--n.counts[p] == 0) planner.unburn(x, y);
     });
     WrittenSpark best = spark;
-    std::int64_t most = planGain(planner, spark, false);
+    std::int64_t most = PlanGain(planner, spark, false);
     for (std::int64_t dy = -n.reach; dy <= n.reach; ++dy)
         for (std::int64_t dx = -n.reach; dx <= n.reach; ++dx) {
-            const WrittenSpark near{asWritten(spark.x + dx), asWritten(spark.y + dy)};
-            if (near == spark || !withinLattice(planner.lattice(), near)) continue;
-            const std::int64_t gain = planGain(planner, near, true);
+            const WrittenSpark near{AsWritten(spark.x + dx), AsWritten(spark.y + dy)};
+            if (near == spark || !WithinLattice(planner.lattice(), near)) continue;
+            const std::int64_t gain = PlanGain(planner, near, true);
             if (gain > most) {
                 most = gain;
                 best = near;
@@ -832,7 +832,7 @@ bool nudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
 
 // A round of nudges (the first is 1): every spark that needs a look has one, cell by cell, the
 // cells of a colour on `workers` when given. How many moved.
-std::int64_t nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int round,
+std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int round,
                    Workers* workers) {
     const NudgeCells cells(n.planner.disc(), n.reach, n.planner.width(), n.planner.height(),
                            sparks);
@@ -844,7 +844,7 @@ std::int64_t nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
             const std::int64_t slot = slots.first + k;
             std::uint32_t count = 0;
             cells.eachSpark(slot, [&](std::size_t i) {
-                if (nudgeOne(n, sparks[i], round, colour + 1, count, looks[i]))
+                if (NudgeOne(n, sparks[i], round, colour + 1, count, looks[i]))
                     ++moved[static_cast<std::size_t>(slot)];
             });
         };
@@ -868,7 +868,7 @@ std::vector<std::size_t> ByStripes(const Planner& planner, const std::vector<Wri
     const std::int64_t stripes = planner.height() / 64 + 1;
     const auto stripeOf = [&](WrittenSpark spark) {
         return static_cast<std::size_t>(std::clamp<std::int64_t>(
-            floorDiv(planner.disc().unitY(spark), pixel) / 64, 0, stripes - 1));
+            FloorDiv(planner.disc().unitY(spark), pixel) / 64, 0, stripes - 1));
     };
     std::vector<std::size_t> starts(static_cast<std::size_t>(stripes) + 1, 0);
     for (std::size_t i = first; i < sparks.size(); ++i) ++starts[stripeOf(sparks[i]) + 1];
@@ -881,7 +881,7 @@ std::vector<std::size_t> ByStripes(const Planner& planner, const std::vector<Wri
 // Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
 // how many. `counts` has a byte a pixel and holds the discs of the first `counted` sparks; the
 // others' are added first, and then it holds the discs of all that are kept.
-std::int64_t prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
+std::int64_t Prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
                    std::vector<std::uint8_t>& counts, std::size_t& counted) {
     // the new ones stripe by stripe of 64 rows (a stripe's counts at hand), not as they were taken
     for (const std::size_t i : ByStripes(planner, sparks, counted))
@@ -958,7 +958,7 @@ private:
     void visit(std::int64_t part, Take take) const {
         m_planner.forEachOnBlack(m_tiny, PartOf(m_planner.lattice().rows, m_parts, part),
                                  [&](std::int64_t index, WrittenSpark spark) {
-                                     const std::int64_t gain = planGain(m_planner, spark, true);
+                                     const std::int64_t gain = PlanGain(m_planner, spark, true);
                                      if (gain >= m_least) take(index, gain);
                                  });
     }
@@ -978,9 +978,9 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     const std::uint64_t memoryLimit = means.memoryLimit;
     Workers* const workers = means.workers;
     RunProgress* const progress = means.progress;
-    checkExact(source, frame, settings.spot);
+    CheckExact(source, frame, settings.spot);
     const SparkDisc disc(frame, settings.spot);
-    const Lattice lattice = latticeFor(source, frame, CandidateStep(settings.spot));
+    const Lattice lattice = LatticeFor(source, frame, CandidateStep(settings.spot));
     CoverPlan plan;
     std::vector<WrittenSpark>& sparks = plan.sparks;
     if (lattice.rows == 0 || source.width() == 0 || source.height() == 0 || settings.maxSparks <= 0)
@@ -1016,7 +1016,7 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     const std::uint64_t improving = memory +
                                     Held(Planner::TiledPixels(source.width(), source.height())) +
                                     Held(Touches::Bytes(source.width(), source.height()));
-    const bool pruning = overlapBound(disc, lattice.step) <= 255 && improving <= memoryLimit;
+    const bool pruning = OverlapBound(disc, lattice.step) <= 255 && improving <= memoryLimit;
     plan.countedBytes = pruning ? improving : memory;
     std::vector<std::uint8_t> counts(pruning ? Planner::TiledPixels(source.width(), source.height())
                                              : 0);
@@ -1038,16 +1038,16 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
         return true;
     };
     for (int swaps = 0, nudges = 0;;) {
-        const bool spent = takeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
+        const bool spent = TakeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
         if (!pruning || !fits()) break;
-        if (prune(planner, sparks, counts, inCounts) > 0) continue;
-        if (spent && swaps < kSwapRounds && swap(planner, buckets, least, sparks, counts) > 0) {
+        if (Prune(planner, sparks, counts, inCounts) > 0) continue;
+        if (spent && swaps < kSwapRounds && Swap(planner, buckets, least, sparks, counts) > 0) {
             ++swaps;
             continue;
         }
         if (nudges++ == kNudgeRounds) break;
         if (nudges > 1) touches.touchChanges(std::move(looked), sparks, MomentOf(nudges, 0, 1));
-        const std::int64_t moved = nudge(nudging, sparks, nudges, workers);
+        const std::int64_t moved = Nudge(nudging, sparks, nudges, workers);
         looked = sparks;
         if (moved == 0) break;
     }

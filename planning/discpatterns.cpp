@@ -10,12 +10,12 @@ namespace sparkburn {
 namespace {
 
 // The rows a disc of this radius may have: 2 R + 1 pixels at most, R the radius in pixels.
-std::size_t rowsAtMost(const SparkDisc& disc) {
+std::size_t RowsAtMost(const SparkDisc& disc) {
     return static_cast<std::size_t>(disc.radius() / (127 * disc.frame().scale) + 2);
 }
 
 template <class Task>
-void each(std::int64_t count, Workers* workers, Task task) {
+void Each(std::int64_t count, Workers* workers, Task task) {
     if (workers && workers->jobs() > 1 && count > 1) {
         const std::int64_t parts = std::min<std::int64_t>(count, 4 * std::int64_t{workers->jobs()});
         workers->forEach(parts, [&](std::int64_t part) {
@@ -31,12 +31,12 @@ void each(std::int64_t count, Workers* workers, Task task) {
 
 DiscPatterns::DiscPatterns(const SparkDisc& disc)
     : m_disc(disc),
-      m_slot(rowsAtMost(disc)),
+      m_slot(RowsAtMost(disc)),
       m_rows(std::make_unique_for_overwrite<DiscRow[]>(static_cast<std::size_t>(kPhases) * m_slot)),
       m_counts(static_cast<std::size_t>(kPhases), -1) {}
 
 std::uint64_t DiscPatterns::Bytes(const SparkDisc& disc) {
-    return static_cast<std::uint64_t>(kPhases) * (rowsAtMost(disc) * sizeof(DiscRow) + 4);
+    return static_cast<std::uint64_t>(kPhases) * (RowsAtMost(disc) * sizeof(DiscRow) + 4);
 }
 
 std::int64_t DiscPatterns::PhaseOf(WrittenSpark spark) {
@@ -68,13 +68,13 @@ void DiscPatterns::make(std::int64_t phase) {
 }
 
 void DiscPatterns::makeAll(Workers* workers) {
-    each(kPhases, workers, [&](std::int64_t phase) { make(phase); });
+    Each(kPhases, workers, [&](std::int64_t phase) { make(phase); });
 }
 
 void DiscPatterns::makeFor(const std::vector<WrittenSpark>& sparks, Workers* workers) {
     std::vector<std::uint8_t> used(static_cast<std::size_t>(kPhases));
     for (const WrittenSpark spark : sparks) used[static_cast<std::size_t>(PhaseOf(spark))] = 1;
-    each(kPhases, workers, [&](std::int64_t phase) {
+    Each(kPhases, workers, [&](std::int64_t phase) {
         if (used[static_cast<std::size_t>(phase)]) make(phase);
     });
 }
@@ -87,16 +87,16 @@ bool DiscMasks::Fits(const SparkDisc& disc) {
 
 std::uint64_t DiscMasks::Bytes(const SparkDisc& disc) {
     return static_cast<std::uint64_t>(DiscPatterns::kPhases) *
-           (rowsAtMost(disc) * 8 + sizeof(Phase));
+           (RowsAtMost(disc) * 8 + sizeof(Phase));
 }
 
 DiscMasks::DiscMasks(const SparkDisc& disc, Workers* workers)
     : m_disc(disc),
-      m_slot(rowsAtMost(disc)),
+      m_slot(RowsAtMost(disc)),
       m_masks(std::make_unique_for_overwrite<std::uint64_t[]>(
           static_cast<std::size_t>(DiscPatterns::kPhases) * m_slot)),
       m_phases(static_cast<std::size_t>(DiscPatterns::kPhases)) {
-    each(DiscPatterns::kPhases, workers, [&](std::int64_t phase) { make(phase); });
+    Each(DiscPatterns::kPhases, workers, [&](std::int64_t phase) { make(phase); });
 }
 
 void DiscMasks::make(std::int64_t phase) {

@@ -25,21 +25,21 @@ struct Decimal18 {
     int exponent;
 };
 
-void checkFinite(long double value) {
+void CheckFinite(long double value) {
     // Real arithmetic never yields an infinity or a NaN here; one arriving is a fault upstream.
     if (!std::isfinite(value)) throw std::domain_error("Invalid floating point operation");
 }
 
 // Precision 1..18 and decimals 0..18 are the caller's promise; clamping keeps a broken promise
 // inside the kFormatFixedMax buffer in a release build.
-void clampFormat(int& precision, int& decimals) {
+void ClampFormat(int& precision, int& decimals) {
     assert(precision >= 1 && precision <= 18);
     assert(decimals >= 0 && decimals <= 18);
     precision = std::clamp(precision, 1, 18);
     decimals = std::clamp(decimals, 0, 18);
 }
 
-std::size_t writeZero(char* out, int decimals) {
+std::size_t WriteZero(char* out, int decimals) {
     char* p = out;
     *p++ = '0';
     *p++ = '.';
@@ -48,7 +48,7 @@ std::size_t writeZero(char* out, int decimals) {
 }
 
 // Correctly rounded (ties to even), locale-free: to_chars gives d.ddddddddddddddddde+X.
-Decimal18 decimal18(long double magnitude) {
+Decimal18 Decimal18Of(long double magnitude) {
     char text[64];
     const auto res = std::to_chars(text, text + sizeof text, magnitude,
                                    std::chars_format::scientific, kSignificant - 1);
@@ -71,7 +71,7 @@ struct Kept {
     int exponent;
 };
 
-Kept keepDigits(const Decimal18& d, int precision, int decimals) {
+Kept KeepDigits(const Decimal18& d, int precision, int decimals) {
     Kept k{};
     k.exponent = d.exponent;
     const int n = std::min(d.exponent + decimals, precision);
@@ -94,19 +94,19 @@ Kept keepDigits(const Decimal18& d, int precision, int decimals) {
     return k;
 }
 
-char keptDigit(const Kept& k, int index) {
+char KeptDigit(const Kept& k, int index) {
     return index >= 0 && index < k.length ? k.digits[index] : '0';
 }
 
-char* writeFixed(char* p, const Kept& k, int decimals) {
+char* WriteFixed(char* p, const Kept& k, int decimals) {
     if (k.exponent <= 0) *p++ = '0';
-    for (int i = 0; i < k.exponent; ++i) *p++ = keptDigit(k, i);
+    for (int i = 0; i < k.exponent; ++i) *p++ = KeptDigit(k, i);
     *p++ = '.';
-    for (int i = 0; i < decimals; ++i) *p++ = keptDigit(k, k.exponent + i);
+    for (int i = 0; i < decimals; ++i) *p++ = KeptDigit(k, k.exponent + i);
     return p;
 }
 
-char* writeScientific(char* p, const Kept& k, int decimals) {
+char* WriteScientific(char* p, const Kept& k, int decimals) {
     *p++ = k.digits[0];
     int last = k.length;
     while (last > 1 && k.digits[last - 1] == '0') --last;
@@ -132,15 +132,15 @@ using U128 = unsigned __int128;
 constexpr int kMaxPow5 = 27;
 
 template <std::size_t N>
-constexpr std::array<std::uint64_t, N> powers(std::uint64_t base) {
+constexpr std::array<std::uint64_t, N> Powers(std::uint64_t base) {
     std::array<std::uint64_t, N> table{};
     table[0] = 1;
     for (std::size_t i = 1; i < N; ++i) table[i] = table[i - 1] * base;
     return table;
 }
 
-constexpr auto kPow10 = powers<20>(10);  // 10^19 < 2^64
-constexpr auto kPow5 = powers<kMaxPow5 + 1>(5);
+constexpr auto kPow10 = Powers<20>(10);  // 10^19 < 2^64
+constexpr auto kPow5 = Powers<kMaxPow5 + 1>(5);
 
 // For magnitudes in [2^b, 2^(b+1)): E is `low`, or low + 1 once the significand reaches
 // `threshold`, the significand of 10^low rounded up (when 10^low lies in that binade).
@@ -153,13 +153,13 @@ struct PowerStep {
 constexpr int kMinTopBit = -80;  // 2^-80 < 10^-20: every format's zeros are decided above this
 constexpr int kMaxTopBit = 59;   // 2^60 > 10^18: beyond, E > 18
 
-constexpr U128 pow10Wide(int p) {
+constexpr U128 Pow10Wide(int p) {
     U128 r = 1;
     for (int i = 0; i < p; ++i) r *= 10;
     return r;
 }
 
-constexpr PowerStep powerStep(int b) {
+constexpr PowerStep PowerStepOf(int b) {
     PowerStep step;
     if (b >= 0) {
         while (kPow10[step.low] <= (std::uint64_t{1} << b)) ++step.low;
@@ -168,7 +168,7 @@ constexpr PowerStep powerStep(int b) {
         step.threshold = static_cast<std::uint64_t>(t);
     } else {
         int q = 0;  // largest q with 10^q < 2^-b
-        while (pow10Wide(q + 1) < (static_cast<U128>(1) << -b)) ++q;
+        while (Pow10Wide(q + 1) < (static_cast<U128>(1) << -b)) ++q;
         step.low = -q;
         const U128 num = static_cast<U128>(1) << (63 - b - q);
         const U128 t = (num + kPow5[q] - 1) / kPow5[q];
@@ -180,7 +180,7 @@ constexpr PowerStep powerStep(int b) {
 
 constexpr auto kPowerSteps = [] {
     std::array<PowerStep, kMaxTopBit - kMinTopBit + 1> steps{};
-    for (int b = kMinTopBit; b <= kMaxTopBit; ++b) steps[b - kMinTopBit] = powerStep(b);
+    for (int b = kMinTopBit; b <= kMaxTopBit; ++b) steps[b - kMinTopBit] = PowerStepOf(b);
     return steps;
 }();
 
@@ -194,7 +194,7 @@ struct Binary {
     bool negative;
 };
 
-Binary decode(long double value) {
+Binary Decode(long double value) {
     static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended format expected");
     unsigned char bytes[sizeof(long double)];
     std::memcpy(bytes, &value, sizeof bytes);
@@ -208,7 +208,7 @@ Binary decode(long double value) {
 }
 
 // round-half-even(m x 10^k x 2^e) for 0 <= k <= kMaxPow5, exact; false when past 64 bits.
-bool scaledRound(std::uint64_t m, int e, int k, std::uint64_t& result) {
+bool ScaledRound(std::uint64_t m, int e, int k, std::uint64_t& result) {
     const U128 product = static_cast<U128>(m) * kPow5[k];
     const int shift = -(k + e);
     if (shift <= 0 || shift >= 128) return false;
@@ -224,9 +224,9 @@ bool scaledRound(std::uint64_t m, int e, int k, std::uint64_t& result) {
 // The kept digits as an integer, value = kept x 10^(e10 - n), n digits kept (0 <= n <= 18),
 // through the 18-digit integer D: every case, including the first dropped digit being the
 // last of D. False outside the exact range.
-bool keptExact(std::uint64_t m, int topBit, int e10, int n, std::uint64_t& kept) {
+bool KeptExact(std::uint64_t m, int topBit, int e10, int n, std::uint64_t& kept) {
     std::uint64_t digits = 0;
-    if (kSignificant - e10 > kMaxPow5 || !scaledRound(m, topBit - 63, kSignificant - e10, digits)) {
+    if (kSignificant - e10 > kMaxPow5 || !ScaledRound(m, topBit - 63, kSignificant - e10, digits)) {
         return false;
     }
     // D may reach 10^18 when rounding to 18 digits carries; the kept digits then are 10^n,
@@ -246,7 +246,7 @@ bool keptExact(std::uint64_t m, int topBit, int e10, int n, std::uint64_t& kept)
 // digits of D are dropped, the round-up limit lies less than 0.5 x 10^-13 < 2^-41 below one
 // half of the last kept unit, and a fraction outside [1/2 - 2^-41, 1/2) decides alone.
 // False otherwise.
-bool keptShort(std::uint64_t m, int topBit, int scale, std::uint64_t& kept) {
+bool KeptShort(std::uint64_t m, int topBit, int scale, std::uint64_t& kept) {
     constexpr int kFractionBits = 41;
     const int shift = 63 - topBit - scale;  // value x 10^scale = m x 5^scale / 2^shift
     if (scale < 0 || scale > kMaxPow5 || shift < kFractionBits || shift > 127) return false;
@@ -272,7 +272,7 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 // Writes the `count` lowest decimal digits of `value` so that they end at `end`, two at a time;
 // returns what is left of the value.
 template <typename UInt>
-UInt writeDigitsBefore(char* end, UInt value, int count) {
+UInt WriteDigitsBefore(char* end, UInt value, int count) {
     for (; count >= 2; count -= 2) {
         end -= 2;
         std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
@@ -286,7 +286,7 @@ UInt writeDigitsBefore(char* end, UInt value, int count) {
 }
 
 // Fixed form of scaled / 10^decimals with exactly `integerDigits` digits before the point.
-std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, int integerDigits,
+std::size_t WriteFixedInteger(char* out, bool negative, std::uint64_t scaled, int integerDigits,
                               int decimals) {
     char* p = out;
     if (negative) *p++ = '-';
@@ -296,12 +296,12 @@ std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, in
     if (scaled <= std::numeric_limits<std::uint32_t>::max()) {  // 32-bit steps are shorter; the
                                                                 // common case (up to 9 digits)
         auto narrow = static_cast<std::uint32_t>(scaled);
-        narrow = writeDigitsBefore(end, narrow, decimals);
-        narrow = writeDigitsBefore(point, narrow, integerDigits);
+        narrow = WriteDigitsBefore(end, narrow, decimals);
+        narrow = WriteDigitsBefore(point, narrow, integerDigits);
         assert(narrow == 0);
     } else {
-        scaled = writeDigitsBefore(end, scaled, decimals);
-        scaled = writeDigitsBefore(point, scaled, integerDigits);
+        scaled = WriteDigitsBefore(end, scaled, decimals);
+        scaled = WriteDigitsBefore(point, scaled, integerDigits);
         assert(scaled == 0);
     }
     return static_cast<std::size_t>(end - out);
@@ -309,14 +309,14 @@ std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, in
 
 // The fast form on the decoded value; 0 when the reference must write it. Inlined into
 // FormatFixed: a second call would pass the value through memory once more.
-[[gnu::always_inline]] inline std::size_t formatFast(char* out, const Binary& b, int precision,
+[[gnu::always_inline]] inline std::size_t FormatFast(char* out, const Binary& b, int precision,
                                                      int decimals) {
     if (b.biasedExponent == 0x7FFF) return 0;  // not finite: the reference raises
-    if (b.biasedExponent == 0) return b.significand == 0 ? writeZero(out, decimals) : 0;
+    if (b.biasedExponent == 0) return b.significand == 0 ? WriteZero(out, decimals) : 0;
     if ((b.significand >> 63) == 0) return 0;     // unnormal: no arithmetic makes one
     const int topBit = b.biasedExponent - 16383;  // 2^topBit <= |value| < 2^(topBit+1)
     // Below 2^(-4(decimals+2)) < 10^-(decimals+2), E <= -decimals-1 and nothing is kept.
-    if (topBit < -4 * (decimals + 2)) return writeZero(out, decimals);
+    if (topBit < -4 * (decimals + 2)) return WriteZero(out, decimals);
     if (topBit > kMaxTopBit) return 0;
 
     const PowerStep& step = kPowerSteps[topBit - kMinTopBit];
@@ -326,48 +326,48 @@ std::size_t writeFixedInteger(char* out, bool negative, std::uint64_t scaled, in
     // the values coordinates take, the full one of 18 digits included.
     if (e10 + decimals > 19) return 0;
     const int n = std::min(e10 + decimals, precision);
-    if (n < 0) return writeZero(out, decimals);
+    if (n < 0) return WriteZero(out, decimals);
     std::uint64_t kept = 0;  // value = kept x 10^(e10 - n)
-    if (!(n <= 5 && keptShort(b.significand, topBit, n - e10, kept)) &&
-        !keptExact(b.significand, topBit, e10, n, kept)) {
+    if (!(n <= 5 && KeptShort(b.significand, topBit, n - e10, kept)) &&
+        !KeptExact(b.significand, topBit, e10, n, kept)) {
         return 0;
     }
-    if (kept == 0) return writeZero(out, decimals);
+    if (kept == 0) return WriteZero(out, decimals);
     const int integerDigits = e10 + (kept == kPow10[n] ? 1 : 0);  // a carry adds one
     if (integerDigits > precision) return 0;  // scientific form: the reference writes it
     const std::uint64_t scaled = kept * kPow10[e10 + decimals - n];
-    return writeFixedInteger(out, b.negative, scaled, std::max(integerDigits, 1), decimals);
+    return WriteFixedInteger(out, b.negative, scaled, std::max(integerDigits, 1), decimals);
 }
 
 }  // namespace
 
 namespace detail {
 
-std::size_t formatFixedReference(char* out, long double value, int precision, int decimals) {
-    checkFinite(value);
-    clampFormat(precision, decimals);
+std::size_t FormatFixedReference(char* out, long double value, int precision, int decimals) {
+    CheckFinite(value);
+    ClampFormat(precision, decimals);
     const long double magnitude = std::fabs(value);
     // Zero and subnormals (no normalised form) both give zero.
-    if (magnitude < LDBL_MIN) return writeZero(out, decimals);
-    const Kept k = keepDigits(decimal18(magnitude), precision, decimals);
-    if (k.length == 0) return writeZero(out, decimals);
+    if (magnitude < LDBL_MIN) return WriteZero(out, decimals);
+    const Kept k = KeepDigits(Decimal18Of(magnitude), precision, decimals);
+    if (k.length == 0) return WriteZero(out, decimals);
     char* p = out;
     if (std::signbit(value)) *p++ = '-';
-    p = k.exponent > precision ? writeScientific(p, k, decimals) : writeFixed(p, k, decimals);
+    p = k.exponent > precision ? WriteScientific(p, k, decimals) : WriteFixed(p, k, decimals);
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t formatFixedFast(char* out, long double value, int precision, int decimals) {
-    clampFormat(precision, decimals);
-    return formatFast(out, decode(value), precision, decimals);
+std::size_t FormatFixedFast(char* out, long double value, int precision, int decimals) {
+    ClampFormat(precision, decimals);
+    return FormatFast(out, Decode(value), precision, decimals);
 }
 
 }  // namespace detail
 
 std::size_t FormatFixed(char* out, long double value, int precision, int decimals) {
-    clampFormat(precision, decimals);
-    const std::size_t length = formatFast(out, decode(value), precision, decimals);
-    return length != 0 ? length : detail::formatFixedReference(out, value, precision, decimals);
+    ClampFormat(precision, decimals);
+    const std::size_t length = FormatFast(out, Decode(value), precision, decimals);
+    return length != 0 ? length : detail::FormatFixedReference(out, value, precision, decimals);
 }
 
 std::string FormatFixed(long double value, int precision, int decimals) {

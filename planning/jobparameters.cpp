@@ -12,7 +12,7 @@ namespace {
 constexpr long double kPixelsPerInch = 600;
 constexpr long double kMmPerInch = 25.4L;
 
-int hexDigit(char c) {
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -20,19 +20,19 @@ int hexDigit(char c) {
 }
 
 // Length of the hex prefix ($, x, X, 0x, 0X) at the start of `text`, 0 when there is none.
-std::size_t hexPrefixLength(std::string_view text) {
+std::size_t HexPrefixLength(std::string_view text) {
     if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) return 1;
     if (text.starts_with("0x") || text.starts_with("0X")) return 2;
     return 0;
 }
 
 // At most 8 significant hex digits make the 32-bit pattern; leading zeros do not count.
-std::optional<std::uint32_t> parseHexPattern(std::string_view digits) {
+std::optional<std::uint32_t> ParseHexPattern(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     std::uint32_t pattern = 0;
     int significant = 0;
     for (char c : digits) {
-        const int value = hexDigit(c);
+        const int value = HexDigit(c);
         if (value < 0) return std::nullopt;
         if (pattern != 0 || value != 0) ++significant;
         if (significant > 8) return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<std::uint32_t> parseHexPattern(std::string_view digits) {
 
 // Magnitude of a decimal text; fails as soon as it passes 2^31, the largest magnitude a signed
 // 32-bit value can have (reached only by -2147483648).
-std::optional<std::uint32_t> parseDecimalMagnitude(std::string_view digits) {
+std::optional<std::uint32_t> ParseDecimalMagnitude(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
     std::uint64_t magnitude = 0;
@@ -81,14 +81,14 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (const std::size_t prefix = hexPrefixLength(text); prefix != 0) {
-        const auto pattern = parseHexPattern(text.substr(prefix));
+    if (const std::size_t prefix = HexPrefixLength(text); prefix != 0) {
+        const auto pattern = ParseHexPattern(text.substr(prefix));
         if (!pattern) return std::nullopt;
         // Negating in unsigned arithmetic wraps $80000000 onto itself instead of overflowing.
         const std::uint32_t bits = negative ? 0u - *pattern : *pattern;
         return static_cast<std::int32_t>(bits);
     }
-    const auto magnitude = parseDecimalMagnitude(text);
+    const auto magnitude = ParseDecimalMagnitude(text);
     if (!magnitude) return std::nullopt;
     if (!negative && *magnitude > static_cast<std::uint32_t>(INT32_MAX)) return std::nullopt;
     return static_cast<std::int32_t>(negative ? 0u - *magnitude : *magnitude);

@@ -22,12 +22,12 @@ namespace {
 // A move line at its longest: "G1 X" and "Y" words of `word` characters, " F4800"; a Z line
 // "G1 Z" with `word` and " F100". A word has at most 12 characters in the window's form, 25 in
 // the full one.
-constexpr std::uint64_t sparkCharacters(std::uint64_t word) {
+constexpr std::uint64_t SparkCharactersOf(std::uint64_t word) {
     return (4 + word + 2 + word + 6) + 2 * (4 + word + 5);
 }
 
 // The header and the closing lines at their longest, the operator's lines included.
-std::uint64_t frameCharacters(const ProgramDialect& dialect) {
+std::uint64_t FrameCharacters(const ProgramDialect& dialect) {
     std::uint64_t characters =
         3 + 3 + 13 + dialect.headerLift().size() + dialect.countLine(0).size() + 19;
     for (const std::string& line : dialect.startLines()) characters += line.size();
@@ -37,12 +37,12 @@ std::uint64_t frameCharacters(const ProgramDialect& dialect) {
 }
 
 // The pixel a position lies in, along one axis.
-std::int64_t pixelOf(std::int64_t units, std::int64_t pixel) {
+std::int64_t PixelOfUnits(std::int64_t units, std::int64_t pixel) {
     const std::int64_t q = units / pixel;
     return (units % pixel != 0 && units < 0) ? q - 1 : q;
 }
 
-void writeMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
+void WriteMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
                MachineTimeEstimator* clock) {
     std::memcpy(line, "G1 X", 4);
     const std::size_t x =
@@ -61,14 +61,14 @@ void writeMove(char* line, WrittenSpark spark, int precision, OutputPane& pane,
 
 // The bytes writing the program holds: its text as the pane keeps it (as far as the plan says
 // what that costs), and the sparks.
-std::uint64_t checkProgram(std::uint64_t sparks, const RunOutputs& outputs, const RunPlan& plan) {
+std::uint64_t CheckProgram(std::uint64_t sparks, const RunOutputs& outputs, const RunPlan& plan) {
     const ProgramDialect& dialect = outputs.programDialect();
     const std::uint64_t word = dialect.precision() == kWindowPrecision ? 12 : 25;
     const std::uint64_t lines =
         3 * sparks + 8 + dialect.startLines().size() + dialect.endLines().size();
     const std::uint64_t bytes =
         plan.programBytes
-            ? plan.programBytes(lines, sparks * sparkCharacters(word) + frameCharacters(dialect), 0)
+            ? plan.programBytes(lines, sparks * SparkCharactersOf(word) + FrameCharacters(dialect), 0)
             : 0;
     const std::uint64_t held =
         bytes + sizeof(WrittenSpark) * sparks + AllocationSlack(sizeof(WrittenSpark) * sparks);
@@ -76,7 +76,7 @@ std::uint64_t checkProgram(std::uint64_t sparks, const RunOutputs& outputs, cons
     return held;
 }
 
-void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
+void PreparePreview(PreviewCanvas& preview, const SourcePicture& source) {
     preview.setBrush(kGreen);
     preview.fillRect(0, 0, source.width(), source.height());
     preview.setBrush(kBlack);
@@ -87,7 +87,7 @@ void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
 std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const SparkDisc& disc,
                                std::int32_t burn, std::int32_t radius, const RunOutputs& outputs,
                                const RunPlan& plan) {
-    const std::uint64_t held = checkProgram(sparks.size(), outputs, plan);
+    const std::uint64_t held = CheckProgram(sparks.size(), outputs, plan);
     const bool drawing = plan.preview;
     const bool pausing = plan.pausing(outputs);
     const std::int64_t pixel = 254 * disc.frame().scale;
@@ -97,19 +97,19 @@ std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const Sp
     const auto total = static_cast<std::int64_t>(sparks.size());
     for (std::int64_t i = 0; i < total; ++i) {
         const WrittenSpark spark = sparks[static_cast<std::size_t>(i)];
-        writeMove(line, spark, dialect.precision(), outputs.pane, outputs.clock);
+        WriteMove(line, spark, dialect.precision(), outputs.pane, outputs.clock);
         plunges.write(outputs.pane, outputs.clock);
         if (drawing) {
-            const auto x = static_cast<int>(pixelOf(disc.unitX(spark), pixel));
-            const auto y = static_cast<int>(pixelOf(disc.unitY(spark), pixel));
+            const auto x = static_cast<int>(PixelOfUnits(disc.unitX(spark), pixel));
+            const auto y = static_cast<int>(PixelOfUnits(disc.unitY(spark), pixel));
             outputs.preview.ellipse(x - radius, y - radius, x + radius, y + radius);
         }
         if (pausing && (i + 1) % 1024 == 0) outputs.pause(RunStage::Emission, i + 1, total);
     }
     if (drawing)
         for (const WrittenSpark spark : sparks)
-            outputs.preview.setPixel(static_cast<int>(pixelOf(disc.unitX(spark), pixel)),
-                                     static_cast<int>(pixelOf(disc.unitY(spark), pixel)), kRed);
+            outputs.preview.setPixel(static_cast<int>(PixelOfUnits(disc.unitX(spark), pixel)),
+                                     static_cast<int>(PixelOfUnits(disc.unitY(spark), pixel)), kRed);
     WriteClosingLines(outputs.pane, total, dialect);
     return held;
 }
@@ -125,7 +125,7 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits, const RunP
     WriteHeader(outputs.pane, outputs.programDialect());
     if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
     run.frame = SparkFrame::Picture(ports.source.height());
-    preparePreview(outputs.preview, ports.source);
+    PreparePreview(outputs.preview, ports.source);
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,
         limits.minGain > 0 ? limits.minGain : DefaultMinGain(parameters.Spot)};

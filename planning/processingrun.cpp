@@ -23,7 +23,7 @@ namespace {
 constexpr std::int64_t kInt32Max = INT32_MAX;
 
 // The tab that shows the preview; its change handler switches the views.
-void selectPreviewTab(TabSelection& tabs) {
+void SelectPreviewTab(TabSelection& tabs) {
     tabs.setSelectedIndex(tabs.indexOfTab("G-код"));
     tabs.showSelectedTab();
 }
@@ -36,7 +36,7 @@ struct GridSize {
 // The grid of the picture at this resolution. Every grid size and every pixel coordinate the
 // stages form (a centre, a probe, a disc's box edge up to centre + radius) must fit 32 bits;
 // checked here, before anything is allocated.
-GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
+GridSize GridFor(const SourcePicture& source, const TJobParameters& parameters,
                  std::int64_t radius) {
     const std::int64_t columns = GridWidth(source.width(), parameters.Resolution);
     const std::int64_t rows = GridHeight(source.height(), parameters.Resolution);
@@ -59,7 +59,7 @@ GridSize gridFor(const SourcePicture& source, const TJobParameters& parameters,
 // Leaves the workers on the most jobs, up to those they run on now, at which what `bytes` says
 // the run will hold fits the limit, and returns that: fewer where the workers may run fewer,
 // otherwise the run stops and says how many would fit; "Out of memory" where not even one fits.
-std::uint64_t fitJobs(Workers* workers, std::uint64_t memoryLimit,
+std::uint64_t FitJobs(Workers* workers, std::uint64_t memoryLimit,
                       const std::function<std::uint64_t()>& bytes) {
     if (const std::uint64_t all = bytes(); all <= memoryLimit) return all;
     if (!workers || workers->jobs() <= 1) throw OutOfMemoryError();
@@ -80,9 +80,9 @@ std::uint64_t fitJobs(Workers* workers, std::uint64_t memoryLimit,
 // hold until emission is checked against what it may have before any of it is allocated (on
 // fewer jobs where that fits and all do not), so a too fine resolution stops with "Out of
 // memory" before sampling instead of exhausting the machine.
-Grid makeGrid(const GridRunSize& size, std::int32_t resolution, const RunPlan& plan,
+Grid MakeRunGrid(const GridRunSize& size, std::int32_t resolution, const RunPlan& plan,
               RunSummary& summary) {
-    summary.countedBytes = fitJobs(plan.parallel(), plan.memoryLimit,
+    summary.countedBytes = FitJobs(plan.parallel(), plan.memoryLimit,
                                    [&] { return StageBytesFor(size, plan).beforeProgram(); });
     return MakeGrid(size.columns, size.rows, resolution, NewPoints::Unset);
 }
@@ -90,13 +90,13 @@ Grid makeGrid(const GridRunSize& size, std::int32_t resolution, const RunPlan& p
 // Once thinning has left the sparks, the program's size is known: what the pane needs to hold
 // it and the canvas to keep the discs, with the grid and emission's buffers, must fit too (on
 // fewer jobs, as above), or the run stops before emitting.
-void checkProgramMemory(const TSparkMap& map, const GridRunSize& size, const RunOutputs& outputs,
+void CheckProgramMemory(const TSparkMap& map, const GridRunSize& size, const RunOutputs& outputs,
                         const RunPlan& plan, bool written, RunSummary& summary) {
     const TJobParameters& parameters = summary.parameters;
     if (!plan.programBytes && plan.discBytes == 0 && !written)
         return;  // nothing whose cost is checked
     const std::vector<std::int64_t> rows = RowSparks(map, plan.parallel());
-    const std::uint64_t counted = fitJobs(plan.parallel(), plan.memoryLimit, [&] {
+    const std::uint64_t counted = FitJobs(plan.parallel(), plan.memoryLimit, [&] {
         const StageBytes bytes = StageBytesFor(size, plan);
         const ProgramSize program = ProgramSizeFor(rows, map.width(), parameters.Resolution,
                                                    parameters.Burn, outputs, plan);
@@ -112,7 +112,7 @@ void checkProgramMemory(const TSparkMap& map, const GridRunSize& size, const Run
 }
 
 // The hundredths a word with two decimals writes for `value` in FormatFixed's `precision`.
-std::int32_t wordHundredths(long double value, int precision) {
+std::int32_t WordHundredthsOf(long double value, int precision) {
     char text[kFormatFixedMax];
     const auto hundredths = WordHundredths({text, FormatFixed(text, value, precision, 2)});
     assert(hundredths);  // a picture of 2^28 pixels is 11.4 km across: within 32 bits
@@ -120,13 +120,13 @@ std::int32_t wordHundredths(long double value, int precision) {
 }
 
 // Every spark's X and Y words, in the program's order, as hundredths.
-void writtenSparks(const Grid& grid, std::int32_t resolution, int precision,
+void WrittenSparks(const Grid& grid, std::int32_t resolution, int precision,
                    std::vector<WrittenSpark>& written) {
     const TSparkMap& map = grid.map;
     std::vector<std::int32_t> xs(static_cast<std::size_t>(map.width()));
     for (std::int32_t k = 0; k < map.width(); ++k)
         xs[static_cast<std::size_t>(k)] =
-            wordHundredths(static_cast<long double>(k) / resolution, precision);
+            WordHundredthsOf(static_cast<long double>(k) / resolution, precision);
     written.clear();
     written.reserve(static_cast<std::size_t>(CountSparks(map, nullptr)));
     for (std::int32_t j = 0; j < map.height(); ++j) {
@@ -135,7 +135,7 @@ void writtenSparks(const Grid& grid, std::int32_t resolution, int precision,
         for (std::int32_t k = 0; k < map.width() && !any; ++k) any = points[k] != 0;
         if (!any) continue;
         // as emission forms it: both quotients, then their difference
-        const std::int32_t y = wordHundredths(static_cast<long double>(map.height()) / resolution -
+        const std::int32_t y = WordHundredthsOf(static_cast<long double>(map.height()) / resolution -
                                                   static_cast<long double>(j) / resolution,
                                               precision);
         for (std::int32_t k = 0; k < map.width(); ++k)
@@ -145,7 +145,7 @@ void writtenSparks(const Grid& grid, std::int32_t resolution, int precision,
 
 // Green where the picture lies (exactly its size, whatever the raster's), then the black brush
 // that the discs of emission use.
-void preparePreview(PreviewCanvas& preview, const SourcePicture& source) {
+void PreparePreview(PreviewCanvas& preview, const SourcePicture& source) {
     preview.setBrush(kGreen);
     preview.fillRect(0, 0, source.width(), source.height());
     preview.setBrush(kBlack);
@@ -160,25 +160,25 @@ RunSummary RunProcessing(const RunPorts& ports, const RunPlan& plan,
     summary.parameters = ReadParameters(ports.fields);
     const TJobParameters& parameters = summary.parameters;
     const auto radius = static_cast<std::int32_t>(SpotRadiusPx(parameters.Spot));  // < 2^25
-    selectPreviewTab(ports.tabs);
+    SelectPreviewTab(ports.tabs);
     outputs.pane.clear();
     WriteHeader(outputs.pane, outputs.programDialect());
     if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
 
-    const GridSize points = gridFor(ports.source, parameters, radius);
+    const GridSize points = GridFor(ports.source, parameters, radius);
     const GridRunSize size{points.columns, points.rows, ports.source.width(), parameters.Density,
                            outputs.clock != nullptr};
     summary.gridWidth = size.columns;
     summary.gridHeight = size.rows;
     // Owns the map and the pixel table; released on return and on every exception below.
-    Grid grid = makeGrid(size, parameters.Resolution, plan, summary);
-    preparePreview(outputs.preview, ports.source);
+    Grid grid = MakeRunGrid(size, parameters.Resolution, plan, summary);
+    PreparePreview(outputs.preview, ports.source);
 
     SampleSparkMap(ports.source, radius, grid, outputs, plan);
     ThinSparkMap(grid, parameters.Density, outputs, plan);
-    checkProgramMemory(grid.map, size, outputs, plan, written != nullptr, summary);
+    CheckProgramMemory(grid.map, size, outputs, plan, written != nullptr, summary);
     if (written)
-        writtenSparks(grid, parameters.Resolution, outputs.programDialect().precision(), *written);
+        WrittenSparks(grid, parameters.Resolution, outputs.programDialect().precision(), *written);
     EmitSparks(grid, parameters.Resolution, parameters.Burn, radius, outputs, plan);
     summary.sparks = MarkSparks(grid, outputs, plan);
     return summary;

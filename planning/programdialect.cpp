@@ -17,7 +17,7 @@ constexpr std::size_t kGrblKeptMax = 79;
 
 // The characters Grbl keeps of a line: not blanks or control characters, not comments; "("
 // opens a comment up to ")" and ";" one to the end of the line.
-std::size_t grblKept(std::string_view line) {
+std::size_t GrblKept(std::string_view line) {
     std::size_t kept = 0;
     bool inParentheses = false;
     for (const char c : line) {
@@ -34,7 +34,7 @@ std::size_t grblKept(std::string_view line) {
     return kept;
 }
 
-std::optional<std::string> grblFault(std::string_view line) {
+std::optional<std::string> GrblFault(std::string_view line) {
     for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte > 0x7E)
@@ -45,13 +45,13 @@ std::optional<std::string> grblFault(std::string_view line) {
     }
     if (line.size() > kGrblLineMax)
         return "more than " + std::to_string(kGrblLineMax) + " characters";
-    if (grblKept(line) > kGrblKeptMax)
+    if (GrblKept(line) > kGrblKeptMax)
         return "more than " + std::to_string(kGrblKeptMax) +
                " characters outside blanks and comments";
     return std::nullopt;
 }
 
-void checkLines(const ProgramDialect& dialect, const std::vector<std::string>& lines,
+void CheckLines(const ProgramDialect& dialect, const std::vector<std::string>& lines,
                 const std::string& what) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (const auto fault = dialect.lineFault(lines[i]))
@@ -95,12 +95,12 @@ std::string_view ProgramDialect::lineEnd() const {
 }
 
 void ProgramDialect::setStartLines(std::vector<std::string> lines, const std::string& what) {
-    checkLines(*this, lines, what);
+    CheckLines(*this, lines, what);
     m_startLines = std::move(lines);
 }
 
 void ProgramDialect::setEndLines(std::vector<std::string> lines, const std::string& what) {
-    checkLines(*this, lines, what);
+    CheckLines(*this, lines, what);
     m_endLines = std::move(lines);
 }
 
@@ -117,7 +117,7 @@ std::optional<std::string> ProgramDialect::lineFault(std::string_view line) cons
                 return "more than " + std::to_string(kLinuxCncLineMax) + " characters";
             return std::nullopt;
         case Controller::Grbl:
-            return grblFault(line);
+            return GrblFault(line);
     }
     return std::nullopt;
 }

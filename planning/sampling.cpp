@@ -19,10 +19,10 @@ namespace {
 using Word = std::uint64_t;
 
 // The n lowest bits, 0 <= n <= 64.
-Word lowBits(std::int64_t n) { return n >= 64 ? ~Word{0} : (Word{1} << n) - 1; }
+Word LowBits(std::int64_t n) { return n >= 64 ? ~Word{0} : (Word{1} << n) - 1; }
 
 // Word i of a plane row shifted towards higher x by `shift` pixels: bit x holds pixel x - shift.
-Word shiftedUp(const Word* row, std::int64_t words, std::int64_t i, std::int64_t shift) {
+Word ShiftedUp(const Word* row, std::int64_t words, std::int64_t i, std::int64_t shift) {
     const std::int64_t from = i - shift / 64, bit = shift % 64;
     const Word high = from >= 0 && from < words ? row[from] << bit : 0;
     const Word low = bit && from >= 1 && from - 1 < words ? row[from - 1] >> (64 - bit) : 0;
@@ -30,7 +30,7 @@ Word shiftedUp(const Word* row, std::int64_t words, std::int64_t i, std::int64_t
 }
 
 // ...towards lower x: bit x holds pixel x + shift (0 past the row).
-Word shiftedDown(const Word* row, std::int64_t words, std::int64_t i, std::int64_t shift) {
+Word ShiftedDown(const Word* row, std::int64_t words, std::int64_t i, std::int64_t shift) {
     const std::int64_t from = i + shift / 64, bit = shift % 64;
     const Word low = from < words ? row[from] >> bit : 0;
     const Word high = bit && from + 1 < words ? row[from + 1] << (64 - bit) : 0;
@@ -39,46 +39,46 @@ Word shiftedDown(const Word* row, std::int64_t words, std::int64_t i, std::int64
 
 // fit[x] &= probe[x - shift] where x > shift (the left probe's strict guard), and
 // fit[x] &= probe[x + shift] where x < width - shift (the right probe's); other bits stay.
-void andLeftAndRight(Word* fit, const Word* probe, std::int64_t shift, std::int64_t width,
+void AndLeftAndRight(Word* fit, const Word* probe, std::int64_t shift, std::int64_t width,
                      std::int64_t words) {
     for (std::int64_t i = shift / 64; i < words; ++i) {
-        Word left = shiftedUp(probe, words, i, shift);
-        if (i == shift / 64) left |= lowBits(shift % 64 + 1);  // x <= shift: not tested
+        Word left = ShiftedUp(probe, words, i, shift);
+        if (i == shift / 64) left |= LowBits(shift % 64 + 1);  // x <= shift: not tested
         fit[i] &= left;
     }
     const std::int64_t tested = width - shift;  // x < tested
     for (std::int64_t i = 0; i < words && 64 * i < tested; ++i) {
-        Word right = shiftedDown(probe, words, i, shift);
-        if (tested < 64 * i + 64) right |= ~lowBits(tested - 64 * i);
+        Word right = ShiftedDown(probe, words, i, shift);
+        if (tested < 64 * i + 64) right |= ~LowBits(tested - 64 * i);
         fit[i] &= right;
     }
 }
 
-void andWith(Word* fit, const Word* probe, std::int64_t words) {
+void AndWith(Word* fit, const Word* probe, std::int64_t words) {
     for (std::int64_t i = 0; i < words; ++i) fit[i] &= probe[i];
 }
 
 // SpotFits for every pixel of picture row y at once, a probe at a time over whole words of the
 // row: bit x of fit is set where the spot centred on (x, y) lies on black. Every guard is
 // strict, as there.
-void fitRow(const SourcePicture& source, std::int32_t y, std::int32_t radius, std::int32_t diagonal,
+void FitOneRow(const SourcePicture& source, std::int32_t y, std::int32_t radius, std::int32_t diagonal,
             std::vector<Word>& fit) {
     const std::int64_t width = source.width(), height = source.height();
     const auto words = static_cast<std::int64_t>(fit.size());
     const Word* centre = source.blackRow(y);  // first, as the probe by probe test does
     std::copy_n(centre, fit.size(), fit.begin());
-    andLeftAndRight(fit.data(), centre, radius, width, words);
-    if (y > radius) andWith(fit.data(), source.blackRow(y - radius), words);
-    if (y < height - radius) andWith(fit.data(), source.blackRow(y + radius), words);
+    AndLeftAndRight(fit.data(), centre, radius, width, words);
+    if (y > radius) AndWith(fit.data(), source.blackRow(y - radius), words);
+    if (y < height - radius) AndWith(fit.data(), source.blackRow(y + radius), words);
     if (y > diagonal)
-        andLeftAndRight(fit.data(), source.blackRow(y - diagonal), diagonal, width, words);
+        AndLeftAndRight(fit.data(), source.blackRow(y - diagonal), diagonal, width, words);
     if (y < height - diagonal)
-        andLeftAndRight(fit.data(), source.blackRow(y + diagonal), diagonal, width, words);
+        AndLeftAndRight(fit.data(), source.blackRow(y + diagonal), diagonal, width, words);
 }
 
 // Paints the fitting centres of a sampled row red, left to right; stretches with none are
 // passed eight points at a time.
-void markFitting(const std::uint8_t* points, std::int32_t end, const PixelTable& pixelOf,
+void MarkFitting(const std::uint8_t* points, std::int32_t end, const PixelTable& pixelOf,
                  std::int32_t y, PreviewCanvas& preview) {
     std::int32_t column = 0;
     while (column < end) {
@@ -94,7 +94,7 @@ void markFitting(const std::uint8_t* points, std::int32_t end, const PixelTable&
 }
 
 // The number of grid columns whose centres lie inside the picture.
-std::int32_t columnsInside(const PixelTable& pixelOf, std::int32_t columns, std::int32_t width) {
+std::int32_t ColumnsInside(const PixelTable& pixelOf, std::int32_t columns, std::int32_t width) {
     // PixelOf grows with the index.
     const auto first = pixelOf.begin();
     const auto end =
@@ -172,7 +172,7 @@ struct FitRow {
     std::vector<std::uint8_t> flags;
 };
 
-void spreadToFlags(FitRow& fit) {
+void SpreadToFlags(FitRow& fit) {
     std::uint8_t* flags = fit.flags.data();
     for (const Word word : fit.bits)
         for (int byte = 0; byte < 8; ++byte, flags += 8) {
@@ -182,7 +182,7 @@ void spreadToFlags(FitRow& fit) {
 }
 
 // points[i] = flags[pixels[i]] for i < count, eight points to a store.
-void lookUp(const std::uint8_t* flags, const std::int32_t* pixels, std::int32_t count,
+void LookUp(const std::uint8_t* flags, const std::int32_t* pixels, std::int32_t count,
             std::uint8_t* points) {
     std::int32_t i = 0;
     for (; count - i >= 8; i += 8) {
@@ -194,15 +194,15 @@ void lookUp(const std::uint8_t* flags, const std::int32_t* pixels, std::int32_t 
 }
 
 // Samples grid row `row` into the map.
-void sampleRow(const SampledRows& sampled, std::int32_t row, FitRow& fit) {
+void SampleRow(const SampledRows& sampled, std::int32_t row, FitRow& fit) {
     const PixelTable& pixelOf = sampled.grid.pixelOf;
     TSparkMap& map = sampled.grid.map;
     std::uint8_t* points = map.rowPoints(row);
     std::int32_t written = 0;
     if (sampled.inside > 0 && pixelOf[row] < sampled.source.height()) {
-        fitRow(sampled.source, pixelOf[row], sampled.radius, sampled.diagonal, fit.bits);
-        spreadToFlags(fit);
-        lookUp(fit.flags.data(), pixelOf.data(), sampled.inside, points);
+        FitOneRow(sampled.source, pixelOf[row], sampled.radius, sampled.diagonal, fit.bits);
+        SpreadToFlags(fit);
+        LookUp(fit.flags.data(), pixelOf.data(), sampled.inside, points);
         written = sampled.inside;
     }
     // centres beyond the picture never fit
@@ -210,16 +210,16 @@ void sampleRow(const SampledRows& sampled, std::int32_t row, FitRow& fit) {
 }
 
 // Draws the sampled row's fitting centres, when the row lies on the picture.
-void markRow(const SampledRows& sampled, std::int32_t row, PreviewCanvas& preview) {
+void MarkRow(const SampledRows& sampled, std::int32_t row, PreviewCanvas& preview) {
     const PixelTable& pixelOf = sampled.grid.pixelOf;
     if (sampled.inside == 0 || pixelOf[row] >= sampled.source.height()) return;
-    markFitting(sampled.grid.map.rowPoints(row), sampled.inside, pixelOf, pixelOf[row], preview);
+    MarkFitting(sampled.grid.map.rowPoints(row), sampled.inside, pixelOf, pixelOf[row], preview);
 }
 
 // Parts of the grid's rows (PartOf), a few per thread so that uneven parts even out.
 constexpr std::int64_t kPartsPerJob = 4;
 
-void sampleInParts(const SampledRows& sampled, const RunOutputs& outputs, bool drawing,
+void SampleInParts(const SampledRows& sampled, const RunOutputs& outputs, bool drawing,
                    Workers& workers) {
     const std::int32_t rows = sampled.grid.rows();
     const std::int64_t parts = std::min<std::int64_t>(rows, workers.jobs() * kPartsPerJob);
@@ -230,14 +230,14 @@ void sampleInParts(const SampledRows& sampled, const RunOutputs& outputs, bool d
             FitRow fit(sampled.inside > 0 ? words : 0);
             const Range range = PartOf(rows, parts, part);
             for (std::int64_t row = range.first; row < range.last; ++row)
-                sampleRow(sampled, static_cast<std::int32_t>(row), fit);
+                SampleRow(sampled, static_cast<std::int32_t>(row), fit);
         },
         [&](std::int64_t done) {
             outputs.pause(RunStage::Sampling, PartOf(rows, parts, done - 1).last, rows);
         });
     // The marks go on in the order of one thread's run, row by row.
     if (drawing)
-        for (std::int32_t row = 0; row < rows; ++row) markRow(sampled, row, outputs.preview);
+        for (std::int32_t row = 0; row < rows; ++row) MarkRow(sampled, row, outputs.preview);
 }
 
 }  // namespace
@@ -253,16 +253,16 @@ void SampleSparkMap(const SourcePicture& source, std::int32_t radius, Grid& grid
     const bool points = grid.columns() > 0 && rows > 0;
     const SampledRows sampled{
         source, radius, DiagonalProbe(radius),
-        points ? columnsInside(grid.pixelOf, grid.columns(), source.width()) : 0, grid};
+        points ? ColumnsInside(grid.pixelOf, grid.columns(), source.width()) : 0, grid};
     const bool drawing = plan.preview;
     if (Workers* workers = plan.parallel(); workers && rows > 1) {
-        sampleInParts(sampled, outputs, drawing, *workers);
+        SampleInParts(sampled, outputs, drawing, *workers);
         return;
     }
     FitRow fit(sampled.inside > 0 ? BlackPlane::wordsPerRow(source.width()) : 0);
     for (std::int32_t row = 0; row < rows; ++row) {
-        sampleRow(sampled, row, fit);
-        if (drawing) markRow(sampled, row, outputs.preview);
+        SampleRow(sampled, row, fit);
+        if (drawing) MarkRow(sampled, row, outputs.preview);
         outputs.pause(RunStage::Sampling, row + 1, rows);
     }
 }

@@ -10,14 +10,14 @@ namespace {
 // Below this every unit value, its square and the sums of two squares fit 63 bits.
 constexpr std::int64_t kExact = std::int64_t{1} << 30;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
-std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
 // floor(sqrt(v)) for 0 <= v < 2^62.
-std::int64_t isqrt(std::int64_t v) {
+std::int64_t Isqrt(std::int64_t v) {
     auto s = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(v)));
     while (s > 0 && s * s > v) --s;
     while ((s + 1) * (s + 1) <= v) ++s;
@@ -26,7 +26,7 @@ std::int64_t isqrt(std::int64_t v) {
 
 // Far outside any picture: a span that is clipped away or covers all.
 constexpr long double kFar = 0x1p61L;
-std::int64_t clamped(long double value) {
+std::int64_t Clamped(long double value) {
     if (value > kFar) return static_cast<std::int64_t>(kFar);
     if (value < -kFar) return -static_cast<std::int64_t>(kFar);
     return static_cast<std::int64_t>(value);
@@ -41,9 +41,9 @@ SparkDisc::SparkDisc(SparkFrame frame, std::int32_t spot)
 
 PixelSpan SparkDisc::spanAround(std::int64_t centre, std::int64_t reach) const {
     // q = 2p + 1 with |pixelHalf * q - centre| <= reach
-    const std::int64_t qFirst = ceilDiv(centre - reach, m_pixelHalf);
-    const std::int64_t qLast = floorDiv(centre + reach, m_pixelHalf);
-    return {ceilDiv(qFirst - 1, 2), floorDiv(qLast - 1, 2) + 1};
+    const std::int64_t qFirst = CeilDiv(centre - reach, m_pixelHalf);
+    const std::int64_t qLast = FloorDiv(centre + reach, m_pixelHalf);
+    return {CeilDiv(qFirst - 1, 2), FloorDiv(qLast - 1, 2) + 1};
 }
 
 PixelSpan SparkDisc::rows(WrittenSpark spark) const {
@@ -58,7 +58,7 @@ PixelSpan SparkDisc::rows(WrittenSpark spark) const {
     const long double half = static_cast<long double>(m_pixelHalf);
     const long double r = static_cast<long double>(m_radius);
     const long double qFirst = std::ceil((y - r) / half), qLast = std::floor((y + r) / half);
-    return {clamped(std::ceil((qFirst - 1) / 2)), clamped(std::floor((qLast - 1) / 2) + 1)};
+    return {Clamped(std::ceil((qFirst - 1) / 2)), Clamped(std::floor((qLast - 1) / 2) + 1)};
 }
 
 PixelSpan SparkDisc::columns(WrittenSpark spark, std::int64_t row) const {
@@ -69,7 +69,7 @@ PixelSpan SparkDisc::columns(WrittenSpark spark, std::int64_t row) const {
     if (exact) {
         const std::int64_t dy = pixelCentre(row) - unitY(spark);
         if (std::llabs(dy) > m_radius) return {};
-        return spanAround(unitX(spark), isqrt(m_radius * m_radius - dy * dy));
+        return spanAround(unitX(spark), Isqrt(m_radius * m_radius - dy * dy));
     }
     const long double half = static_cast<long double>(m_pixelHalf);
     const long double y = static_cast<long double>(m_frame.top) -
@@ -80,7 +80,7 @@ PixelSpan SparkDisc::columns(WrittenSpark spark, std::int64_t row) const {
     if (std::fabs(dy) > r) return {};
     const long double s = std::floor(std::sqrt(r * r - dy * dy));
     const long double qFirst = std::ceil((x - s) / half), qLast = std::floor((x + s) / half);
-    return {clamped(std::ceil((qFirst - 1) / 2)), clamped(std::floor((qLast - 1) / 2) + 1)};
+    return {Clamped(std::ceil((qFirst - 1) / 2)), Clamped(std::floor((qLast - 1) / 2) + 1)};
 }
 
 std::optional<std::int32_t> WordHundredths(std::string_view number) {

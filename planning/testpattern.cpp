@@ -15,13 +15,13 @@ using namespace std::string_view_literals;
 constexpr int kViewStep = 10;  // pixels of the view between two positions
 
 // A pixel beyond the picture is never black; one inside is black only as RGB(0,0,0).
-bool blackAt(const SourcePicture& source, int x, int y) {
+bool BlackAt(const SourcePicture& source, int x, int y) {
     if (x >= source.width() || y >= source.height()) return false;
     return IsBlackAt(source.blackRow(y), x);
 }
 
 // "X<c / 5 + 30>" or "Y<r / 5 + 30>": millimetres, 0.2 mm per step from 30 mm, one decimal.
-std::size_t writeWord(char* out, char axis, int step) {
+std::size_t WriteWord(char* out, char axis, int step) {
     out[0] = axis;
     return 1 + FormatFixed(out + 1, static_cast<long double>(step) / 5 + 30, 4, 1);
 }
@@ -35,15 +35,15 @@ void WriteTestPattern(int viewWidth, int viewHeight, const SourcePicture& source
     const int rows = viewWidth / kViewStep, columns = viewHeight / kViewStep;
     for (int r = 0; r < rows; ++r) {
         char y[1 + kFormatFixedMax];
-        const std::size_t yLength = writeWord(y, 'Y', r);
+        const std::size_t yLength = WriteWord(y, 'Y', r);
         for (int c = 0; c < columns; ++c) {
             char line[3 + 1 + kFormatFixedMax + 1 + 1 + kFormatFixedMax];
             std::memcpy(line, "G1 ", 3);
-            std::size_t length = 3 + writeWord(line + 3, 'X', c);
+            std::size_t length = 3 + WriteWord(line + 3, 'X', c);
             line[length++] = ' ';
             std::memcpy(line + length, y, yLength);
             output.appendLine({line, length + yLength});
-            if (blackAt(source, kViewStep * c + 5, kViewStep * r + 5)) {
+            if (BlackAt(source, kViewStep * c + 5, kViewStep * r + 5)) {
                 output.appendLine("G1 Z1");
                 output.appendLine("G1 Z2");
             }

@@ -256,7 +256,7 @@ private:
 // Within one anchor column a removal at (k, j) never touches the points that later tests of
 // the same anchor read ((k', j) for k' > k, and other rows), so the removals of 64 anchor rows
 // are found at once from the map as the anchor found it, into removed[k - i - 1].
-std::uint64_t rowRemovals(const PassMap& map, std::int64_t density, std::int64_t i,
+std::uint64_t RowRemovals(const PassMap& map, std::int64_t density, std::int64_t i,
                           std::int64_t stripe, std::uint64_t anchors,
                           std::vector<std::uint64_t>& removed) {
     std::uint64_t any = 0;
@@ -269,13 +269,13 @@ std::uint64_t rowRemovals(const PassMap& map, std::int64_t density, std::int64_t
 }
 
 // The removals made in the plain order, rows in order, then along each row.
-void thinRows(const PassMap& map, std::int64_t density) {
+void ThinPassRows(const PassMap& map, std::int64_t density) {
     std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));  // by k - i - 1
     for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i)
         for (std::int64_t stripe = 0; stripe < map.stripes(); ++stripe) {
             const std::uint64_t anchors = map.stripe(i, stripe);
             if (anchors == 0) continue;
-            for (std::uint64_t any = rowRemovals(map, density, i, stripe, anchors, removed);
+            for (std::uint64_t any = RowRemovals(map, density, i, stripe, anchors, removed);
                  any != 0; any &= any - 1) {
                 const int bit = std::countr_zero(any);
                 for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
@@ -287,12 +287,12 @@ void thinRows(const PassMap& map, std::int64_t density) {
 
 // Lines: stripes of 64 rows. Only where no pause shows the order, since an anchor's removals are
 // made a column at a time.
-void thinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
+void ThinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
     std::vector<std::uint64_t> removed(static_cast<std::size_t>(density - 1));
     for (std::int64_t stripe = stripes.first; stripe < stripes.last; ++stripe)
         for (std::int64_t i = 0; i <= map.width() - 1 - density; ++i) {
             const std::uint64_t anchors = map.stripe(i, stripe);
-            if (anchors == 0 || rowRemovals(map, density, i, stripe, anchors, removed) == 0)
+            if (anchors == 0 || RowRemovals(map, density, i, stripe, anchors, removed) == 0)
                 continue;
             for (std::int64_t k = i + 1; k <= i + density - 1; ++k)
                 map.removeAll(k, stripe, removed[static_cast<std::size_t>(k - i - 1)]);
@@ -300,15 +300,15 @@ void thinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
 }
 
 // Lines: stripes of 64 rows, each gathered into the column bits first, while it is in the cache.
-void gatherAndThinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
+void GatherAndThinRowStripes(const PassMap& map, std::int64_t density, Range stripes) {
     for (std::int64_t stripe = stripes.first; stripe < stripes.last; ++stripe) {
         map.gather(stripe);
-        thinRowStripes(map, density, {stripe, stripe + 1});
+        ThinRowStripes(map, density, {stripe, stripe + 1});
     }
 }
 
 // Lines: columns.
-void thinColumns(const PassMap& map, std::int64_t density, Range columns) {
+void ThinPassColumns(const PassMap& map, std::int64_t density, Range columns) {
     const std::int64_t lastAnchor = map.height() - 1 - density;
     for (std::int64_t i = columns.first; i < columns.last; ++i)
         for (std::int64_t j = map.nextSet(i, 0, lastAnchor); j <= lastAnchor;
@@ -318,7 +318,7 @@ void thinColumns(const PassMap& map, std::int64_t density, Range columns) {
 }
 
 // Lines: j - i + width - 1, 0 .. width + height - 2.
-void thinDiagonals(const PassMap& map, std::int64_t h, Range lines) {
+void ThinPassDiagonals(const PassMap& map, std::int64_t h, Range lines) {
     const std::int64_t lastAnchor = map.height() - 1 - h;
     for (std::int64_t i = 0; i <= map.width() - 1 - h; ++i) {
         const std::int64_t last = std::min(lastAnchor, i + lines.last - map.width());
@@ -334,7 +334,7 @@ void thinDiagonals(const PassMap& map, std::int64_t h, Range lines) {
 // Lines: i + j, 0 .. width + height - 2. Anchors go towards growing columns while removals go
 // towards falling ones, so this pass thins less than the diagonal one; that is the intended
 // order.
-void thinAntiDiagonals(const PassMap& map, std::int64_t h, Range lines) {
+void ThinPassAntiDiagonals(const PassMap& map, std::int64_t h, Range lines) {
     const std::int64_t lastAnchor = map.height() - 1 - h;
     for (std::int64_t i = h; i <= map.width() - 1; ++i) {
         const std::int64_t last = std::min(lastAnchor, lines.last - 1 - i);
@@ -360,7 +360,7 @@ struct LineBlocks {
 // blocks of columns do not share the map's cache lines). With `neighbours` set, lines closer
 // than 64 share column words (the diagonals): the grain is then 64 lines, and the even blocks
 // run before the odd ones, so two blocks thinned at once are never within 64 lines.
-void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines thin,
+void Spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines thin,
             LineBlocks blocking) {
     const std::int64_t lines = blocking.count, grain = blocking.grain;
     const std::int64_t rounds = blocking.neighbours ? 2 : 1;
@@ -386,19 +386,19 @@ void spread(Workers& workers, const PassMap& map, std::int64_t spacing, Lines th
 
 enum class PassKind { Rows, Columns, Diagonals, AntiDiagonals };
 
-void thinPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
+void ThinPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
               PassKind kind, std::int64_t spacing) {
     const PassMap map(grid, outputs, plan, bits, static_cast<std::int64_t>(kind));
     if (kind == PassKind::Rows && spacing > map.width() - 1) return;  // no anchor column
-    const Lines thin[] = {thinRowStripes, thinColumns, thinDiagonals, thinAntiDiagonals};
+    const Lines thin[] = {ThinRowStripes, ThinPassColumns, ThinPassDiagonals, ThinPassAntiDiagonals};
     const std::int64_t lines[] = {map.stripes(), map.width(), map.width() + map.height() - 1,
                                   map.width() + map.height() - 1};
     const auto k = static_cast<std::size_t>(kind);
     if (Workers* workers = plan.parallel())
-        spread(*workers, map, spacing, thin[k],
+        Spread(*workers, map, spacing, thin[k],
                {lines[k], kind == PassKind::Rows ? 1 : 64, kind >= PassKind::Diagonals});
     else if (kind == PassKind::Rows && plan.pausing(outputs))
-        thinRows(map, spacing);  // the plain order of removals, which the pauses show
+        ThinPassRows(map, spacing);  // the plain order of removals, which the pauses show
     else
         thin[k](map, spacing, {0, lines[k]});
 }
@@ -406,30 +406,30 @@ void thinPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, Column
 // The row pass reads only its own stripe's words, so where no removal is shown on its own (no
 // drawing, and no pauses or several threads), each stripe is thinned along its rows as soon as
 // it is gathered. Otherwise the bits are gathered first.
-void gatherAndThinRows(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
+void GatherAndThinRows(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, ColumnBits& bits,
                        std::int64_t density) {
     Workers* workers = plan.parallel();
     const bool together = density >= 2 && density <= grid.columns() - 1 && !plan.preview &&
                           (workers != nullptr || !plan.pausing(outputs));
     if (!together) {
         bits.gather(grid.map, workers);
-        if (density >= 2) thinPass(grid, outputs, plan, bits, PassKind::Rows, density);
+        if (density >= 2) ThinPass(grid, outputs, plan, bits, PassKind::Rows, density);
         return;
     }
     const PassMap map(grid, outputs, plan, bits, static_cast<std::int64_t>(PassKind::Rows));
     if (workers != nullptr)
-        spread(*workers, map, density, gatherAndThinRowStripes, {map.stripes(), 1, false});
+        Spread(*workers, map, density, GatherAndThinRowStripes, {map.stripes(), 1, false});
     else
-        gatherAndThinRowStripes(map, density, {0, map.stripes()});
+        GatherAndThinRowStripes(map, density, {0, map.stripes()});
 }
 
-void runPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, PassKind kind,
+void RunPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, PassKind kind,
              std::int64_t spacing) {
     if (spacing < 2) return;
     ColumnBits bits(grid.map);
-    if (kind == PassKind::Rows) return gatherAndThinRows(grid, outputs, plan, bits, spacing);
+    if (kind == PassKind::Rows) return GatherAndThinRows(grid, outputs, plan, bits, spacing);
     bits.gather(grid.map, plan.parallel());
-    thinPass(grid, outputs, plan, bits, kind, spacing);
+    ThinPass(grid, outputs, plan, bits, kind, spacing);
 }
 
 }  // namespace
@@ -441,21 +441,21 @@ std::uint64_t ThinningBytes(std::int32_t columns, std::int32_t rows, std::int32_
 }
 
 void ThinRows(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
-    runPass(grid, outputs, plan, PassKind::Rows, density);
+    RunPass(grid, outputs, plan, PassKind::Rows, density);
 }
 
 void ThinColumns(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
-    runPass(grid, outputs, plan, PassKind::Columns, density);
+    RunPass(grid, outputs, plan, PassKind::Columns, density);
 }
 
 void ThinDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs,
                    const RunPlan& plan) {
-    runPass(grid, outputs, plan, PassKind::Diagonals, spacing);
+    RunPass(grid, outputs, plan, PassKind::Diagonals, spacing);
 }
 
 void ThinAntiDiagonals(Grid& grid, std::int64_t spacing, const RunOutputs& outputs,
                        const RunPlan& plan) {
-    runPass(grid, outputs, plan, PassKind::AntiDiagonals, spacing);
+    RunPass(grid, outputs, plan, PassKind::AntiDiagonals, spacing);
 }
 
 void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs,
@@ -463,11 +463,11 @@ void ThinSparkMap(Grid& grid, std::int32_t density, const RunOutputs& outputs,
     const std::int64_t spacing = DiagonalSpacing(density);
     if (density < 2 && spacing < 2) return;
     ColumnBits bits(grid.map);  // one copy for all four passes
-    gatherAndThinRows(grid, outputs, plan, bits, density);
-    if (density >= 2) thinPass(grid, outputs, plan, bits, PassKind::Columns, density);
+    GatherAndThinRows(grid, outputs, plan, bits, density);
+    if (density >= 2) ThinPass(grid, outputs, plan, bits, PassKind::Columns, density);
     if (spacing >= 2) {
-        thinPass(grid, outputs, plan, bits, PassKind::Diagonals, spacing);
-        thinPass(grid, outputs, plan, bits, PassKind::AntiDiagonals, spacing);
+        ThinPass(grid, outputs, plan, bits, PassKind::Diagonals, spacing);
+        ThinPass(grid, outputs, plan, bits, PassKind::AntiDiagonals, spacing);
     }
 }
 

@@ -53,7 +53,7 @@ private:
 };
 
 // The lines of a text, one at a time.
-bool nextLine(std::string_view& text, std::string_view& line) {
+bool NextLine(std::string_view& text, std::string_view& line) {
     if (text.empty()) return false;
     const std::size_t end = std::min(text.find('\n'), text.size());
     line = text.substr(0, end);
@@ -62,7 +62,7 @@ bool nextLine(std::string_view& text, std::string_view& line) {
 }
 
 // A whole decimal number after any blanks and tabs; -1 when there is none.
-std::int64_t numberIn(std::string_view text) {
+std::int64_t NumberIn(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     long long value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -70,19 +70,19 @@ std::int64_t numberIn(std::string_view text) {
 }
 
 // The number after "key" and `separator` on one of the text's lines, -1 when absent.
-std::int64_t keyedNumber(std::string_view text, std::string_view key, char separator) {
-    for (std::string_view line; nextLine(text, line);)
+std::int64_t KeyedNumber(std::string_view text, std::string_view key, char separator) {
+    for (std::string_view line; NextLine(text, line);)
         if (line.size() > key.size() && line.substr(0, key.size()) == key &&
             line[key.size()] == separator)
-            return numberIn(line.substr(key.size() + 1));
+            return NumberIn(line.substr(key.size() + 1));
     return -1;
 }
 
 // Free physical memory plus free swap.
-std::uint64_t systemAvailableBytes() {
+std::uint64_t SystemAvailableBytes() {
     const SmallFile meminfo("/proc/meminfo");
-    const std::int64_t available = keyedNumber(meminfo.text(), "MemAvailable", ':');
-    const std::int64_t swapFree = keyedNumber(meminfo.text(), "SwapFree", ':');
+    const std::int64_t available = KeyedNumber(meminfo.text(), "MemAvailable", ':');
+    const std::int64_t swapFree = KeyedNumber(meminfo.text(), "SwapFree", ':');
     if (available >= 0)
         return static_cast<std::uint64_t>(available + std::max<std::int64_t>(swapFree, 0)) * 1024;
     struct sysinfo info {};
@@ -94,7 +94,7 @@ std::uint64_t systemAvailableBytes() {
 }
 
 // What is left under a resource limit, given the process's current use of it (-1: unknown).
-std::uint64_t leftUnderLimit(int resource, std::int64_t used) {
+std::uint64_t LeftUnderLimit(int resource, std::int64_t used) {
     rlimit limit{};
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnlimited;
     const std::uint64_t cap = limit.rlim_cur;
@@ -112,29 +112,29 @@ constexpr CgroupFiles kV2{"memory.max", "memory.current", "inactive_file"};
 constexpr CgroupFiles kV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
 
 // The file's number, all of its first line ("max" and absent files give -1).
-std::int64_t fileNumber(std::string_view folder, const char* name) {
+std::int64_t FileNumber(std::string_view folder, const char* name) {
     const SmallFile file(Path(folder, name).c_str());
     std::string_view text = file.text();
     std::string_view line;
-    if (!nextLine(text, line)) return -1;
+    if (!NextLine(text, line)) return -1;
     long long value = -1;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
     return error != std::errc() || end != line.data() + line.size() || value < 0 ? -1 : value;
 }
 
 // What one cgroup folder's limit leaves; kUnlimited without a limit.
-std::uint64_t leftInFolder(std::string_view folder, const CgroupFiles& files) {
-    const std::int64_t limit = fileNumber(folder, files.limit);
-    const std::int64_t usage = fileNumber(folder, files.usage);
+std::uint64_t LeftInFolder(std::string_view folder, const CgroupFiles& files) {
+    const std::int64_t limit = FileNumber(folder, files.limit);
+    const std::int64_t usage = FileNumber(folder, files.usage);
     if (limit < 0 || usage < 0) return kUnlimited;
     const std::int64_t reclaimable = std::max<std::int64_t>(
-        keyedNumber(SmallFile(Path(folder, "memory.stat").c_str()).text(), files.reclaimable, ' '),
+        KeyedNumber(SmallFile(Path(folder, "memory.stat").c_str()).text(), files.reclaimable, ' '),
         0);
     const std::int64_t used = std::max<std::int64_t>(usage - reclaimable, 0);
     return used >= limit ? 0 : static_cast<std::uint64_t>(limit - used);
 }
 
-bool isCgroup(std::string_view folder) {
+bool IsCgroup(std::string_view folder) {
     struct stat status {};
     return ::stat(Path(folder, "cgroup.procs").c_str(), &status) == 0;
 }
@@ -142,23 +142,23 @@ bool isCgroup(std::string_view folder) {
 // The least left from the cgroup `path` (as /proc/self/cgroup names it) up to the mount's root.
 // Inside a container the path may not exist under the mount, whose root is then the
 // container's own cgroup.
-std::uint64_t leftAlongPath(std::string_view mount, std::string_view path,
+std::uint64_t LeftAlongPath(std::string_view mount, std::string_view path,
                             const CgroupFiles& files) {
     char folder[4096];
     const int length = std::snprintf(folder, sizeof folder, "%.*s%.*s", int(mount.size()),
                                      mount.data(), int(path.size()), path.data());
     if (length < 0 || std::size_t(length) >= sizeof folder) return kUnlimited;
     std::string_view here(folder, std::size_t(length));
-    if (!isCgroup(here)) here = mount;
+    if (!IsCgroup(here)) here = mount;
     std::uint64_t left = kUnlimited;
     for (;;) {
-        left = std::min(left, leftInFolder(here, files));
+        left = std::min(left, LeftInFolder(here, files));
         if (here.size() <= mount.size()) return left;
         here = here.substr(0, std::max(here.find_last_of('/'), mount.size()));
     }
 }
 
-bool namesMemoryController(std::string_view controllers) {
+bool NamesMemoryController(std::string_view controllers) {
     for (;;) {
         const std::size_t comma = controllers.find(',');
         if (controllers.substr(0, comma) == "memory") return true;
@@ -171,7 +171,7 @@ bool namesMemoryController(std::string_view controllers) {
 
 std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, std::string_view root) {
     std::uint64_t left = kUnlimited;
-    for (std::string_view line; nextLine(selfCgroup, line);) {
+    for (std::string_view line; NextLine(selfCgroup, line);) {
         // hierarchy-ID:controllers:path
         const std::size_t first = line.find(':');
         const std::size_t second = line.find(':', first + 1);
@@ -186,14 +186,14 @@ std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, std::string_view roo
                 const int length = std::snprintf(mount, sizeof mount, "%.*s%s", int(root.size()),
                                                  root.data(), under);
                 const std::string_view folder(mount, std::size_t(std::max(length, 0)));
-                if (length > 0 && std::size_t(length) < sizeof mount && isCgroup(folder))
-                    left = std::min(left, leftAlongPath(folder, path, kV2));
+                if (length > 0 && std::size_t(length) < sizeof mount && IsCgroup(folder))
+                    left = std::min(left, LeftAlongPath(folder, path, kV2));
             }
-        } else if (namesMemoryController(controllers)) {
+        } else if (NamesMemoryController(controllers)) {
             const int length =
                 std::snprintf(mount, sizeof mount, "%.*s/memory", int(root.size()), root.data());
             if (length > 0 && std::size_t(length) < sizeof mount)
-                left = std::min(left, leftAlongPath({mount, std::size_t(length)}, path, kV1));
+                left = std::min(left, LeftAlongPath({mount, std::size_t(length)}, path, kV1));
         }
     }
     return left;
@@ -201,11 +201,11 @@ std::uint64_t CgroupMemoryLeft(std::string_view selfCgroup, std::string_view roo
 
 std::uint64_t AvailableMemoryBytes() {
     const SmallFile status("/proc/self/status");
-    const std::int64_t vmSize = keyedNumber(status.text(), "VmSize", ':');
-    const std::int64_t vmData = keyedNumber(status.text(), "VmData", ':');
-    return std::min({systemAvailableBytes(),
-                     leftUnderLimit(RLIMIT_AS, vmSize < 0 ? -1 : vmSize * 1024),
-                     leftUnderLimit(RLIMIT_DATA, vmData < 0 ? -1 : vmData * 1024),
+    const std::int64_t vmSize = KeyedNumber(status.text(), "VmSize", ':');
+    const std::int64_t vmData = KeyedNumber(status.text(), "VmData", ':');
+    return std::min({SystemAvailableBytes(),
+                     LeftUnderLimit(RLIMIT_AS, vmSize < 0 ? -1 : vmSize * 1024),
+                     LeftUnderLimit(RLIMIT_DATA, vmData < 0 ? -1 : vmData * 1024),
                      CgroupMemoryLeft(SmallFile("/proc/self/cgroup").text(), "/sys/fs/cgroup")});
 }
 

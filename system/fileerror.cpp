@@ -13,7 +13,7 @@ namespace sparkburn {
 
 namespace {
 
-std::string currentFolder() {
+std::string CurrentFolder() {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     return cwd ? std::string(cwd.get()) : std::string("/");
 }
@@ -41,7 +41,7 @@ FileError CannotOpen(const std::string& name, int error) {
 }
 
 std::string AbsoluteName(const std::string& name) {
-    const std::string whole = !name.empty() && name[0] == '/' ? name : currentFolder() + "/" + name;
+    const std::string whole = !name.empty() && name[0] == '/' ? name : CurrentFolder() + "/" + name;
     std::vector<std::string_view> parts;
     std::string_view rest(whole);
     while (!rest.empty()) {

@@ -18,37 +18,37 @@ namespace {
 
 // The folder part and the last part of a name, as the system reads it (a folder that is a
 // link may lead anywhere, so ".." is not taken out here).
-std::string folderOf(const std::string& name) {
+std::string FolderOf(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : name.substr(0, slash);
 }
 
-std::string lastPartOf(const std::string& name) { return name.substr(name.rfind('/') + 1); }
+std::string LastPartOf(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
 constexpr int kMostLinks = 40;  // as the system's own limit before ELOOP
 
 // Where the content really goes: a chain of symbolic links followed to the file it names, made
 // through it when missing, so a link is never replaced by a plain file. A link into a folder
 // that is not there fails now, naming where it leads.
-std::string fileBehind(const std::string& name) {
+std::string FileBehind(const std::string& name) {
     const std::string target = LinkTarget(name);
     if (target == name) return name;
     struct stat info {};
-    if (stat(target.c_str(), &info) != 0 && stat(folderOf(target).c_str(), &info) != 0)
+    if (stat(target.c_str(), &info) != 0 && stat(FolderOf(target).c_str(), &info) != 0)
         throw CannotCreate(target, errno);
     std::unique_ptr<char, decltype(&std::free)> real(realpath(target.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : target;
 }
 
-mode_t newFileMode() {
+mode_t NewFileMode() {
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
 // A folder that will not take a new file, though a file in it may still be writable.
-bool refusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 }  // namespace
 
@@ -90,8 +90,8 @@ bool SameFile(const std::string& a, const std::string& b) {
     const auto canonical = [](const std::string& given) {
         const std::string name = LinkTarget(given);
         std::unique_ptr<char, decltype(&std::free)> folder(
-            realpath(folderOf(name).c_str(), nullptr), &std::free);
-        return folder ? std::string(folder.get()) + "/" + lastPartOf(name) : AbsoluteName(name);
+            realpath(FolderOf(name).c_str(), nullptr), &std::free);
+        return folder ? std::string(folder.get()) + "/" + LastPartOf(name) : AbsoluteName(name);
     };
     return canonical(a) == canonical(b);
 }
@@ -105,14 +105,14 @@ std::string LinkTarget(const std::string& name) {
         const ssize_t size = readlink(current.c_str(), target.data(), target.size());
         if (size < 0 || std::size_t(size) >= target.size()) return name;  // changed meanwhile
         target.resize(std::size_t(size));
-        current = target.front() == '/' ? target : folderOf(current) + "/" + target;
+        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
     }
     return name;
 }
 
 FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallback fallback,
                                  const SaveCalls& calls)
-    : m_name(name), m_target(fileBehind(name)), m_calls(calls) {
+    : m_name(name), m_target(FileBehind(name)), m_calls(calls) {
     if (!openTemporary(fallback)) {
         m_inPlace = true;
         m_pieces = std::move(pieces);
@@ -123,7 +123,7 @@ FileReplacement::FileReplacement(const std::string& name, Pieces pieces, Fallbac
 }
 
 FileReplacement::FileReplacement(const std::string& name, const SaveCalls& calls)
-    : m_name(name), m_target(fileBehind(name)), m_calls(calls) {
+    : m_name(name), m_target(FileBehind(name)), m_calls(calls) {
     openTemporary(Fallback::None);
 }
 
@@ -137,19 +137,19 @@ bool FileReplacement::openTemporary(Fallback fallback) {
         if (probe < 0) fail(errno);
         close(probe);
     }
-    std::string temporary = folderOf(m_target) + "/." + lastPartOf(m_target) + ".XXXXXX";
+    std::string temporary = FolderOf(m_target) + "/." + LastPartOf(m_target) + ".XXXXXX";
     unsigned ticket = 0;
     const int fd = MakeHeldTemporary(temporary, O_CLOEXEC, ticket);
     if (fd < 0) {
         const int error = errno;
-        if (fallback != Fallback::InPlaceWhenNoTemporary || !exists || !refusesNewFiles(error))
+        if (fallback != Fallback::InPlaceWhenNoTemporary || !exists || !RefusesNewFiles(error))
             fail(error);
         return false;
     }
     m_temporary = std::move(temporary);
     m_temporaryTicket = ticket;
     m_fd = fd;
-    if (fchmod(fd, exists ? old.st_mode & 07777 : newFileMode()) != 0) fail(errno);
+    if (fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) != 0) fail(errno);
     if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
         // only root may give the file back to its owner; the content matters more
     }

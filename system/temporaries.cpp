@@ -27,7 +27,7 @@ std::array<Slot, kSlots> g_slots;
 unsigned g_lastTicket = 0;
 
 // With g_tableLock held.
-unsigned enter(const std::string& name) noexcept {
+unsigned Enter(const std::string& name) noexcept {
     if (name.size() >= PATH_MAX) return 0;
     for (Slot& slot : g_slots) {
         if (slot.ticket != 0) continue;
@@ -43,13 +43,13 @@ unsigned enter(const std::string& name) noexcept {
 
 unsigned HoldTemporary(const std::string& name) noexcept {
     const std::lock_guard<std::mutex> lock(g_tableLock);
-    return enter(name);
+    return Enter(name);
 }
 
 int MakeHeldTemporary(std::string& pattern, int flags, unsigned& ticket) noexcept {
     const std::lock_guard<std::mutex> lock(g_tableLock);
     const int fd = mkostemp(pattern.data(), flags);
-    ticket = fd >= 0 ? enter(pattern) : 0;
+    ticket = fd >= 0 ? Enter(pattern) : 0;
     return fd;
 }
 

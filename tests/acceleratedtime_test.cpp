@@ -19,7 +19,7 @@ namespace {
 // (so the way it covers is its mean speed times the step): speed up while the way to brake
 // from the speed after the step still fits, else hold the speed while that fits, else brake;
 // until at rest. `reached` is where it stops.
-double integratedSeconds(double distance, double feed, const MachineLimits& limits,
+double IntegratedSeconds(double distance, double feed, const MachineLimits& limits,
                          double* reached = nullptr) {
     const double top = (limits.maxFeed > 0 ? std::min(feed, limits.maxFeed) : feed) / 60;
     const double a = limits.acceleration;
@@ -62,7 +62,7 @@ const MoveCase kMoves[] = {
 TEST(AcceleratedTime, AMoveAgreesWithItsStepByStepIntegration) {
     for (const MoveCase& c : kMoves) {
         double reached = 0;
-        const double expected = integratedSeconds(c.distance, c.feed, c.limits, &reached);
+        const double expected = IntegratedSeconds(c.distance, c.feed, c.limits, &reached);
         ASSERT_NEAR(reached, c.distance, 1e-9) << c.name;
         EXPECT_NEAR(AcceleratedMoveSeconds(c.distance, c.feed, c.limits), expected, 5e-6)
             << c.name;
@@ -87,10 +87,10 @@ TEST(AcceleratedTime, AProgramReadInPiecesIsItsMovesOneAfterAnother) {
         "X3 Y4\r\n"
         "M2";
     const MachineLimits limits{25, 500};
-    const double expected = integratedSeconds(std::hypot(0.3, 0.5), 4800, limits) +
-                            integratedSeconds(1, 100, limits) +
-                            integratedSeconds(0.5, 100, limits) +
-                            integratedSeconds(12, 100, limits) + integratedSeconds(5, 100, limits);
+    const double expected = IntegratedSeconds(std::hypot(0.3, 0.5), 4800, limits) +
+                            IntegratedSeconds(1, 100, limits) +
+                            IntegratedSeconds(0.5, 100, limits) +
+                            IntegratedSeconds(12, 100, limits) + IntegratedSeconds(5, 100, limits);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, program.size()}) {
         AcceleratedClock clock(limits);
         for (std::size_t at = 0; at < program.size(); at += piece)

@@ -16,7 +16,7 @@ namespace {
 
 // Runs `work(thread)` on `threads` threads and joins them.
 template <class Work>
-void onThreads(int threads, Work work) {
+void OnThreads(int threads, Work work) {
     std::vector<std::thread> running;
     for (int t = 0; t < threads; ++t) running.emplace_back([&work, t] { work(t); });
     for (std::thread& thread : running) thread.join();
@@ -45,7 +45,7 @@ TEST(BandHandOver, GivesEveryBandOnceInOrderWhateverOrderTheyAreWritten) {
         });
         handOver.levelsKnown(bands);
         std::atomic<std::size_t> next{0};
-        onThreads(threads, [&](int) {
+        OnThreads(threads, [&](int) {
             for (std::size_t i; (i = next.fetch_add(1)) < bands;) {
                 const std::size_t b = order[i];
                 ASSERT_TRUE(handOver.waitToStart(b));
@@ -74,7 +74,7 @@ void ExpectStartsAfterItsLevelWithin(std::size_t ahead, int threads) {
     std::atomic<bool> early{false};
     BandHandOver handOver(kBands, ahead, [&](std::size_t) { inHand.fetch_sub(1); });
     std::atomic<std::size_t> next{0};
-    onThreads(threads + 1, [&](int t) {
+    OnThreads(threads + 1, [&](int t) {
         if (t == threads) {  // the chain of levels
             for (std::size_t b = 0; b < kBands; ++b) {
                 levels.store(b + 1);

@@ -22,7 +22,7 @@ namespace {
 
 // A 600 x 300 pixel bitmap (25.4 x 12.7 mm at 600 dpi) with one black square, its header
 // recording x and y pixels per metre.
-QByteArray bitmapRecording(std::uint32_t xPerMetre, std::uint32_t yPerMetre) {
+QByteArray BitmapRecording(std::uint32_t xPerMetre, std::uint32_t yPerMetre) {
     QImage image(600, 300, QImage::Format_RGB32);
     image.fill(0xFFFFFFFF);
     for (int y = 100; y < 200; ++y)
@@ -105,11 +105,11 @@ const ResolutionCase kResolutionCases[] = {
 // The warning is the one line before the summary, and the program is the one a 600 dpi file
 // gives.
 TEST_F(BoardSizeTest, WarnsOfAResolutionOtherThan600Dpi) {
-    const CliRun reference = run(bitmapRecording(23622, 23622));
+    const CliRun reference = run(BitmapRecording(23622, 23622));
     ASSERT_EQ(reference.status, kExitOk) << reference.err;
     for (const ResolutionCase& c : kResolutionCases) {
         SCOPED_TRACE(c.name);
-        const CliRun result = run(bitmapRecording(c.xPerMetre, c.yPerMetre));
+        const CliRun result = run(BitmapRecording(c.xPerMetre, c.yPerMetre));
         ASSERT_EQ(result.status, kExitOk) << result.err;
         EXPECT_EQ(result.out, reference.out);
         EXPECT_EQ(result.err, c.warning + reference.err);
@@ -118,14 +118,14 @@ TEST_F(BoardSizeTest, WarnsOfAResolutionOtherThan600Dpi) {
 
 // The header is read by the bytes of the name, as the picture is.
 TEST_F(BoardSizeTest, WarnsForAPictureWhoseNameIsNotUtf8) {
-    const CliRun result = run(bitmapRecording(11811, 11811), "board\xff\xfe.bmp");
+    const CliRun result = run(BitmapRecording(11811, 11811), "board\xff\xfe.bmp");
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.err.rfind("sparkburn-cli: warning: the picture records 300 dpi;", 0), 0u)
         << result.err;
 }
 
 TEST_F(BoardSizeTest, SummaryGivesTheBoardAt600Dpi) {
-    const CliRun result = run(bitmapRecording(11811, 11811));
+    const CliRun result = run(BitmapRecording(11811, 11811));
     EXPECT_NE(result.err.find("\nBoard 25.4 x 12.7 mm\n"), std::string::npos) << result.err;
 
     QFile board(QStringLiteral(SPARKBURN_SOURCE_DIR "/examples/board.bmp"));
@@ -137,7 +137,7 @@ TEST_F(BoardSizeTest, SummaryGivesTheBoardAt600Dpi) {
 
 // The header forms that hold the fields, and those that do not.
 TEST(BitmapResolution, ReadsTheFieldsOfHeadersThatHaveThem) {
-    const QByteArray info = bitmapRecording(11811, 47244);
+    const QByteArray info = BitmapRecording(11811, 47244);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(info.constData());
     const BitmapResolution whole = ReadBitmapResolution(bytes, info.size());
     EXPECT_EQ(whole.xPerMetre, 11811u);

@@ -29,13 +29,13 @@ namespace {
 constexpr auto kGenerous = std::chrono::seconds(120);  // a run takes well under a second
 constexpr int kAtOnce = 4;                             // children running side by side
 
-std::string readFile(const std::string& name) {
+std::string ReadFile(const std::string& name) {
     QFile file(QString::fromStdString(name));
     if (!file.open(QIODevice::ReadOnly)) return "<missing>";
     return file.readAll().toStdString();
 }
 
-void writeFile(const std::string& name, const std::string& bytes) {
+void WriteFile(const std::string& name, const std::string& bytes) {
     QFile file(QString::fromStdString(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
@@ -51,7 +51,7 @@ struct Child {
 };
 
 // "OUT" among the arguments stands for `output`.
-Child start(const std::vector<std::string>& arguments, long long failAt,
+Child Start(const std::vector<std::string>& arguments, long long failAt,
             const std::string& captures, const std::string& output) {
     Child child;
     child.failAt = failAt;
@@ -83,7 +83,7 @@ Child start(const std::vector<std::string>& arguments, long long failAt,
 }
 
 // The entries of a folder but . and ..
-QStringList entries(const QString& folder) {
+QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
 }
@@ -100,7 +100,7 @@ struct Outcome {
 // Runs the executable once for every `failAt` in turn, a few at a time; a run still going after
 // a generous wait is killed and counted as hung. Each run's "OUT" is a file job.nc of its own,
 // holding `earlier` before the run, in a folder of its own under `outputs`.
-std::vector<Outcome> runAll(const std::vector<std::string>& arguments,
+std::vector<Outcome> RunAll(const std::vector<std::string>& arguments,
                             const std::vector<long long>& failAts, const std::string& captures,
                             const std::string& outputs, const std::string& earlier) {
     std::vector<Outcome> outcomes;
@@ -112,8 +112,8 @@ std::vector<Outcome> runAll(const std::vector<std::string>& arguments,
         while (next < failAts.size() && running.size() < kAtOnce) {
             const std::string folder = outputs + "/" + std::to_string(failAts[next]);
             EXPECT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-            if (toFile) writeFile(folder + "/job.nc", earlier);
-            running.push_back(start(arguments, failAts[next++], captures, folder + "/job.nc"));
+            if (toFile) WriteFile(folder + "/job.nc", earlier);
+            running.push_back(Start(arguments, failAts[next++], captures, folder + "/job.nc"));
             folders.push_back(folder);
         }
         for (std::size_t i = 0; i < running.size();) {
@@ -134,9 +134,9 @@ std::vector<Outcome> runAll(const std::vector<std::string>& arguments,
             if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
             if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
             const QString folder = QString::fromStdString(folders[i]);
-            outcome.out = toFile ? readFile(folders[i] + "/job.nc") : readFile(child.out);
-            outcome.err = readFile(child.err);
-            outcome.beside = entries(folder).join(' ').toStdString();
+            outcome.out = toFile ? ReadFile(folders[i] + "/job.nc") : ReadFile(child.out);
+            outcome.err = ReadFile(child.err);
+            outcome.beside = Entries(folder).join(' ').toStdString();
             QFile::remove(QString::fromStdString(child.out));
             QFile::remove(QString::fromStdString(child.err));
             QDir(folder).removeRecursively();
@@ -169,7 +169,7 @@ TEST_P(AllocationFaults, EveryFailedAllocationEndsTheRunCleanly) {
     const std::string out = outputs.path().toStdString();
 
     // The run without a failure: its program and summary, and how many allocations it made.
-    const std::vector<Outcome> reference = runAll(arguments, {0}, capturesPath, out, earlier);
+    const std::vector<Outcome> reference = RunAll(arguments, {0}, capturesPath, out, earlier);
     ASSERT_EQ(reference.size(), 1u);
     ASSERT_EQ(reference[0].status, 0) << reference[0].err;
     const std::string& err = reference[0].err;
@@ -185,7 +185,7 @@ TEST_P(AllocationFaults, EveryFailedAllocationEndsTheRunCleanly) {
     std::vector<long long> failAts;
     for (long long n = 1; n <= allocations + 10; ++n) failAts.push_back(n);
     int outOfMemory = 0;
-    for (const Outcome& o : runAll(arguments, failAts, capturesPath, out, earlier)) {
+    for (const Outcome& o : RunAll(arguments, failAts, capturesPath, out, earlier)) {
         SCOPED_TRACE(::testing::Message() << "allocation " << o.failAt << " of " << allocations);
         ASSERT_FALSE(o.hung) << "killed after " << kGenerous.count() << " s";
         ASSERT_EQ(o.signal, 0) << o.err;

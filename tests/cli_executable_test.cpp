@@ -57,7 +57,7 @@ struct Finished {
 };
 
 // Runs the executable with standard output into a pipe whose reader is already gone.
-Finished runIntoClosedPipe(std::vector<std::string> arguments) {
+Finished RunIntoClosedPipe(std::vector<std::string> arguments) {
     int out[2];
     int err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return {};
@@ -95,7 +95,7 @@ TEST(CliExecutable, BrokenPipeIsAWriteFailure) {
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.back());
-        const Finished finished = runIntoClosedPipe(arguments);
+        const Finished finished = RunIntoClosedPipe(arguments);
         EXPECT_EQ(finished.status, kExitCannotWrite) << "-1: ended by a signal";
         EXPECT_EQ(finished.err, "sparkburn-cli: Cannot write to standard output. Broken pipe\n");
     }
@@ -157,7 +157,7 @@ TEST(CliExecutable, OutputThatIsStandardOutputIsWrittenThroughIt) {
 
 // Runs the executable under the given stack and address-space limits (bytes), its standard
 // output and error into files of `folder`.
-Finished runUnderLimits(std::vector<std::string> arguments, rlim_t stack, rlim_t addressSpace,
+Finished RunUnderLimits(std::vector<std::string> arguments, rlim_t stack, rlim_t addressSpace,
                         const QString& folder, std::string& out) {
     const std::string outName = QFile::encodeName(folder + "/out").toStdString();
     const std::string errName = QFile::encodeName(folder + "/err").toStdString();
@@ -219,7 +219,7 @@ TEST(CliExecutable, ThreadsThatCannotStartLeaveFewerJobs) {
         SCOPED_TRACE(c.name);
         std::string out;
         const Finished finished =
-            runUnderLimits({"--jobs", "64", board}, c.stack, c.addressSpace, folder.path(), out);
+            RunUnderLimits({"--jobs", "64", board}, c.stack, c.addressSpace, folder.path(), out);
         if (finished.status == 126) GTEST_SKIP() << "the limits cannot be set here";
         EXPECT_EQ(finished.status, kExitOk) << finished.err;
         std::smatch match;

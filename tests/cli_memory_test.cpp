@@ -27,13 +27,13 @@ struct Measured {
 };
 
 // The number after `field` in `text`, or 0.
-std::uint64_t figure(const std::string& text, const std::string& field) {
+std::uint64_t Figure(const std::string& text, const std::string& field) {
     const std::size_t at = text.rfind(field);
     return at == std::string::npos ? 0 : std::stoull(text.substr(at + field.size()));
 }
 
 // Runs the probe, its standard output to /dev/null and its standard error into `errName`.
-Measured measure(const std::vector<std::string>& arguments, const std::string& errName) {
+Measured Measure(const std::vector<std::string>& arguments, const std::string& errName) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open("/dev/null", O_WRONLY);
@@ -54,8 +54,8 @@ Measured measure(const std::vector<std::string>& arguments, const std::string& e
     if (WIFEXITED(status)) measured.status = WEXITSTATUS(status);
     QFile file(QString::fromStdString(errName));
     const std::string err = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
-    measured.counted = figure(err, "counted: ");
-    measured.peak = figure(err, "peak: ");
+    measured.counted = Figure(err, "counted: ");
+    measured.peak = Figure(err, "peak: ");
     return measured;
 }
 
@@ -74,7 +74,7 @@ TEST(CliMemory, TheCheckCountsWhatTheRunHolds) {
                 std::vector<std::string> arguments{"--jobs", jobs, "--resolution", resolution};
                 if (streamed) arguments.insert(arguments.end(), {"--output", output});
                 arguments.push_back(board);
-                const Measured m = measure(arguments, folder.filePath("err").toStdString());
+                const Measured m = Measure(arguments, folder.filePath("err").toStdString());
                 SCOPED_TRACE(::testing::Message()
                              << "resolution " << resolution << ", " << jobs << " jobs, "
                              << (streamed ? "streamed" : "kept") << ": counted " << m.counted / 1e6
@@ -104,7 +104,7 @@ TEST(CliMemory, TheCoverPlansCheckCountsWhatItHolds) {
             std::vector<std::string> arguments{"--jobs", jobs, "--plan", "cover"};
             if (streamed) arguments.insert(arguments.end(), {"--output", output});
             arguments.push_back(board);
-            const Measured m = measure(arguments, folder.filePath("err").toStdString());
+            const Measured m = Measure(arguments, folder.filePath("err").toStdString());
             std::printf("cover plan, %s jobs, %s: counted %.1f MB, peak %.1f MB\n", jobs,
                         streamed ? "streamed" : "kept", m.counted / 1e6, m.peak / 1e6);
             SCOPED_TRACE(::testing::Message()

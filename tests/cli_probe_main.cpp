@@ -50,7 +50,7 @@ void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 // A field of /proc/self/status, in bytes; 0 where there is none.
-unsigned long long statusBytes(const char* field) {
+unsigned long long StatusBytes(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return 0;
     char line[256];
@@ -64,7 +64,7 @@ unsigned long long statusBytes(const char* field) {
 }
 
 // Starts the peak resident memory again from the present.
-void resetPeak() {
+void ResetPeak() {
     if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", refs);
         std::fclose(refs);
@@ -78,13 +78,13 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* failAt = std::getenv("SPARKBURN_FAIL_ALLOCATION");
     g_failAt = failAt ? std::atoll(failAt) : 0;
-    resetPeak();
-    const unsigned long long before = statusBytes("VmRSS:");
+    ResetPeak();
+    const unsigned long long before = StatusBytes("VmRSS:");
     std::uint64_t counted = 0;
     g_counting = true;
     const int status = sparkburn::RunCommandLine(arguments, std::cout, std::cerr, &counted);
     g_counting = false;
-    const unsigned long long peak = statusBytes("VmHWM:");
+    const unsigned long long peak = StatusBytes("VmHWM:");
     if (g_failAt == 0)
         std::fprintf(stderr, "allocations: %lld\ncounted: %llu\npeak: %llu\n", g_calls.load(),
                      static_cast<unsigned long long>(counted), peak > before ? peak - before : 0);

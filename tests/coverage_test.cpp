@@ -44,7 +44,7 @@ struct Spark {
 };
 
 // The hundredths of a word's number written with two decimals.
-long long hundredthsOf(const std::string& number) {
+long long HundredthsOf(const std::string& number) {
     std::string digits;
     for (const char c : number)
         if (c != '.') digits += c;
@@ -53,7 +53,7 @@ long long hundredthsOf(const std::string& number) {
 }
 
 // The sparks of a program, from its "G1 X.. Y.. F4800" lines.
-std::vector<Spark> sparksOf(const std::string& program) {
+std::vector<Spark> SparksOf(const std::string& program) {
     std::vector<Spark> sparks;
     std::istringstream lines(program);
     for (std::string line; std::getline(lines, line);) {
@@ -62,7 +62,7 @@ std::vector<Spark> sparksOf(const std::string& program) {
         const std::size_t f = line.find(" F4800");
         EXPECT_NE(f, std::string::npos) << line;
         sparks.push_back(
-            {hundredthsOf(line.substr(4, y - 4)), hundredthsOf(line.substr(y + 2, f - y - 2))});
+            {HundredthsOf(line.substr(4, y - 4)), HundredthsOf(line.substr(y + 2, f - y - 2))});
     }
     return sparks;
 }
@@ -72,7 +72,7 @@ struct Frame {
     long long top;
 };
 
-bool burns(const Spark& s, const Frame& f, long long spot, long long x, long long y) {
+bool Burns(const Spark& s, const Frame& f, long long spot, long long x, long long y) {
     using Wide = __int128;
     const Wide dx = Wide(127) * f.m * (2 * x + 1) - Wide(60) * f.m * s.a;
     const Wide dy = Wide(127) * f.m * (2 * y + 1) - (Wide(f.top) - Wide(60) * f.m * s.b);
@@ -86,14 +86,14 @@ struct Burned {
     long long sparksOnWhite = 0;
 };
 
-Burned burnedBy(const QImage& picture, const std::vector<Spark>& sparks, const Frame& frame,
+Burned BurnedBy(const QImage& picture, const std::vector<Spark>& sparks, const Frame& frame,
                 long long spot) {
     Burned burned{std::vector<bool>(std::size_t(picture.width()) * picture.height()), 0};
     for (const Spark& spark : sparks) {
         bool onWhite = false;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                if (burns(spark, frame, spot, x, y)) {
+                if (Burns(spark, frame, spot, x, y)) {
                     burned.pixels[std::size_t(y) * picture.width() + x] = true;
                     onWhite = onWhite || picture.pixel(x, y) != kBlackPixel;
                 }
@@ -102,7 +102,7 @@ Burned burnedBy(const QImage& picture, const std::vector<Spark>& sparks, const F
     return burned;
 }
 
-std::string lineStartingWith(const std::string& text, const std::string& start) {
+std::string LineStartingWith(const std::string& text, const std::string& start) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(start, 0) == 0) return line;
@@ -110,13 +110,13 @@ std::string lineStartingWith(const std::string& text, const std::string& start) 
 }
 
 // "(C of B pixels)" and the white line as the summary should give them.
-std::string countsText(long long covered, long long black) {
+std::string CountsText(long long covered, long long black) {
     std::ostringstream text;  // not "(" + to_string(…): GCC 12 warns of a false overlap there
     text << "(" << covered << " of " << black << " pixels)";
     return text.str();
 }
 
-QImage randomPicture(std::mt19937& random, int width, int height) {
+QImage RandomPicture(std::mt19937& random, int width, int height) {
     const auto uniform = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
@@ -142,7 +142,7 @@ QImage randomPicture(std::mt19937& random, int width, int height) {
 
 // A black picture with a few white specks and thin white tracks: room for the discs of large
 // spots, with white that only a disc's outermost rows may reach.
-QImage speckedPicture(std::mt19937& random, int width, int height) {
+QImage SpeckedPicture(std::mt19937& random, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(kBlackPixel);
     for (int i = 1 + int(random() % 6); i > 0; --i)
@@ -196,18 +196,18 @@ protected:
                 const QRgb expected = isBlack && !both ? kUncoveredPixel : picture.pixel(x, y);
                 ASSERT_EQ(result.uncovered.pixel(x, y), expected) << x << "," << y;
             }
-        const std::string line = lineStartingWith(result.err, "Covered ");
+        const std::string line = LineStartingWith(result.err, "Covered ");
         if (black > 0) {
-            EXPECT_NE(line.find(countsText(covered, black)), std::string::npos) << line;
+            EXPECT_NE(line.find(CountsText(covered, black)), std::string::npos) << line;
         }
-        EXPECT_EQ(lineStartingWith(result.err, "Reaching white"),
+        EXPECT_EQ(LineStartingWith(result.err, "Reaching white"),
                   burned.sparksOnWhite == 0
                       ? std::string()
                       : "Reaching white " + std::to_string(burned.sparksOnWhite) + " sparks, " +
                             std::to_string(white) + " white pixels burned");
         if (also && black > 0) {
-            EXPECT_NE(lineStartingWith(result.err, "Covered together")
-                          .find(countsText(coveredBoth, black)),
+            EXPECT_NE(LineStartingWith(result.err, "Covered together")
+                          .find(CountsText(coveredBoth, black)),
                       std::string::npos)
                 << result.err;
         }
@@ -217,14 +217,14 @@ protected:
     // the summary counts the two together.
     void expectRest(const QImage& picture, const Result& result, const Frame& frame,
                     long long restSpot, const Burned& burned) {
-        const std::vector<Spark> restSparks = sparksOf(result.rest);
-        const Burned restBurned = burnedBy(picture, restSparks, frame, restSpot);
+        const std::vector<Spark> restSparks = SparksOf(result.rest);
+        const Burned restBurned = BurnedBy(picture, restSparks, frame, restSpot);
         EXPECT_EQ(restBurned.sparksOnWhite, 0);
         for (const Spark& spark : restSparks) {
             bool left = false;
             for (int y = 0; y < picture.height() && !left; ++y)
                 for (int x = 0; x < picture.width() && !left; ++x)
-                    left = burns(spark, frame, restSpot, x, y) &&
+                    left = Burns(spark, frame, restSpot, x, y) &&
                            picture.pixel(x, y) == kBlackPixel &&
                            !burned.pixels[std::size_t(y) * picture.width() + x];
             EXPECT_TRUE(left) << "a rest spark at " << spark.a << ", " << spark.b;
@@ -253,7 +253,7 @@ TEST_F(PlanTest, GridIsMeasuredByTheRealDiscAroundTheWrittenWords) {
     for (int round = 0; round < 15; ++round) {
         const Job& job = jobs[round % std::size(jobs)];
         const QImage picture =
-            randomPicture(random, 1 + int(random() % 70), 1 + int(random() % 70));
+            RandomPicture(random, 1 + int(random() % 70), 1 + int(random() % 70));
         SCOPED_TRACE("round " + std::to_string(round));
         QStringList options{"--resolution", job.resolution, "--spot",
                             job.spot,       "--density",    job.density};
@@ -263,11 +263,11 @@ TEST_F(PlanTest, GridIsMeasuredByTheRealDiscAroundTheWrittenWords) {
                     << temp("rest.nc");
         const Result result = run(picture, options);
         ASSERT_EQ(result.status, kExitOk) << result.err;
-        const std::string grid = lineStartingWith(result.err, "Grid ");
+        const std::string grid = LineStartingWith(result.err, "Grid ");
         const long long gridHeight = std::stoll(grid.substr(grid.find(" x ") + 3));
         const Frame frame{std::stoll(job.resolution), 6000 * gridHeight};
         const Burned burned =
-            burnedBy(picture, sparksOf(result.program), frame, std::stoll(job.spot));
+            BurnedBy(picture, SparksOf(result.program), frame, std::stoll(job.spot));
         if (restSpot > 0)
             expectRest(picture, result, frame, restSpot, burned);  // in the grid's frame
         else
@@ -288,7 +288,7 @@ TEST_F(PlanTest, CoverPlanAndRestPassNeverReachWhite) {
         const int width = 1 + int(random() % 150) + (specked ? 60 : 0);
         const int height = 1 + int(random() % 90) + (specked ? 60 : 0);
         const QImage picture =
-            specked ? speckedPicture(random, width, height) : randomPicture(random, width, height);
+            specked ? SpeckedPicture(random, width, height) : RandomPicture(random, width, height);
         const int spot = specked ? spots[std::size(spots) - 1 - random() % 5]
                                  : spots[random() % std::size(spots)];
         const int restSpot = 1 + int(random() % spot);  // smaller than the spot
@@ -304,13 +304,13 @@ TEST_F(PlanTest, CoverPlanAndRestPassNeverReachWhite) {
         const Result result = run(picture, options);
         ASSERT_EQ(result.status, kExitOk) << result.err;
         const Frame frame{1, 254LL * height};
-        const std::vector<Spark> sparks = sparksOf(result.program);
+        const std::vector<Spark> sparks = SparksOf(result.program);
         if (budget >= 0) {
             EXPECT_LE(static_cast<long long>(sparks.size()), budget);
         }
         EXPECT_NE(result.program.find(";Искр: " + std::to_string(sparks.size()) + "\n"),
                   std::string::npos);
-        const Burned burned = burnedBy(picture, sparks, frame, spot);
+        const Burned burned = BurnedBy(picture, sparks, frame, spot);
         EXPECT_EQ(burned.sparksOnWhite, 0);
         if (!rest) {
             expectSummary(picture, result, burned);
@@ -322,7 +322,7 @@ TEST_F(PlanTest, CoverPlanAndRestPassNeverReachWhite) {
 
 // The pixels of a spark's disc, looked for in its box and a pixel more all round.
 template <class Visit>
-void eachBurned(const Spark& spark, const Frame& frame, long long spot, const QImage& picture,
+void EachBurned(const Spark& spark, const Frame& frame, long long spot, const QImage& picture,
                 Visit visit) {
     const long double x = spark.a * 60.0L / 254,
                       y = (frame.top - 60.0L * frame.m * spark.b) / (254.0L * frame.m);
@@ -331,7 +331,7 @@ void eachBurned(const Spark& spark, const Frame& frame, long long spot, const QI
          py < std::min((long long)picture.height(), (long long)(y + reach) + 1); ++py)
         for (long long px = std::max(0LL, (long long)(x - reach));
              px < std::min((long long)picture.width(), (long long)(x + reach) + 1); ++px)
-            if (burns(spark, frame, spot, px, py)) visit(std::size_t(py) * picture.width() + px);
+            if (Burns(spark, frame, spot, px, py)) visit(std::size_t(py) * picture.width() + px);
 }
 
 // A plan keeps no spark whose pixels the others all burn: on boards where the greedy takes such
@@ -343,15 +343,15 @@ TEST_F(PlanTest, NoSparkIsLeftWhoseBlackOthersBurnToo) {
                                    .convertToFormat(QImage::Format_RGB32);
         const Result result = run(picture, {"--plan", "cover", "--min-gain", "1"});
         ASSERT_EQ(result.status, kExitOk) << result.err;
-        const std::vector<Spark> sparks = sparksOf(result.program);
+        const std::vector<Spark> sparks = SparksOf(result.program);
         const Frame frame{1, 254LL * picture.height()};
         std::vector<int> discs(std::size_t(picture.width()) * picture.height());
         for (const Spark& spark : sparks)
-            eachBurned(spark, frame, 400, picture, [&](std::size_t p) { ++discs[p]; });
+            EachBurned(spark, frame, 400, picture, [&](std::size_t p) { ++discs[p]; });
         long long shared = 0;
         for (const Spark& spark : sparks) {
             bool own = false;
-            eachBurned(spark, frame, 400, picture, [&](std::size_t p) {
+            EachBurned(spark, frame, 400, picture, [&](std::size_t p) {
                 own = own ||
                       (discs[p] == 1 && picture.pixel(int(p % picture.width()),
                                                       int(p / picture.width())) == kBlackPixel);
@@ -362,8 +362,8 @@ TEST_F(PlanTest, NoSparkIsLeftWhoseBlackOthersBurnToo) {
     }
 }
 
-long long coveredOf(const std::string& summary, const std::string& start = "Covered ") {
-    const std::string line = lineStartingWith(summary, start);
+long long CoveredOf(const std::string& summary, const std::string& start = "Covered ") {
+    const std::string line = LineStartingWith(summary, start);
     const std::size_t open = line.find('(');
     return open == std::string::npos ? -1 : std::stoll(line.substr(open + 1));
 }
@@ -386,7 +386,7 @@ TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
             RunCommandLine(QStringList{"--resolution", "20", "--output", temp("fine.nc"), name},
                            fineOut, fineErr),
             kExitOk);
-        const std::string grid = lineStartingWith(err.str(), "Grid ");
+        const std::string grid = LineStartingWith(err.str(), "Grid ");
         const std::string sparks = grid.substr(grid.find(", ") + 2);
         std::ostringstream coverOut, coverErr, freeOut, freeErr;
         ASSERT_EQ(
@@ -398,10 +398,10 @@ TEST_F(PlanTest, CoverPlanBurnsMoreThanTheGridWithItsSparks) {
         ASSERT_EQ(RunCommandLine(QStringList{"--plan", "cover", "--output", temp("free.nc"), name},
                                  freeOut, freeErr),
                   kExitOk);
-        EXPECT_GT(coveredOf(coverErr.str()), coveredOf(err.str())) << coverErr.str() << err.str();
-        EXPECT_GE(coveredOf(coverErr.str()), coveredOf(fineErr.str())) << fineErr.str();
-        EXPECT_GT(coveredOf(freeErr.str()), coveredOf(err.str())) << freeErr.str();
-        EXPECT_EQ(lineStartingWith(coverErr.str(), "Reaching white"), "");
+        EXPECT_GT(CoveredOf(coverErr.str()), CoveredOf(err.str())) << coverErr.str() << err.str();
+        EXPECT_GE(CoveredOf(coverErr.str()), CoveredOf(fineErr.str())) << fineErr.str();
+        EXPECT_GT(CoveredOf(freeErr.str()), CoveredOf(err.str())) << freeErr.str();
+        EXPECT_EQ(LineStartingWith(coverErr.str(), "Reaching white"), "");
     }
 }
 
@@ -431,14 +431,14 @@ TEST_F(PlanTest, CoverPlanWithoutBudgetBurnsWhatTheGridsCleanSparksBurn) {
                   kExitOk);
         QFile program(temp("grid.nc"));
         ASSERT_TRUE(program.open(QIODevice::ReadOnly));
-        const std::string grid = lineStartingWith(err.str(), "Grid ");
+        const std::string grid = LineStartingWith(err.str(), "Grid ");
         const Frame frame{10, 6000 * std::stoll(grid.substr(grid.find(" x ") + 3))};
         std::vector<bool> burned(std::size_t(picture.width()) * picture.height());
         long long clean = 0;
-        for (const Spark& spark : sparksOf(program.readAll().toStdString())) {
+        for (const Spark& spark : SparksOf(program.readAll().toStdString())) {
             std::vector<std::size_t> disc;
             bool white = false;
-            eachBurned(spark, frame, std::stoll(c.spot), picture, [&](std::size_t p) {
+            EachBurned(spark, frame, std::stoll(c.spot), picture, [&](std::size_t p) {
                 disc.push_back(p);
                 white = white || picture.pixel(int(p % picture.width()),
                                                int(p / picture.width())) != kBlackPixel;
@@ -449,7 +449,7 @@ TEST_F(PlanTest, CoverPlanWithoutBudgetBurnsWhatTheGridsCleanSparksBurn) {
         }
         const long long cleanCovered = std::count(burned.begin(), burned.end(), true);
         ASSERT_GT(clean, 0);
-        EXPECT_GE(coveredOf(coverErr.str()), cleanCovered)
+        EXPECT_GE(CoveredOf(coverErr.str()), cleanCovered)
             << clean << " grid sparks reaching no white\n"
             << coverErr.str();
     }

@@ -36,7 +36,7 @@ struct Program {
 };
 
 // Header, emission and closing over a map of the given size and sparks.
-Program write(int width, int height, const Points& sparks, TJobParameters parameters,
+Program Write(int width, int height, const Points& sparks, TJobParameters parameters,
               std::int32_t radius) {
     Grid grid = MakeGrid(width, height, parameters.Resolution);
     for (const auto& [column, row] : sparks) grid.map.set(column, row, true);
@@ -53,15 +53,15 @@ Program write(int width, int height, const Points& sparks, TJobParameters parame
     return program;
 }
 
-Lines withHeader(const Lines& body) {
+Lines WithHeader(const Lines& body) {
     Lines lines = kHeader;
     lines.insert(lines.end(), body.begin(), body.end());
     return lines;
 }
 
 TEST(Emission, TwoSparksOnTheTopRow) {
-    const Program program = write(5, 5, {{3, 0}, {4, 0}}, {10, 300, 600, 3}, 7);
-    EXPECT_EQ(program.lines, withHeader({
+    const Program program = Write(5, 5, {{3, 0}, {4, 0}}, {10, 300, 600, 3}, 7);
+    EXPECT_EQ(program.lines, WithHeader({
                                  "G1 X0.30 Y0.50 F4800",
                                  "G1 Z10.000 F100",  // 9.9997
                                  "G1 Z10.500 F100",
@@ -96,8 +96,8 @@ TEST(PlungeWriter, KeepsTheLevelAsADouble) {
 
 TEST(Emission, RowsTopToBottomEachLeftToRight) {
     // Column 0 gives X0.00 and the bottom row Y = 1 / Resolution; there is no back-and-forth.
-    const Program program = write(12, 6, {{11, 5}, {0, 5}, {2, 1}, {0, 0}}, {10, 0, 600, 3}, 0);
-    EXPECT_EQ(program.lines, withHeader({
+    const Program program = Write(12, 6, {{11, 5}, {0, 5}, {2, 1}, {0, 0}}, {10, 0, 600, 3}, 0);
+    EXPECT_EQ(program.lines, WithHeader({
                                  "G1 X0.00 Y0.60 F4800",
                                  "G1 Z10.000 F100",
                                  "G1 Z10.500 F100",
@@ -137,7 +137,7 @@ TEST(Emission, ZLevelFollowsBurn) {
           "G1 Z7.500 F100"}},
     };
     for (const auto& c : cases) {
-        const Program program = write(3, 1, {{0, 0}, {1, 0}, {2, 0}}, {10, c.burn, 600, 3}, 7);
+        const Program program = Write(3, 1, {{0, 0}, {1, 0}, {2, 0}}, {10, c.burn, 600, 3}, 7);
         Lines zLines;
         for (const std::string& line : program.lines)
             if (line.starts_with("G1 Z") && line.ends_with(" F100")) zLines.push_back(line);
@@ -151,8 +151,8 @@ TEST(Emission, EmptyMapGivesHeaderAndZeroCount) {
         int width, height;
     } cases[] = {{"AllFalse", 7, 4}, {"NoGrid", 0, 0}};
     for (const auto& c : cases) {
-        const Program program = write(c.width, c.height, {}, {10, 300, 600, 3}, 7);
-        EXPECT_EQ(program.lines, withHeader({";Искр: 0"})) << c.name;
+        const Program program = Write(c.width, c.height, {}, {10, 300, 600, 3}, 7);
+        EXPECT_EQ(program.lines, WithHeader({";Искр: 0"})) << c.name;
         EXPECT_TRUE(program.discs.empty()) << c.name;
         EXPECT_EQ(program.pauses, c.height) << c.name;
     }
@@ -161,7 +161,7 @@ TEST(Emission, EmptyMapGivesHeaderAndZeroCount) {
 TEST(Emission, LongRowsFindEverySpark) {
     // Sparks on both sides of eight-point boundaries, and at the very end of a long row.
     const Points sparks = {{0, 0}, {7, 0}, {8, 0}, {15, 0}, {16, 0}, {38, 0}, {39, 0}, {23, 1}};
-    const Program program = write(40, 2, sparks, {100, 0, 600, 3}, 0);
+    const Program program = Write(40, 2, sparks, {100, 0, 600, 3}, 0);
     Lines moves;
     for (const std::string& line : program.lines)
         if (line.ends_with("F4800")) moves.push_back(line);
@@ -288,8 +288,8 @@ public:
 };
 
 // What a run's plan says a pane does with a block: a BlockPane keeps it, others copy its lines.
-PaneBlocks blocksOf(const OutputPane&) { return PaneBlocks::Copied; }
-PaneBlocks blocksOf(const BlockPane&) { return PaneBlocks::Kept; }
+PaneBlocks BlocksOf(const OutputPane&) { return PaneBlocks::Copied; }
+PaneBlocks BlocksOf(const BlockPane&) { return PaneBlocks::Kept; }
 
 struct Emitted {
     std::string text;
@@ -299,14 +299,14 @@ struct Emitted {
     MoveSpan span;
 };
 
-bool sameSpan(const MoveSpan& a, const MoveSpan& b) {
+bool SameSpan(const MoveSpan& a, const MoveSpan& b) {
     const auto same = [](double p, double q) { return p == q || (std::isnan(p) && std::isnan(q)); };
     return same(a.zBeforeLast, b.zBeforeLast) && same(a.zLast, b.zLast);
 }
 
 // Header, sparks and closing through `pane`, on `jobs` threads, with a clock and a canvas.
 template <class Pane>
-Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, Pane& pane,
+Emitted EmitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, Pane& pane,
                  int jobs, const ProgramDialect& dialect = ProgramDialect()) {
     Workers workers(jobs);
     fake::Canvas canvas(8, 8);
@@ -315,7 +315,7 @@ Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, P
     const RunOutputs outputs{canvas, pane, events, nullptr, &clock, &dialect};
     RunPlan plan;  // drawn, with no window
     plan.window = false;
-    plan.paneBlocks = blocksOf(pane);
+    plan.paneBlocks = BlocksOf(pane);
     plan.workers = &workers;
     WriteHeader(pane, dialect);
     ClockHeader(clock, dialect);
@@ -329,7 +329,7 @@ Emitted emitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, P
     return emitted;
 }
 
-std::string joined(const Lines& lines) {
+std::string Joined(const Lines& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
@@ -378,23 +378,23 @@ TEST(Emission, BandsOnAnyJobsWriteTheLineByLineProgram) {
                      << ", resolution " << resolution << ", burn " << burn << ", "
                      << dialect.name());
         fake::Pane lineByLine;
-        const Emitted expected = emitWith(grid, resolution, burn, lineByLine, 1, dialect);
-        const std::string program = joined(lineByLine.lines);
+        const Emitted expected = EmitWith(grid, resolution, burn, lineByLine, 1, dialect);
+        const std::string program = Joined(lineByLine.lines);
         if (dialect.controller() != Controller::Window) {
             EXPECT_EQ(program.find('E'), std::string::npos);
         }
         for (const int jobs : {1, 2, 3, 8}) {
             SCOPED_TRACE(jobs);
             BlockPane blocks;
-            const Emitted emitted = emitWith(grid, resolution, burn, blocks, jobs, dialect);
+            const Emitted emitted = EmitWith(grid, resolution, burn, blocks, jobs, dialect);
             EXPECT_EQ(blocks.text, program);
             EXPECT_EQ(emitted.seconds, expected.seconds);
             EXPECT_EQ(emitted.withoutFeed, expected.withoutFeed);
             EXPECT_EQ(emitted.discs, expected.discs);
-            EXPECT_TRUE(sameSpan(emitted.span, expected.span));
+            EXPECT_TRUE(SameSpan(emitted.span, expected.span));
             if (jobs == 1) continue;
             fake::Pane lines;  // takes the bands' lines one by one
-            const Emitted split = emitWith(grid, resolution, burn, lines, jobs, dialect);
+            const Emitted split = EmitWith(grid, resolution, burn, lines, jobs, dialect);
             EXPECT_EQ(lines.lines, lineByLine.lines);
             EXPECT_EQ(split.seconds, expected.seconds);
             EXPECT_EQ(split.discs, expected.discs);
@@ -459,8 +459,8 @@ TEST(Emission, AFailedTaskEndsEveryWaitAndItsFailureLeaves) {
         {"a later disc", -1, 20000, "canvas failed"},
     };
     fake::Pane lineByLine;
-    emitWith(grid, 10, 300, lineByLine, 1);
-    const std::string program = joined(lineByLine.lines);
+    EmitWith(grid, 10, 300, lineByLine, 1);
+    const std::string program = Joined(lineByLine.lines);
     for (const Case& c : cases) {
         for (const int jobs : {2, 3, 8}) {
             SCOPED_TRACE(::testing::Message() << c.name << ", " << jobs << " jobs");

@@ -21,7 +21,7 @@ namespace sparkburn::fake {
 
 using CallLog = std::vector<std::string>;
 
-inline const char* fieldName(ParameterField field) {
+inline const char* FieldName(ParameterField field) {
     switch (field) {
         case ParameterField::Resolution:
             return "Resolution";
@@ -48,12 +48,12 @@ public:
           log(log) {}
 
     std::string text(ParameterField field) const override {
-        if (log) log->push_back(std::string("get ") + fieldName(field));
+        if (log) log->push_back(std::string("get ") + FieldName(field));
         const auto found = texts.find(field);
         return found == texts.end() ? std::string() : found->second;
     }
     void setText(ParameterField field, const std::string& text) override {
-        if (log) log->push_back(std::string("set ") + fieldName(field) + " " + text);
+        if (log) log->push_back(std::string("set ") + FieldName(field) + " " + text);
         texts[field] = text;
     }
 

@@ -25,7 +25,7 @@ int g_writesLeft = 0;
 int g_writeError = 0;
 int g_syncError = 0;
 
-ssize_t failingWrite(int fd, const void* data, size_t size) {
+ssize_t FailingWrite(int fd, const void* data, size_t size) {
     if (g_writesLeft-- > 0) return ::write(fd, data, size < 100 ? size : 100);
     errno = g_writeError;
     return -1;
@@ -33,24 +33,24 @@ ssize_t failingWrite(int fd, const void* data, size_t size) {
 
 int g_allocateError = 0;  // fallocate fails with this when not 0
 
-int failingAllocate(int fd, int mode, off_t offset, off_t length) {
+int FailingAllocate(int fd, int mode, off_t offset, off_t length) {
     if (g_allocateError == 0) return ::fallocate(fd, mode, offset, length);
     errno = g_allocateError;
     return -1;
 }
 
-int failingSync(int fd) {
+int FailingSync(int fd) {
     if (g_syncError == 0) return ::fsync(fd);
     errno = g_syncError;
     return -1;
 }
 
-std::string readAll(const std::string& name) {
+std::string ReadAll(const std::string& name) {
     QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "(unreadable)";
 }
 
-void writeAll(const std::string& name, const std::string& bytes) {
+void WriteWholeFile(const std::string& name, const std::string& bytes) {
     QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
@@ -86,20 +86,20 @@ TEST_F(FileSave, FailedWriteOrFlushLeavesTheOldFileAndNoTemporary) {
     const std::string content(1000, 'n');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeAll(target, "old program\r\n");
+        WriteWholeFile(target, "old program\r\n");
         g_writesLeft = c.writesLeft;
         g_writeError = c.writeError;
         g_syncError = c.syncError;
         std::string message;
         try {
             FileReplacement replacement(target, {content, content}, FileReplacement::Fallback::None,
-                                        {failingWrite, failingSync, ::rename});
+                                        {FailingWrite, FailingSync, ::rename});
             replacement.commit();
         } catch (const FileError& e) {
             message = e.what();
         }
         EXPECT_EQ(message, "Cannot create file \"" + target + "\". " + c.reason);
-        EXPECT_EQ(readAll(target), "old program\r\n");
+        EXPECT_EQ(ReadAll(target), "old program\r\n");
         EXPECT_EQ(entries(), QStringList{"old.nc"});
     }
 }
@@ -125,7 +125,7 @@ TEST_F(FileSave, InPlaceWritesNothingUnlessTheWholeTextHasItsSpace) {
     const std::string target = name("pref.ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeAll(target, old);
+        WriteWholeFile(target, old);
         const testing::UnwritableFolder folder(QFile::encodeName(m_dir.path()).toStdString());
         if (!folder.made()) GTEST_SKIP() << folder.whyNot();
         g_allocateError = c.allocateError;
@@ -135,7 +135,7 @@ TEST_F(FileSave, InPlaceWritesNothingUnlessTheWholeTextHasItsSpace) {
         try {
             FileReplacement replacement(target, {content},
                                         FileReplacement::Fallback::InPlaceWhenNoTemporary,
-                                        {failingWrite, failingSync, ::rename, failingAllocate});
+                                        {FailingWrite, FailingSync, ::rename, FailingAllocate});
             replacement.commit();
         } catch (const FileError& e) {
             message = e.what();
@@ -143,28 +143,28 @@ TEST_F(FileSave, InPlaceWritesNothingUnlessTheWholeTextHasItsSpace) {
         g_allocateError = 0;
         if (c.reason) {
             EXPECT_EQ(message, "Cannot create file \"" + target + "\". " + c.reason);
-            EXPECT_EQ(readAll(target), old);
+            EXPECT_EQ(ReadAll(target), old);
         } else {
             EXPECT_EQ(message, "");
-            EXPECT_EQ(readAll(target), content);
+            EXPECT_EQ(ReadAll(target), content);
         }
         EXPECT_EQ(entries(), QStringList{"pref.ini"});
     }
 }
 
 TEST_F(FileSave, TemporaryNotCommittedIsRemovedAndTheFileKept) {
-    writeAll(name("kept.nc"), "old");
+    WriteWholeFile(name("kept.nc"), "old");
     {
         const FileReplacement replacement(name("kept.nc"), {"new"});
         EXPECT_EQ(entries().size(), 2) << "the temporary beside the file";
     }
-    EXPECT_EQ(readAll(name("kept.nc")), "old");
+    EXPECT_EQ(ReadAll(name("kept.nc")), "old");
     EXPECT_EQ(entries(), QStringList{"kept.nc"});
 }
 
 TEST_F(FileSave, SameFileByDeviceAndInodeOrCanonicalPath) {
-    writeAll(name("a.bmp"), "a");
-    writeAll(name("b.bmp"), "b");
+    WriteWholeFile(name("a.bmp"), "a");
+    WriteWholeFile(name("b.bmp"), "b");
     ASSERT_EQ(link(name("a.bmp").c_str(), name("hard.bmp").c_str()), 0);
     ASSERT_EQ(symlink(name("a.bmp").c_str(), name("soft.bmp").c_str()), 0);
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));

@@ -118,7 +118,7 @@ std::string HexOf(long double v) {
     fast.fill(kCanary);
     char slow[kFormatFixedMax];
     const std::string got(fast.data(), FormatFixed(fast.data(), v, f.precision, f.decimals));
-    const std::string want(slow, detail::formatFixedReference(slow, v, f.precision, f.decimals));
+    const std::string want(slow, detail::FormatFixedReference(slow, v, f.precision, f.decimals));
     if (got != want) {
         return ::testing::AssertionFailure() << HexOf(v) << " (" << f.precision << ", "
                                              << f.decimals << "): " << got << " != " << want;
@@ -127,7 +127,7 @@ std::string HexOf(long double v) {
                                                     [](char c) { return c != kCanary; })) {
         return ::testing::AssertionFailure() << HexOf(v) << " wrote past kFormatFixedMax";
     }
-    if (mustBeFast && detail::formatFixedFast(fast.data(), v, f.precision, f.decimals) == 0) {
+    if (mustBeFast && detail::FormatFixedFast(fast.data(), v, f.precision, f.decimals) == 0) {
         return ::testing::AssertionFailure()
                << HexOf(v) << " (" << f.precision << ", " << f.decimals << ") left the fast path";
     }

@@ -45,15 +45,15 @@ private:
 };
 
 // The window's run within `limit` bytes.
-RunPlan limitedTo(std::uint64_t limit) {
+RunPlan LimitedTo(std::uint64_t limit) {
     RunPlan plan;
     plan.memoryLimit = limit;
     return plan;
 }
 
 // A run without a window, drawn, on `workers`, within `limit` bytes.
-RunPlan withoutWindow(Workers& workers, std::uint64_t limit) {
-    RunPlan plan = limitedTo(limit);
+RunPlan WithoutWindow(Workers& workers, std::uint64_t limit) {
+    RunPlan plan = LimitedTo(limit);
     plan.window = false;
     plan.workers = &workers;
     return plan;
@@ -95,7 +95,7 @@ TEST(RunProcessing, TenStepsInOrder) {
     // Exactly the bytes the run holds at most before its program (one byte less fails in
     // TheBudgetIsTheBoundary).
     const std::uint64_t limit = StageBytesFor({3, 1, 60, 2, false}, RunPlan()).beforeProgram();
-    const RunSummary summary = RunProcessing(board.ports(picture), limitedTo(limit));
+    const RunSummary summary = RunProcessing(board.ports(picture), LimitedTo(limit));
 
     const fake::CallLog expected = {
         "get Resolution",
@@ -175,7 +175,7 @@ TEST(RunProcessing, TheBudgetIsTheBoundary) {
         const auto columns = static_cast<std::int32_t>(GridWidth(c.width, 1));
         const auto rows = static_cast<std::int32_t>(GridHeight(20, 1));
         const GridRunSize size{columns, rows, c.width, std::stoi(c.density), c.clocked};
-        const std::uint64_t limit = StageBytesFor(size, withoutWindow(workers, 0)).beforeProgram();
+        const std::uint64_t limit = StageBytesFor(size, WithoutWindow(workers, 0)).beforeProgram();
         for (const std::uint64_t given : {limit, limit - 1}) {
             workers.useJobs(c.jobs);
             // Fakes of their own: on threads, the pane and the canvas are called from two
@@ -188,7 +188,7 @@ TEST(RunProcessing, TheBudgetIsTheBoundary) {
             MachineTimeEstimator clock;
             const RunPorts ports{
                 fields, tabs, picture, {canvas, pane, pump, nullptr, c.clocked ? &clock : nullptr}};
-            const RunPlan plan = withoutWindow(workers, given);
+            const RunPlan plan = WithoutWindow(workers, given);
             if (given == limit) {
                 EXPECT_EQ(RunProcessing(ports, plan).countedBytes, limit);
                 EXPECT_EQ(workers.jobs(), c.jobs);
@@ -315,7 +315,7 @@ TEST_P(RunFailureTest, StopsWithTheMessageAndKeepsTheHeader) {
     const SourcePicture& picture = *pictures[static_cast<int>(c.source)];
     std::optional<std::string> caught;
     try {
-        RunProcessing(board.ports(picture), limitedTo(c.memoryLimit));
+        RunProcessing(board.ports(picture), LimitedTo(c.memoryLimit));
     } catch (const std::runtime_error& error) {
         caught = error.what();
     }
@@ -350,13 +350,13 @@ TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
         LoggedRun board("1", "1", "3");
         Workers one(1);
         const RunPorts ports = board.ports(picture);
-        EXPECT_NO_THROW(RunProcessing(ports, withoutWindow(one, 8555)));
-        EXPECT_THROW(RunProcessing(ports, withoutWindow(one, 8554)), OutOfMemoryError);
+        EXPECT_NO_THROW(RunProcessing(ports, WithoutWindow(one, 8555)));
+        EXPECT_THROW(RunProcessing(ports, WithoutWindow(one, 8554)), OutOfMemoryError);
     }
     LoggedRun board("1", "1", "3");
     Workers any(8);
     const RunPorts ports = board.ports(picture);
-    EXPECT_NO_THROW(RunProcessing(ports, withoutWindow(any, 8555)));
+    EXPECT_NO_THROW(RunProcessing(ports, WithoutWindow(any, 8555)));
     const int fitting = any.jobs();
     EXPECT_GE(fitting, 1);
     EXPECT_LT(fitting, 8);
@@ -365,7 +365,7 @@ TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
     LoggedRun exact("1", "1", "3");
     Workers eight(8, /*exactly=*/true);
     try {
-        RunProcessing(exact.ports(picture), withoutWindow(eight, 8555));
+        RunProcessing(exact.ports(picture), WithoutWindow(eight, 8555));
         ADD_FAILURE() << "no failure";
     } catch (const JobsOutOfMemoryError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -377,7 +377,7 @@ TEST(RunProcessing, SamplingBuffersOfEveryJobCount) {
 TEST(RunProcessing, TooLargeMapsThrowTheOutOfMemoryType) {
     LoggedRun board("1", "1", "3");
     const fake::Picture picture(60, 20, kBlack);
-    EXPECT_THROW(RunProcessing(board.ports(picture), limitedTo(0)), OutOfMemoryError);
+    EXPECT_THROW(RunProcessing(board.ports(picture), LimitedTo(0)), OutOfMemoryError);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer aborts on an allocation of impossible size";
 #endif
@@ -416,7 +416,7 @@ TEST(RunProcessing, TheProgramIsCheckedBeforeEmission) {
                  {"the discs one byte short", 500, 8089, false}};
     for (const auto& c : cases) {
         LoggedRun board("1", "1", "2");
-        RunPlan plan = limitedTo(c.limit);
+        RunPlan plan = LimitedTo(c.limit);
         plan.programBytes = [](std::uint64_t lines, std::uint64_t, std::uint64_t) {
             return 1000 * lines;  // a pane that takes 1000 bytes a line
         };

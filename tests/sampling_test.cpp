@@ -20,7 +20,7 @@ TEST(DiagonalProbe, IsRadiusTimesCosQuarterPiRounded) {
 }
 
 // A 200 x 200 picture, white but for its black top-left 100 x 100 pixels.
-fake::Picture blackCorner() {
+fake::Picture BlackCorner() {
     fake::Picture picture(200, 200);
     picture.paint(0, 0, 100, 100, kBlack);
     return picture;
@@ -33,52 +33,52 @@ struct FitCase {
     bool expected;
 };
 
-fake::Picture allBlack() { return fake::Picture(200, 200, kBlack); }
+fake::Picture AllBlack() { return fake::Picture(200, 200, kBlack); }
 
 // Black except one white pixel where the named probe of a spot at (50, 50) with radius 7
 // (diagonal 5) lands.
 template <int X, int Y>
-fake::Picture blackWithWhiteAt() {
-    fake::Picture picture = allBlack();
+fake::Picture BlackWithWhiteAt() {
+    fake::Picture picture = AllBlack();
     picture.at(X, Y) = kWhite;
     return picture;
 }
 
-fake::Picture blackWithWhiteLastColumn() {
-    fake::Picture picture = allBlack();
+fake::Picture BlackWithWhiteLastColumn() {
+    fake::Picture picture = AllBlack();
     picture.paint(199, 0, 200, 200, kWhite);
     return picture;
 }
 
-fake::Picture nearlyBlack() { return fake::Picture(200, 200, 0x000001); }
-fake::Picture blackWithHighByte() { return fake::Picture(200, 200, 0xFF000000); }
+fake::Picture NearlyBlack() { return fake::Picture(200, 200, 0x000001); }
+fake::Picture BlackWithHighByte() { return fake::Picture(200, 200, 0xFF000000); }
 
 const FitCase kFitCases[] = {
-    {"CornerProbesOnTheLowSideAreNotTested", blackCorner, 3, 3, 7, true},
-    {"RightProbeOnLastBlackColumn", blackCorner, 92, 50, 7, true},
-    {"RightProbeOnFirstWhiteColumn", blackCorner, 93, 50, 7, false},
-    {"WhiteCentre", blackCorner, 150, 150, 7, false},
-    {"AllProbesBlack", allBlack, 50, 50, 7, true},
-    {"LeftProbeWhite", blackWithWhiteAt<43, 50>, 50, 50, 7, false},
-    {"UpProbeWhite", blackWithWhiteAt<50, 43>, 50, 50, 7, false},
-    {"RightProbeWhite", blackWithWhiteAt<57, 50>, 50, 50, 7, false},
-    {"DownProbeWhite", blackWithWhiteAt<50, 57>, 50, 50, 7, false},
-    {"UpLeftProbeWhite", blackWithWhiteAt<45, 45>, 50, 50, 7, false},
-    {"DownLeftProbeWhite", blackWithWhiteAt<45, 55>, 50, 50, 7, false},
-    {"DownRightProbeWhite", blackWithWhiteAt<55, 55>, 50, 50, 7, false},
-    {"UpRightProbeWhite", blackWithWhiteAt<55, 45>, 50, 50, 7, false},
-    {"WhiteBetweenProbesIsNotSeen", blackWithWhiteAt<52, 51>, 50, 50, 7, true},
-    {"LeftProbeOnColumnZeroIsNotTested", blackWithWhiteAt<0, 50>, 7, 50, 7, true},
-    {"LeftProbeOnColumnOneIsTested", blackWithWhiteAt<1, 50>, 8, 50, 7, false},
-    {"UpProbeOnRowZeroIsNotTested", blackWithWhiteAt<50, 0>, 50, 7, 7, true},
-    {"RightProbeOnLastColumnIsTested", blackWithWhiteLastColumn, 192, 50, 7, false},
-    {"RightProbeBeyondLastColumnIsNotTested", blackWithWhiteLastColumn, 193, 50, 7, true},
-    {"RadiusZeroLooksAtTheCentreOnly", blackWithWhiteAt<51, 50>, 50, 50, 0, true},
-    {"RadiusZeroOnWhite", blackWithWhiteAt<50, 50>, 50, 50, 0, false},
-    {"CentreBeyondRightEdge", allBlack, 200, 50, 0, false},
-    {"CentreBeyondBottomEdge", allBlack, 50, 200, 0, false},
-    {"OnlyExactBlackCounts", nearlyBlack, 50, 50, 0, false},
-    {"HighByteIsIgnored", blackWithHighByte, 50, 50, 7, true},
+    {"CornerProbesOnTheLowSideAreNotTested", BlackCorner, 3, 3, 7, true},
+    {"RightProbeOnLastBlackColumn", BlackCorner, 92, 50, 7, true},
+    {"RightProbeOnFirstWhiteColumn", BlackCorner, 93, 50, 7, false},
+    {"WhiteCentre", BlackCorner, 150, 150, 7, false},
+    {"AllProbesBlack", AllBlack, 50, 50, 7, true},
+    {"LeftProbeWhite", BlackWithWhiteAt<43, 50>, 50, 50, 7, false},
+    {"UpProbeWhite", BlackWithWhiteAt<50, 43>, 50, 50, 7, false},
+    {"RightProbeWhite", BlackWithWhiteAt<57, 50>, 50, 50, 7, false},
+    {"DownProbeWhite", BlackWithWhiteAt<50, 57>, 50, 50, 7, false},
+    {"UpLeftProbeWhite", BlackWithWhiteAt<45, 45>, 50, 50, 7, false},
+    {"DownLeftProbeWhite", BlackWithWhiteAt<45, 55>, 50, 50, 7, false},
+    {"DownRightProbeWhite", BlackWithWhiteAt<55, 55>, 50, 50, 7, false},
+    {"UpRightProbeWhite", BlackWithWhiteAt<55, 45>, 50, 50, 7, false},
+    {"WhiteBetweenProbesIsNotSeen", BlackWithWhiteAt<52, 51>, 50, 50, 7, true},
+    {"LeftProbeOnColumnZeroIsNotTested", BlackWithWhiteAt<0, 50>, 7, 50, 7, true},
+    {"LeftProbeOnColumnOneIsTested", BlackWithWhiteAt<1, 50>, 8, 50, 7, false},
+    {"UpProbeOnRowZeroIsNotTested", BlackWithWhiteAt<50, 0>, 50, 7, 7, true},
+    {"RightProbeOnLastColumnIsTested", BlackWithWhiteLastColumn, 192, 50, 7, false},
+    {"RightProbeBeyondLastColumnIsNotTested", BlackWithWhiteLastColumn, 193, 50, 7, true},
+    {"RadiusZeroLooksAtTheCentreOnly", BlackWithWhiteAt<51, 50>, 50, 50, 0, true},
+    {"RadiusZeroOnWhite", BlackWithWhiteAt<50, 50>, 50, 50, 0, false},
+    {"CentreBeyondRightEdge", AllBlack, 200, 50, 0, false},
+    {"CentreBeyondBottomEdge", AllBlack, 50, 200, 0, false},
+    {"OnlyExactBlackCounts", NearlyBlack, 50, 50, 0, false},
+    {"HighByteIsIgnored", BlackWithHighByte, 50, 50, 7, true},
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -100,7 +100,7 @@ struct Sampled {
     fake::Pump pump;
 };
 
-Sampled sample(const fake::Picture& picture, std::int32_t resolution, std::int32_t radius) {
+Sampled Sample(const fake::Picture& picture, std::int32_t resolution, std::int32_t radius) {
     const std::int64_t columns = GridWidth(picture.width(), resolution);
     const std::int64_t rows = GridHeight(picture.height(), resolution);
     Sampled out{
@@ -129,7 +129,7 @@ TEST(SampleSparkMap, AgreesWithSpotFitsAndMarksFittingCentresRed) {
             if (random() % 23 == 0) pixel = random() % 2 ? kWhite : 0x010000;
         picture.paint(c.width / 3, 0, c.width / 3 + 1, c.height, kWhite);
 
-        const Sampled got = sample(picture, c.resolution, c.radius);
+        const Sampled got = Sample(picture, c.resolution, c.radius);
         std::set<std::pair<int, int>> fitting;
         for (std::int32_t j = 0; j < got.grid.map.height(); ++j)
             for (std::int32_t i = 0; i < got.grid.map.width(); ++i) {
@@ -198,7 +198,7 @@ TEST(SampleSparkMap, SeveralJobsSampleAndMarkAsOneDoes) {
 
 TEST(SampleSparkMap, FineGridLeavesCentresBeyondThePictureFalse) {
     // 3 pixels at 100 points per mm: 13 columns; from column 11 on the centre is pixel 3.
-    const Sampled got = sample(fake::Picture(3, 3, kBlack), 100, 0);
+    const Sampled got = Sample(fake::Picture(3, 3, kBlack), 100, 0);
     ASSERT_EQ(got.grid.map.width(), 13);
     EXPECT_TRUE(got.grid.map.at(10, 10));
     EXPECT_FALSE(got.grid.map.at(11, 0));
@@ -210,7 +210,7 @@ TEST(SampleSparkMap, NotABitmapThrowsAtTheFirstReadAndAnEmptyGridReadsNothing) {
     icon.notBitmap = true;
     std::string message;
     try {
-        sample(icon, 10, 7);
+        Sample(icon, 10, 7);
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
@@ -219,7 +219,7 @@ TEST(SampleSparkMap, NotABitmapThrowsAtTheFirstReadAndAnEmptyGridReadsNothing) {
 
     fake::Picture tiny(5, 5);  // too small for a single grid point at resolution 1
     tiny.notBitmap = true;
-    const Sampled got = sample(tiny, 1, 7);
+    const Sampled got = Sample(tiny, 1, 7);
     EXPECT_EQ(got.grid.map.width(), 0);
     EXPECT_EQ(tiny.rowReads, 0);
 }

@@ -12,13 +12,13 @@ namespace {
 using Lines = std::vector<std::string>;
 const Lines kHeader = {"G21", "G90", "G1 Z2", "G1 X30 Y30"};
 
-Lines withHeader(const Lines& body) {
+Lines WithHeader(const Lines& body) {
     Lines lines = kHeader;
     lines.insert(lines.end(), body.begin(), body.end());
     return lines;
 }
 
-fake::Picture whiteWithBlackAt(int width, int height, std::vector<std::pair<int, int>> black) {
+fake::Picture WhiteWithBlackAt(int width, int height, std::vector<std::pair<int, int>> black) {
     fake::Picture picture(width, height);
     for (const auto& [x, y] : black) picture.at(x, y) = kBlack;
     return picture;
@@ -31,16 +31,16 @@ TEST(WriteTestPattern, WholeOutputs) {
         fake::Picture picture;
         Lines lines;
     } cases[] = {
-        {"NothingBlack", 20, 20, whiteWithBlackAt(100, 100, {{6, 5}, {5, 6}}),
-         withHeader({"G1 X30.0 Y30.0", "G1 X30.2 Y30.0", "G1 X30.0 Y30.2", "G1 X30.2 Y30.2"})},
-        {"BlackAtFirstPosition", 20, 20, whiteWithBlackAt(100, 100, {{5, 5}}),
-         withHeader({"G1 X30.0 Y30.0", "G1 Z1", "G1 Z2", "G1 X30.2 Y30.0", "G1 X30.0 Y30.2",
+        {"NothingBlack", 20, 20, WhiteWithBlackAt(100, 100, {{6, 5}, {5, 6}}),
+         WithHeader({"G1 X30.0 Y30.0", "G1 X30.2 Y30.0", "G1 X30.0 Y30.2", "G1 X30.2 Y30.2"})},
+        {"BlackAtFirstPosition", 20, 20, WhiteWithBlackAt(100, 100, {{5, 5}}),
+         WithHeader({"G1 X30.0 Y30.0", "G1 Z1", "G1 Z2", "G1 X30.2 Y30.0", "G1 X30.0 Y30.2",
                      "G1 X30.2 Y30.2"})},
         // Rows from the view's width, columns from its height; the column sets x.
-        {"WideView", 30, 10, whiteWithBlackAt(100, 100, {{5, 25}, {25, 5}}),
-         withHeader({"G1 X30.0 Y30.0", "G1 X30.0 Y30.2", "G1 X30.0 Y30.4", "G1 Z1", "G1 Z2"})},
+        {"WideView", 30, 10, WhiteWithBlackAt(100, 100, {{5, 25}, {25, 5}}),
+         WithHeader({"G1 X30.0 Y30.0", "G1 X30.0 Y30.2", "G1 X30.0 Y30.4", "G1 Z1", "G1 Z2"})},
         {"BeyondThePictureIsNeverBlack", 20, 20, fake::Picture(10, 10, kBlack),
-         withHeader({"G1 X30.0 Y30.0", "G1 Z1", "G1 Z2", "G1 X30.2 Y30.0", "G1 X30.0 Y30.2",
+         WithHeader({"G1 X30.0 Y30.0", "G1 Z1", "G1 Z2", "G1 X30.2 Y30.0", "G1 X30.0 Y30.2",
                      "G1 X30.2 Y30.2"})},
         {"ViewNarrowerThanTen", 9, 446, fake::Picture(100, 100, kBlack), kHeader},
         {"ViewLowerThanTen", 431, 9, fake::Picture(100, 100, kBlack), kHeader},
@@ -64,7 +64,7 @@ TEST(WriteTestPattern, DesignedViewEndsAtTheFarCorner) {
 TEST(WriteTestPattern, AppendsWithoutClearing) {
     fake::Pane pane;
     pane.lines = {"earlier"};
-    const fake::Picture picture = whiteWithBlackAt(20, 20, {{15, 5}});
+    const fake::Picture picture = WhiteWithBlackAt(20, 20, {{15, 5}});
     WriteTestPattern(10, 20, picture, pane);
     WriteTestPattern(10, 20, picture, pane);
     const Lines once = {"G1 X30.0 Y30.0", "G1 X30.2 Y30.0", "G1 Z1", "G1 Z2"};
@@ -87,7 +87,7 @@ TEST(WriteTestPattern, NotABitmapStopsAndKeepsTheLinesSoFar) {
         caught = error.what();
     }
     EXPECT_EQ(caught, "Can only modify an image if it contains a bitmap");
-    EXPECT_EQ(pane.lines, withHeader({"G1 X30.0 Y30.0"}));
+    EXPECT_EQ(pane.lines, WithHeader({"G1 X30.0 Y30.0"}));
 }
 
 }  // namespace

@@ -19,32 +19,32 @@ using Points = std::vector<std::pair<int, int>>;  // (column, row)
 
 constexpr std::int32_t kResolution = 10;  // PixelOf(1) = 2, so preview pixels differ from indices
 
-Points run(int count, int column, int row, int columnStep, int rowStep) {
+Points Run(int count, int column, int row, int columnStep, int rowStep) {
     Points points;
     for (int i = 0; i < count; ++i) points.push_back({column + i * columnStep, row + i * rowStep});
     return points;
 }
 
-Points pick(const Points& points, const std::vector<int>& indices) {
+Points Pick(const Points& points, const std::vector<int>& indices) {
     Points picked;
     for (int i : indices) picked.push_back(points[i]);
     return picked;
 }
 
-Points evensAndLast(const Points& points) {
+Points EvensAndLast(const Points& points) {
     Points picked;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (i % 2 == 0 || i + 1 == points.size()) picked.push_back(points[i]);
     return picked;
 }
 
-Grid gridOf(int width, int height, const Points& points) {
+Grid GridOf(int width, int height, const Points& points) {
     Grid grid = MakeGrid(width, height, kResolution);
     for (const auto& [column, row] : points) grid.map.set(column, row, true);
     return grid;
 }
 
-Points setPoints(const TSparkMap& map) {
+Points SetPoints(const TSparkMap& map) {
     Points points;
     for (int column = 0; column < map.width(); ++column)
         for (int row = 0; row < map.height(); ++row)
@@ -52,14 +52,14 @@ Points setPoints(const TSparkMap& map) {
     return points;
 }
 
-Points sorted(Points points) {
+Points Sorted(Points points) {
     std::sort(points.begin(), points.end());
     return points;
 }
 
 using Pass = void (*)(Grid&, std::int64_t, const RunOutputs&, const RunPlan&);
 
-void allPasses(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
+void AllPasses(Grid& grid, std::int64_t density, const RunOutputs& outputs, const RunPlan& plan) {
     ThinSparkMap(grid, static_cast<std::int32_t>(density), outputs, plan);
 }
 
@@ -72,14 +72,14 @@ struct ThinCase {
     Points kept;
 };
 
-const Points kRowOfTen = run(10, 0, 0, 1, 0);
-const Points kRowOfEight = run(8, 0, 0, 1, 0);
-const Points kRowOfSeven = run(7, 0, 0, 1, 0);
-const Points kColumnOfTen = run(10, 0, 0, 0, 1);
-const Points kDiagonalOfEight = run(8, 0, 0, 1, 1);
-const Points kAntiDiagonalOfEight = run(8, 5, 12, 1, -1);  // p0 has the smallest column
-const Points kDiagonalOfTwenty = run(20, 0, 0, 1, 1);
-const Points kAntiDiagonalOfTwenty = run(20, 5, 24, 1, -1);
+const Points kRowOfTen = Run(10, 0, 0, 1, 0);
+const Points kRowOfEight = Run(8, 0, 0, 1, 0);
+const Points kRowOfSeven = Run(7, 0, 0, 1, 0);
+const Points kColumnOfTen = Run(10, 0, 0, 0, 1);
+const Points kDiagonalOfEight = Run(8, 0, 0, 1, 1);
+const Points kAntiDiagonalOfEight = Run(8, 5, 12, 1, -1);  // p0 has the smallest column
+const Points kDiagonalOfTwenty = Run(20, 0, 0, 1, 1);
+const Points kAntiDiagonalOfTwenty = Run(20, 5, 24, 1, -1);
 const Points kIsolated = {{0, 0}, {2, 2}, {5, 0}, {9, 9}, {4, 6}, {7, 3}};
 const Points kFullFourByTen = [] {
     Points points;
@@ -89,25 +89,25 @@ const Points kFullFourByTen = [] {
 }();
 
 const ThinCase kThinCases[] = {
-    {"RowsKeepEveryThird", ThinRows, 3, 20, 1, kRowOfTen, pick(kRowOfTen, {0, 3, 6, 9})},
-    {"RowsKeepTheEndOfTheRun", ThinRows, 3, 20, 1, kRowOfEight, pick(kRowOfEight, {0, 3, 6, 7})},
-    {"RowsDensityTwo", ThinRows, 2, 20, 1, kRowOfEight, pick(kRowOfEight, {0, 2, 4, 6, 7})},
-    {"RowsDensityTwoOddRun", ThinRows, 2, 20, 1, kRowOfSeven, pick(kRowOfSeven, {0, 2, 4, 6})},
-    {"RowsRunReachingTheRightBorder", ThinRows, 3, 10, 1, kRowOfTen, pick(kRowOfTen, {0, 3, 6, 9})},
+    {"RowsKeepEveryThird", ThinRows, 3, 20, 1, kRowOfTen, Pick(kRowOfTen, {0, 3, 6, 9})},
+    {"RowsKeepTheEndOfTheRun", ThinRows, 3, 20, 1, kRowOfEight, Pick(kRowOfEight, {0, 3, 6, 7})},
+    {"RowsDensityTwo", ThinRows, 2, 20, 1, kRowOfEight, Pick(kRowOfEight, {0, 2, 4, 6, 7})},
+    {"RowsDensityTwoOddRun", ThinRows, 2, 20, 1, kRowOfSeven, Pick(kRowOfSeven, {0, 2, 4, 6})},
+    {"RowsRunReachingTheRightBorder", ThinRows, 3, 10, 1, kRowOfTen, Pick(kRowOfTen, {0, 3, 6, 9})},
     {"ColumnsKeepEveryThird", ThinColumns, 3, 1, 20, kColumnOfTen,
-     pick(kColumnOfTen, {0, 3, 6, 9})},
+     Pick(kColumnOfTen, {0, 3, 6, 9})},
     {"DiagonalSpacingThree", ThinDiagonals, 3, 20, 20, kDiagonalOfEight,
-     pick(kDiagonalOfEight, {0, 3, 6, 7})},
+     Pick(kDiagonalOfEight, {0, 3, 6, 7})},
     {"AntiDiagonalSpacingThree", ThinAntiDiagonals, 3, 20, 20, kAntiDiagonalOfEight,
-     pick(kAntiDiagonalOfEight, {0, 2, 4, 6, 7})},
+     Pick(kAntiDiagonalOfEight, {0, 2, 4, 6, 7})},
     {"DiagonalSpacingFour", ThinDiagonals, 4, 30, 30, kDiagonalOfTwenty,
-     pick(kDiagonalOfTwenty, {0, 4, 8, 12, 16, 19})},
+     Pick(kDiagonalOfTwenty, {0, 4, 8, 12, 16, 19})},
     {"AntiDiagonalSpacingFour", ThinAntiDiagonals, 4, 30, 30, kAntiDiagonalOfTwenty,
-     evensAndLast(kAntiDiagonalOfTwenty)},
-    {"DensityOneLeavesAll", allPasses, 1, 4, 10, kFullFourByTen, kFullFourByTen},
-    {"DensityZeroLeavesAll", allPasses, 0, 4, 10, kFullFourByTen, kFullFourByTen},
-    {"NegativeDensityLeavesAll", allPasses, -3, 4, 10, kFullFourByTen, kFullFourByTen},
-    {"IsolatedPointsStay", allPasses, 3, 10, 10, kIsolated, kIsolated},
+     EvensAndLast(kAntiDiagonalOfTwenty)},
+    {"DensityOneLeavesAll", AllPasses, 1, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"DensityZeroLeavesAll", AllPasses, 0, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"NegativeDensityLeavesAll", AllPasses, -3, 4, 10, kFullFourByTen, kFullFourByTen},
+    {"IsolatedPointsStay", AllPasses, 3, 10, 10, kIsolated, kIsolated},
     {"DensityBeyondWidthSkipsRows", ThinRows, 4, 4, 10, kFullFourByTen, kFullFourByTen},
     {"DensityBelowHeightStillThinsColumns", ThinColumns, 4, 4, 10, kFullFourByTen,
      [] {
@@ -118,7 +118,7 @@ const ThinCase kThinCases[] = {
      }()},
     // Rows then columns leave every third point of a 10 x 10 block in both directions, which
     // leaves the diagonal passes (spacing 2) nothing to remove.
-    {"AllFourPassesOnABlock", allPasses, 3, 12, 12,
+    {"AllFourPassesOnABlock", AllPasses, 3, 12, 12,
      [] {
          Points block;
          for (int column = 0; column < 10; ++column)
@@ -131,8 +131,8 @@ const ThinCase kThinCases[] = {
              for (int row : {0, 3, 6, 9}) kept.push_back({column, row});
          return kept;
      }()},
-    {"AllPassesThinADiagonalAtSpacingTwo", allPasses, 3, 20, 20, kDiagonalOfEight,
-     pick(kDiagonalOfEight, {0, 2, 4, 6, 7})},
+    {"AllPassesThinADiagonalAtSpacingTwo", AllPasses, 3, 20, 20, kDiagonalOfEight,
+     Pick(kDiagonalOfEight, {0, 2, 4, 6, 7})},
 };
 
 void PrintTo(const ThinCase& c, std::ostream* os) { *os << c.name; }
@@ -143,15 +143,15 @@ class ThinningTest : public testing::TestWithParam<ThinCase> {};
 // once, while kept points were left alone.
 TEST_P(ThinningTest, KeepsThesePoints) {
     const ThinCase& c = GetParam();
-    Grid grid = gridOf(c.width, c.height, c.points);
+    Grid grid = GridOf(c.width, c.height, c.points);
     const PixelTable& pixelOf = grid.pixelOf;
     fake::Canvas canvas(pixelOf.back() + 1, pixelOf.back() + 1);
     fake::Pane pane;
     fake::Pump pump;
     c.pass(grid, c.spacing, RunOutputs{canvas, pane, pump}, RunPlan());
 
-    EXPECT_EQ(setPoints(grid.map), sorted(c.kept));
-    const Points kept = sorted(c.kept);
+    EXPECT_EQ(SetPoints(grid.map), Sorted(c.kept));
+    const Points kept = Sorted(c.kept);
     long long removed = 0;
     for (const auto& point : c.points) {
         const bool stays = std::binary_search(kept.begin(), kept.end(), point);
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, ThinningTest, testing::ValuesIn(kThinCases),
 // The passes written plainly, point by point over the map, as the reference for the real ones.
 // Each removal is reported to `removed`.
 template <typename Remove>
-void plainPasses(TSparkMap& m, std::int64_t density, Remove removed) {
+void PlainPasses(TSparkMap& m, std::int64_t density, Remove removed) {
     // Spacings below 2 remove nothing; taken as 1, they keep the anchor loops inside the map.
     const std::int64_t w = m.width(), h = m.height(), d = std::max<std::int64_t>(density, 1);
     const std::int64_t s =
@@ -220,7 +220,7 @@ TEST(ThinSparkMap, RemovesWhatThePlainPassesRemoveInTheirOrder) {
                 map.set(column, row, random() % 100 < c.percentSet);
         TSparkMap expected = map;
         Points expectedOrder;
-        plainPasses(expected, c.density, [&](std::int64_t a, std::int64_t b) {
+        PlainPasses(expected, c.density, [&](std::int64_t a, std::int64_t b) {
             expectedOrder.push_back({a, b});
         });
 
@@ -308,7 +308,7 @@ TEST(ThinSparkMap, SeveralJobsLeaveWhatOneLeaves) {
 
         TSparkMap plain = grid.map;
         fake::CallLog plainLog;
-        plainPasses(plain, density, [&](std::int64_t a, std::int64_t b) {
+        PlainPasses(plain, density, [&](std::int64_t a, std::int64_t b) {
             plainLog.push_back("pixel " + std::to_string(grid.pixelOf[a]) + " " +
                                std::to_string(grid.pixelOf[b]) + " 008000");
         });

@@ -56,7 +56,7 @@ void BM_GridCoverage(benchmark::State& state) {
     const GridRun& run = RunAt(static_cast<int>(state.range(0)));
     Workers workers(static_cast<int>(state.range(1)));
     const SparkDisc disc(
-        SparkFrame::Grid(run.summary.gridHeight, run.summary.parameters.Resolution), 400);
+        SparkFrame::grid(run.summary.gridHeight, run.summary.parameters.Resolution), 400);
     BurnCount count;
     for (auto _ : state) {
         const BurnedArea area = BurnSparks(Board(), disc, run.sparks, &workers);
@@ -73,7 +73,7 @@ void BM_CoverPlan(benchmark::State& state) {
     std::vector<WrittenSpark> sparks;
     for (auto _ : state) {
         sparks =
-            PlanCover(Board(), SparkFrame::Picture(Board().height()), settings, nullptr, {UINT64_MAX})
+            PlanCover(Board(), SparkFrame::picture(Board().height()), settings, nullptr, {UINT64_MAX})
                 .sparks;
         benchmark::DoNotOptimize(sparks.data());
     }

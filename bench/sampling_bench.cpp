@@ -22,7 +22,7 @@ void BM_SampleSparkMap(benchmark::State& state) {
     const bool unset = state.range(1) != 0;
     const RunPlan plan = HeadlessPlan(&workers);
     for (auto _ : state) {
-        Grid grid = unset ? Grid{TSparkMap::Unset(board.columns, board.rows), board.pixelOf}
+        Grid grid = unset ? Grid{TSparkMap::unset(board.columns, board.rows), board.pixelOf}
                           : board.emptyGrid();
         SampleSparkMap(board.picture, board.radius, grid, board.outputs, plan);
         benchmark::DoNotOptimize(grid.map.rowPoints(0));

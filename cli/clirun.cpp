@@ -398,7 +398,7 @@ FirstProgram RunFirst(const CliOptions& options, const RunPorts& ports, const Ru
     if (options.plan == PlanKind::Grid) {
         first.summary = RunProcessing(ports, plan, &first.sparks);
         first.frame =
-            SparkFrame::Grid(first.summary.gridHeight, first.summary.parameters.Resolution);
+            SparkFrame::grid(first.summary.gridHeight, first.summary.parameters.Resolution);
         return first;
     }
     PlanRun run = RunCoverPlan(ports, PlanLimitsOf(options, options.maxSparks), plan);

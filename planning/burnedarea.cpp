@@ -28,12 +28,12 @@ constexpr std::uint64_t kMostPatternBytes = std::uint64_t(16) << 20;
 constexpr std::size_t kLeastPatternedSparks = 4096;
 
 bool Patterned(const SparkDisc& disc, std::size_t sparks) {
-    return sparks >= kLeastPatternedSparks && DiscPatterns::Bytes(disc) <= kMostPatternBytes;
+    return sparks >= kLeastPatternedSparks && DiscPatterns::bytes(disc) <= kMostPatternBytes;
 }
 
 // Discs up to 64 pixels wide (spots up to 2.66 mm) are looked up as masks, a word a row.
 bool Masked(const SparkDisc& disc, std::size_t sparks) {
-    return sparks >= kLeastPatternedSparks && DiscMasks::Fits(disc);
+    return sparks >= kLeastPatternedSparks && DiscMasks::fits(disc);
 }
 
 // Marks the pixels [first, last) of one row, which may reach outside the picture, as burned;
@@ -231,8 +231,8 @@ std::uint64_t BurnedAreaBytes(int width, int height, const SparkDisc& disc, std:
     // patterns
     return BlackPlane::byteSize(width, height) +
            std::uint64_t(std::max(height, 0)) * 2 * sizeof(Word*) + sparks +
-           (Masked(disc, sparks)      ? DiscMasks::Bytes(disc)
-            : Patterned(disc, sparks) ? DiscPatterns::Bytes(disc) + DiscPatterns::kPhases
+           (Masked(disc, sparks)      ? DiscMasks::bytes(disc)
+            : Patterned(disc, sparks) ? DiscPatterns::bytes(disc) + DiscPatterns::kPhases
                                       : 0);
 }
 

@@ -88,7 +88,7 @@ struct Margin {
     std::int64_t rows = 0;
     std::int64_t words = 0;
     // The margin of a disc: its reach is at most radius / pixel + 1 pixels from its position.
-    static Margin Of(const SparkDisc& disc) {
+    static Margin of(const SparkDisc& disc) {
         const std::int64_t reach = disc.radius() / (254 * disc.frame().scale) + 2;
         return {reach, (reach + 63) / 64};
     }
@@ -100,8 +100,8 @@ public:
     BandedBits(std::int64_t width, std::int64_t height, Margin margin, Word fill)
         : m_margin(margin),
           m_across(across(width, margin)),
-          m_words(Bytes(width, height, margin) / sizeof(Word), fill) {}
-    static std::uint64_t Bytes(std::int64_t width, std::int64_t height, Margin margin) {
+          m_words(bytes(width, height, margin) / sizeof(Word), fill) {}
+    static std::uint64_t bytes(std::int64_t width, std::int64_t height, Margin margin) {
         return static_cast<std::uint64_t>((height + 2 * margin.rows + 7) / 8) * kStride *
                across(width, margin) * sizeof(Word);
     }
@@ -151,13 +151,13 @@ public:
         : m_source(source),
           m_disc(disc),
           m_lattice(lattice),
-          m_margin(Margin::Of(disc)),
+          m_margin(Margin::of(disc)),
           m_open(source.width(), source.height(), m_margin, 0),
           m_black(source.width(), source.height(), m_margin, ~Word{0}),
           m_targets(source.width(), source.height(), m_margin, 0),
           m_tilesAcross((std::int64_t{source.width()} + 7) / 8),
           m_topPixel(FloorDiv(disc.frame().top, 254 * disc.frame().scale)) {
-        if (DiscMasks::Fits(disc)) {
+        if (DiscMasks::fits(disc)) {
             m_masks.emplace(disc, workers);
         } else {
             m_patterns.emplace(disc);
@@ -178,11 +178,11 @@ public:
     }
 
     // The bytes a planner of such a picture and disc holds.
-    static std::uint64_t Bytes(std::int64_t width, std::int64_t height, const SparkDisc& disc) {
+    static std::uint64_t bytes(std::int64_t width, std::int64_t height, const SparkDisc& disc) {
         // the discs in two buffers, each with its slack
         const std::uint64_t discs =
-            DiscMasks::Fits(disc) ? DiscMasks::Bytes(disc) : DiscPatterns::Bytes(disc);
-        return 3 * Held(BandedBits::Bytes(width, height, Margin::Of(disc))) + Held(discs) +
+            DiscMasks::fits(disc) ? DiscMasks::bytes(disc) : DiscPatterns::bytes(disc);
+        return 3 * Held(BandedBits::bytes(width, height, Margin::of(disc))) + Held(discs) +
                AllocationSlack(discs);
     }
 
@@ -244,7 +244,7 @@ public:
     // A pixel's place among counts of a byte a pixel: in tiles of 8 x 8 pixels, a cache line
     // each, row after row of tiles, so that a disc of spot 400 (10 x 10 pixels) reads about 4
     // lines, not 10 a row's width apart.
-    static std::uint64_t TiledPixels(std::int64_t width, std::int64_t height) {
+    static std::uint64_t tiledPixels(std::int64_t width, std::int64_t height) {
         return static_cast<std::uint64_t>((width + 7) / 8) *
                static_cast<std::uint64_t>((height + 7) / 8) * 64;
     }
@@ -371,13 +371,13 @@ class GainBuckets {
 public:
     GainBuckets(std::int64_t largest, std::int64_t entries)
         : m_levels(largest + 1),
-          m_shift(StripeShift(largest, entries)),
-          m_heads(Heads(largest, entries), -1),
+          m_shift(stripeShift(largest, entries)),
+          m_heads(heads(largest, entries), -1),
           m_counts(static_cast<std::size_t>(m_levels), 0),
           m_entries(std::size_t(entries)) {}
     // The bytes of buckets for so many entries.
-    static std::uint64_t Bytes(std::int64_t largest, std::int64_t entries) {
-        return 4 * Heads(largest, entries) + 8 * static_cast<std::uint64_t>(largest + 1) +
+    static std::uint64_t bytes(std::int64_t largest, std::int64_t entries) {
+        return 4 * heads(largest, entries) + 8 * static_cast<std::uint64_t>(largest + 1) +
                8 * static_cast<std::uint64_t>(entries);
     }
 
@@ -443,13 +443,13 @@ public:
 private:
     // Entries of 2^15 to a stripe (a band of about 20 lattice rows on the example board), or
     // more, so that the heads of every stripe's buckets take at most 16 MiB.
-    static int StripeShift(std::int64_t largest, std::int64_t entries) {
+    static int stripeShift(std::int64_t largest, std::int64_t entries) {
         int shift = 15;
         while (((entries >> shift) + 1) * (largest + 1) > (std::int64_t{1} << 22)) ++shift;
         return shift;
     }
-    static std::size_t Heads(std::int64_t largest, std::int64_t entries) {
-        return static_cast<std::size_t>(((entries >> StripeShift(largest, entries)) + 1) *
+    static std::size_t heads(std::int64_t largest, std::int64_t entries) {
+        return static_cast<std::size_t>(((entries >> stripeShift(largest, entries)) + 1) *
                                         (largest + 1));
     }
     std::size_t at(std::int64_t stripe, std::int64_t gain) const {
@@ -606,7 +606,7 @@ public:
           m_height(height),
           m_across((width + kTile - 1) / kTile),
           m_stamps(static_cast<std::size_t>(m_across * ((height + kTile - 1) / kTile)), 0) {}
-    static std::uint64_t Bytes(std::int64_t width, std::int64_t height) {
+    static std::uint64_t bytes(std::int64_t width, std::int64_t height) {
         return static_cast<std::uint64_t>((width + kTile - 1) / kTile) *
                static_cast<std::uint64_t>((height + kTile - 1) / kTile) * sizeof(Moment);
     }
@@ -711,7 +711,7 @@ private:
 class NudgeCells {
 public:
     // Bytes of the cells' lists, at most: 8 bytes a spark, and 20 a cell of 64 x 64 pixels.
-    static std::uint64_t Bytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
+    static std::uint64_t bytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
         const auto cells = static_cast<std::uint64_t>((width / 64 + 1) * (height / 64 + 1));
         return 2 * Held(4 * sparks) + 3 * Held(4 * (cells + 1)) + Held(8 * cells);
     }
@@ -780,7 +780,7 @@ static_assert(sizeof(Touches::Look) == 12);
 std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
     std::uint64_t bytes = Held(sparks / 8 + 8) +
                           Held(8 * (static_cast<std::uint64_t>(height) / 64 + 2)) +
-                          NudgeCells::Bytes(width, height, sparks);
+                          NudgeCells::bytes(width, height, sparks);
     for (const std::uint64_t perSpark : {12, 12, 8, 8, 16, 16, 8}) bytes += Held(perSpark * sparks);
     return bytes;
 }
@@ -932,7 +932,7 @@ public:
     }
     std::int64_t entries() const { return m_starts.back(); }
     // The bytes of the parts' starts at most.
-    static std::uint64_t Bytes(const Workers* workers) {
+    static std::uint64_t bytes(const Workers* workers) {
         return 8 * (8 * static_cast<std::uint64_t>(workers ? workers->jobs() : 1) + 1);
     }
 
@@ -987,7 +987,7 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
         return plan;
     if (lattice.shift > 31 || lattice.indices() >= (std::int64_t{1} << 31))
         throw GridTooLargeError("The picture is too large for a cover plan");
-    const std::uint64_t fixed = Planner::Bytes(source.width(), source.height(), disc);
+    const std::uint64_t fixed = Planner::bytes(source.width(), source.height(), disc);
     if (fixed > memoryLimit) throw OutOfMemoryError();
     Planner planner(source, disc, lattice, before, workers);
     const std::int64_t largest = std::min<std::int64_t>(
@@ -1002,9 +1002,9 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     // the buckets' heads and an entry a candidate, the parts' starts of the first gains, and the
     // sparks, one at most per candidate
     const auto most = static_cast<std::uint64_t>(std::min(entries, settings.maxSparks));
-    const std::uint64_t memory = fixed + Held(GainBuckets::Bytes(largest, entries)) +
-                                 2 * AllocationSlack(GainBuckets::Bytes(largest, entries)) +
-                                 Held(FirstGains::Bytes(workers)) +
+    const std::uint64_t memory = fixed + Held(GainBuckets::bytes(largest, entries)) +
+                                 2 * AllocationSlack(GainBuckets::bytes(largest, entries)) +
+                                 Held(FirstGains::bytes(workers)) +
                                  Held(sizeof(WrittenSpark) * most);
     if (memory > memoryLimit) throw OutOfMemoryError();
     sparks.reserve(most);
@@ -1014,11 +1014,11 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     // the improvements after the greedy, by the sparks they are for, before each round: a plan
     // whose improvements would not fit stops improving.
     const std::uint64_t improving = memory +
-                                    Held(Planner::TiledPixels(source.width(), source.height())) +
-                                    Held(Touches::Bytes(source.width(), source.height()));
+                                    Held(Planner::tiledPixels(source.width(), source.height())) +
+                                    Held(Touches::bytes(source.width(), source.height()));
     const bool pruning = OverlapBound(disc, lattice.step) <= 255 && improving <= memoryLimit;
     plan.countedBytes = pruning ? improving : memory;
-    std::vector<std::uint8_t> counts(pruning ? Planner::TiledPixels(source.width(), source.height())
+    std::vector<std::uint8_t> counts(pruning ? Planner::tiledPixels(source.width(), source.height())
                                              : 0);
     // Pruning keeps every pixel burned, so the gains waiting in the buckets stay upper bounds
     // and the greedy goes on where it stopped, into the budget the dropped sparks leave.

@@ -35,11 +35,11 @@ DiscPatterns::DiscPatterns(const SparkDisc& disc)
       m_rows(std::make_unique_for_overwrite<DiscRow[]>(static_cast<std::size_t>(kPhases) * m_slot)),
       m_counts(static_cast<std::size_t>(kPhases), -1) {}
 
-std::uint64_t DiscPatterns::Bytes(const SparkDisc& disc) {
+std::uint64_t DiscPatterns::bytes(const SparkDisc& disc) {
     return static_cast<std::uint64_t>(kPhases) * (RowsAtMost(disc) * sizeof(DiscRow) + 4);
 }
 
-std::int64_t DiscPatterns::PhaseOf(WrittenSpark spark) {
+std::int64_t DiscPatterns::phaseOf(WrittenSpark spark) {
     return floorMod(spark.y) * 127 + floorMod(spark.x);
 }
 
@@ -73,19 +73,19 @@ void DiscPatterns::makeAll(Workers* workers) {
 
 void DiscPatterns::makeFor(const std::vector<WrittenSpark>& sparks, Workers* workers) {
     std::vector<std::uint8_t> used(static_cast<std::size_t>(kPhases));
-    for (const WrittenSpark spark : sparks) used[static_cast<std::size_t>(PhaseOf(spark))] = 1;
+    for (const WrittenSpark spark : sparks) used[static_cast<std::size_t>(phaseOf(spark))] = 1;
     Each(kPhases, workers, [&](std::int64_t phase) {
         if (used[static_cast<std::size_t>(phase)]) make(phase);
     });
 }
 
-bool DiscMasks::Fits(const SparkDisc& disc) {
+bool DiscMasks::fits(const SparkDisc& disc) {
     // a row's pixels [first, last) lie within 2 R / pixel + 1 of each other
     const std::int64_t pixel = 254 * disc.frame().scale;
     return 2 * disc.radius() + pixel <= 64 * pixel;
 }
 
-std::uint64_t DiscMasks::Bytes(const SparkDisc& disc) {
+std::uint64_t DiscMasks::bytes(const SparkDisc& disc) {
     return static_cast<std::uint64_t>(DiscPatterns::kPhases) *
            (RowsAtMost(disc) * 8 + sizeof(Phase));
 }

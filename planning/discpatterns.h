@@ -50,8 +50,8 @@ public:
     DiscPatterns& operator=(const DiscPatterns&) = delete;
 
     // The bytes the patterns of such a disc take.
-    static std::uint64_t Bytes(const SparkDisc& disc);
-    static std::int64_t PhaseOf(WrittenSpark spark);
+    static std::uint64_t bytes(const SparkDisc& disc);
+    static std::int64_t phaseOf(WrittenSpark spark);
 
     // Makes the disc of `phase` unless it is made; its rows from the middle outwards, so that a
     // disc that reaches white is found out early. Phases may be made on several threads at
@@ -95,9 +95,9 @@ struct MaskedDisc {
 class DiscMasks {
 public:
     // Whether every disc of this spot and frame is at most 64 pixels wide.
-    static bool Fits(const SparkDisc& disc);
+    static bool fits(const SparkDisc& disc);
     // The bytes the masks of such a disc take.
-    static std::uint64_t Bytes(const SparkDisc& disc);
+    static std::uint64_t bytes(const SparkDisc& disc);
 
     // Makes every phase's masks, on `workers` when given. Throws std::bad_alloc.
     DiscMasks(const SparkDisc& disc, Workers* workers);

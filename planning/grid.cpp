@@ -15,7 +15,7 @@ std::uint64_t Grid::bytes(std::int32_t columns, std::int32_t rows) {
 
 Grid MakeGrid(std::int32_t columns, std::int32_t rows, std::int32_t resolution, NewPoints points) {
     Grid grid{
-        points == NewPoints::Unset ? TSparkMap::Unset(columns, rows) : TSparkMap(columns, rows),
+        points == NewPoints::Unset ? TSparkMap::unset(columns, rows) : TSparkMap(columns, rows),
         {}};
     const std::int32_t indices = Grid::indices(columns, rows);
     grid.pixelOf.resize(static_cast<std::size_t>(indices));

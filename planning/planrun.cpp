@@ -124,7 +124,7 @@ PlanRun RunCoverPlan(const RunPorts& ports, const PlanLimits& limits, const RunP
     outputs.pane.clear();
     WriteHeader(outputs.pane, outputs.programDialect());
     if (outputs.clock) ClockHeader(*outputs.clock, outputs.programDialect());
-    run.frame = SparkFrame::Picture(ports.source.height());
+    run.frame = SparkFrame::picture(ports.source.height());
     PreparePreview(outputs.preview, ports.source);
     const CoverSettings settings{
         parameters.Spot, limits.maxSparks,

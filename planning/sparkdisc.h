@@ -24,10 +24,10 @@ struct SparkFrame {
     std::int64_t top = 0;    // where Y = 0 lies, in units from the top edge
 
     // The frame of a picture `height` pixels high whose bottom edge is Y = 0.
-    static SparkFrame Picture(std::int64_t height) { return {1, 254 * height}; }
+    static SparkFrame picture(std::int64_t height) { return {1, 254 * height}; }
     // The grid program's: the bottom line lies GridHeight / Resolution millimetres below the
     // top edge, 6000 * GridHeight units of 1 / (254 * Resolution) pixel.
-    static SparkFrame Grid(std::int64_t gridHeight, std::int32_t resolution) {
+    static SparkFrame grid(std::int64_t gridHeight, std::int32_t resolution) {
         return {resolution, 6000 * gridHeight};
     }
 };

@@ -6,7 +6,7 @@
 
 namespace sparkburn {
 
-TSparkMap::TSparkMap(std::int32_t width, std::int32_t height) : TSparkMap(Unset(width, height)) {
+TSparkMap::TSparkMap(std::int32_t width, std::int32_t height) : TSparkMap(unset(width, height)) {
     std::fill_n(m_points.get(), byteSize(m_width, m_height), 0);
 }
 
@@ -24,7 +24,7 @@ std::int64_t TSparkMap::rowSparks(std::int64_t row) const {
     return sparks;
 }
 
-TSparkMap TSparkMap::Unset(std::int32_t width, std::int32_t height) {
+TSparkMap TSparkMap::unset(std::int32_t width, std::int32_t height) {
     assert(width >= 0 && height >= 0);
     TSparkMap map;
     map.m_points = std::make_unique_for_overwrite<std::uint8_t[]>(byteSize(width, height));
@@ -33,7 +33,7 @@ TSparkMap TSparkMap::Unset(std::int32_t width, std::int32_t height) {
     return map;
 }
 
-TSparkMap::TSparkMap(const TSparkMap& other) : TSparkMap(Unset(other.m_width, other.m_height)) {
+TSparkMap::TSparkMap(const TSparkMap& other) : TSparkMap(unset(other.m_width, other.m_height)) {
     if (other.m_points)
         std::copy_n(other.m_points.get(), byteSize(m_width, m_height), m_points.get());
 }

@@ -17,7 +17,7 @@ public:
     TSparkMap(std::int32_t width, std::int32_t height);
     // A map whose points hold anything until written, for a caller that writes every one before
     // any is read: the pages are then touched once, by the writer.
-    static TSparkMap Unset(std::int32_t width, std::int32_t height);
+    static TSparkMap unset(std::int32_t width, std::int32_t height);
 
     TSparkMap(const TSparkMap& other);
     TSparkMap& operator=(const TSparkMap& other);

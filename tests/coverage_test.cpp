@@ -516,8 +516,8 @@ TEST(BurnSparks, DiscsLookedUpBurnWhatEachSparkBurns) {
                 (std::uint64_t(random()) << 32 | random()) | std::uint64_t(random());
     for (int y = 0; y < picture.height(); ++y) picture.row(y)[4] &= (std::uint64_t{1} << 44) - 1;
     Workers workers(3);
-    const SparkFrame frames[] = {SparkFrame::Picture(200), SparkFrame::Grid(85, 10),
-                                 SparkFrame::Grid(339, 40)};
+    const SparkFrame frames[] = {SparkFrame::picture(200), SparkFrame::grid(85, 10),
+                                 SparkFrame::grid(339, 40)};
     for (const SparkFrame frame : frames)
         for (const int spot : {1, 150, 400, 1300, 2700}) {
             SCOPED_TRACE("scale " + std::to_string(frame.scale) + ", spot " + std::to_string(spot));
@@ -552,13 +552,13 @@ TEST(PlanCover, RefusesWhatItCannotHoldOrWorkOut) {
     for (int y = 0; y < 100; ++y)
         for (std::size_t w = 0; w < BlackPlane::wordsPerRow(200); ++w) picture.row(y)[w] = ~0ULL;
     for (int y = 0; y < 100; ++y) picture.row(y)[3] &= 0xFF;  // the bits past the width
-    const SparkFrame frame = SparkFrame::Picture(100);
+    const SparkFrame frame = SparkFrame::picture(100);
     const CoverSettings settings{400, 1000, 1};
     EXPECT_FALSE(PlanCover(picture, frame, settings, nullptr, {UINT64_MAX}).sparks.empty());
     EXPECT_THROW(PlanCover(picture, frame, settings, nullptr, {100000}), OutOfMemoryError);
     EXPECT_THROW(PlanCover(picture, frame, {100000001, 10, 1}, nullptr, {UINT64_MAX}),
                  GridTooLargeError);
-    EXPECT_THROW(PlanCover(picture, SparkFrame::Grid(3, 1 << 20), settings, nullptr, {UINT64_MAX}),
+    EXPECT_THROW(PlanCover(picture, SparkFrame::grid(3, 1 << 20), settings, nullptr, {UINT64_MAX}),
                  GridTooLargeError);
 }
 

@@ -72,9 +72,9 @@ void BM_CoverPlan(benchmark::State& state) {
     const CoverSettings settings{400, 59712, 1};
     std::vector<WrittenSpark> sparks;
     for (auto _ : state) {
-        sparks =
-            PlanCover(Board(), SparkFrame::picture(Board().height()), settings, nullptr, {UINT64_MAX})
-                .sparks;
+        sparks = PlanCover(Board(), SparkFrame::picture(Board().height()), settings, nullptr,
+                           {UINT64_MAX})
+                     .sparks;
         benchmark::DoNotOptimize(sparks.data());
     }
     state.SetItemsProcessed(state.iterations() * Board().width() * Board().height());

@@ -55,25 +55,27 @@ void Run(benchmark::State& state, const std::vector<long double>& values, Format
 }
 
 void BM_FormatFixed(benchmark::State& state, const std::vector<long double>& values, int precision,
-                 int decimals) {
+                    int decimals) {
     Run(state, values, [=](char* out, long double v) {
         return sparkburn::FormatFixed(out, v, precision, decimals);
     });
 }
 
-void BM_FormatFixedReference(benchmark::State& state, const std::vector<long double>& values, int precision,
-               int decimals) {
+void BM_FormatFixedReference(benchmark::State& state, const std::vector<long double>& values,
+                             int precision, int decimals) {
     Run(state, values, [=](char* out, long double v) {
         return sparkburn::detail::FormatFixedReference(out, v, precision, decimals);
     });
 }
 
-void BM_SnprintfFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
+void BM_SnprintfFixed(benchmark::State& state, const std::vector<long double>& values,
+                      int decimals) {
     Run(state, values,
         [=](char* out, long double v) { return std::snprintf(out, 64, "%.*Lf", decimals, v); });
 }
 
-void BM_ToCharsFixed(benchmark::State& state, const std::vector<long double>& values, int decimals) {
+void BM_ToCharsFixed(benchmark::State& state, const std::vector<long double>& values,
+                     int decimals) {
     Run(state, values, [=](char* out, long double v) {
         return std::to_chars(out, out + 64, v, std::chars_format::fixed, decimals).ptr;
     });

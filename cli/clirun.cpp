@@ -435,11 +435,10 @@ void RunRest(const CliOptions& options, const SourcePicture& source, const First
     NoEvents events;
     MachineTimeEstimator clock;
     const RunOutputs outputs{canvas, rest.program, events, nullptr, &clock, &dialect};
-    const std::vector<WrittenSpark> sparks =
-        RunRestPass(source, firstArea.burned,
-                    {first.frame, rest.figures.spot, rest.figures.burn,
-                     PlanLimitsOf(options, std::nullopt)},
-                    outputs, HeadlessPlan(rest.program, workers, /*preview=*/false));
+    const std::vector<WrittenSpark> sparks = RunRestPass(
+        source, firstArea.burned,
+        {first.frame, rest.figures.spot, rest.figures.burn, PlanLimitsOf(options, std::nullopt)},
+        outputs, HeadlessPlan(rest.program, workers, /*preview=*/false));
     rest.area = BurnedBy(source, first.frame, rest.figures.spot, sparks, workers);
     rest.figures.program = {static_cast<std::int64_t>(sparks.size()), clock.estimate(),
                             CountBurned(source, rest.area.burned), rest.area.sparksOnWhite, ""};

@@ -143,8 +143,8 @@ double PositiveOf(const char* option, const char* unit, const std::string& value
     const char* end = value.data() + value.size();
     const auto [at, error] = std::from_chars(value.data(), end, number);
     if (!plain || error != std::errc() || at != end || !(number > 0) || !std::isfinite(number)) {
-        throw UsageError(std::string("option '--") + option + "' needs a number above 0 (" +
-                         unit + "), not " + Quoted(value));
+        throw UsageError(std::string("option '--") + option + "' needs a number above 0 (" + unit +
+                         "), not " + Quoted(value));
     }
     return number;
 }

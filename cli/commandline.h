@@ -37,8 +37,8 @@ struct CliOptions {
     std::string maxFeedText;
     double acceleration = 0;  // mm/s^2
     double maxFeed = 0;       // mm/min
-    bool lf = false;  // LF instead of the controller's line end
-    int jobs = 0;     // threads of the run, 1 to kMaxJobs; 0: the cores this process may use
+    bool lf = false;          // LF instead of the controller's line end
+    int jobs = 0;  // threads of the run, 1 to kMaxJobs; 0: the cores this process may use
     PlanKind plan = PlanKind::Grid;
     std::optional<std::int64_t> maxSparks;  // the cover plan's budget of sparks
     std::optional<std::int64_t> minGain;    // pixels a cover or rest spark must burn at least

@@ -34,16 +34,14 @@ std::optional<std::string> WarningFor(const AxisWords& words) {
     if (!std::isfinite(words.farthest) || std::fabs(words.farthest) < words.whole)
         return std::nullopt;
     char text[kFormatFixedMax];
-    const std::size_t length =
-        FormatFixed(text, words.farthest, kWindowPrecision, words.decimals);
+    const std::size_t length = FormatFixed(text, words.farthest, kWindowPrecision, words.decimals);
     const std::string_view written(text, length);
     const std::string name(1, words.axis);
-    const std::string what =
-        written.find('E') != std::string_view::npos
-            ? "turn scientific (" + name + std::string(written) +
-                  "), which controllers refuse or misread"
-            : "keep fewer than " + std::to_string(words.decimals) + " decimals from ±" +
-                  std::to_string(words.whole) + " mm on";
+    const std::string what = written.find('E') != std::string_view::npos
+                                 ? "turn scientific (" + name + std::string(written) +
+                                       "), which controllers refuse or misread"
+                                 : "keep fewer than " + std::to_string(words.decimals) +
+                                       " decimals from ±" + std::to_string(words.whole) + " mm on";
     return name + " words reach " + Full(words.farthest, words.decimals) + " mm and " + what +
            "; --controller linuxcnc or grbl writes them in full";
 }

@@ -44,7 +44,7 @@ private:
     MachineLimits m_limits;
     std::string m_partial;  // the start of a line that the next piece goes on with
     MachineAxes m_position;
-    double m_feed = 0;  // mm/min
+    double m_feed = 0;          // mm/min
     bool m_feedMotion = false;  // G1 modal, rather than G0 or none
     MachineTimeEstimate m_estimate;
 };

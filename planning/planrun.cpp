@@ -68,7 +68,8 @@ std::uint64_t CheckProgram(std::uint64_t sparks, const RunOutputs& outputs, cons
         3 * sparks + 8 + dialect.startLines().size() + dialect.endLines().size();
     const std::uint64_t bytes =
         plan.programBytes
-            ? plan.programBytes(lines, sparks * SparkCharactersOf(word) + FrameCharacters(dialect), 0)
+            ? plan.programBytes(lines, sparks * SparkCharactersOf(word) + FrameCharacters(dialect),
+                                0)
             : 0;
     const std::uint64_t held =
         bytes + sizeof(WrittenSpark) * sparks + AllocationSlack(sizeof(WrittenSpark) * sparks);
@@ -109,7 +110,8 @@ std::uint64_t WritePlanProgram(const std::vector<WrittenSpark>& sparks, const Sp
     if (drawing)
         for (const WrittenSpark spark : sparks)
             outputs.preview.setPixel(static_cast<int>(PixelOfUnits(disc.unitX(spark), pixel)),
-                                     static_cast<int>(PixelOfUnits(disc.unitY(spark), pixel)), kRed);
+                                     static_cast<int>(PixelOfUnits(disc.unitY(spark), pixel)),
+                                     kRed);
     WriteClosingLines(outputs.pane, total, dialect);
     return held;
 }

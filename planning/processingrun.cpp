@@ -81,7 +81,7 @@ std::uint64_t FitJobs(Workers* workers, std::uint64_t memoryLimit,
 // fewer jobs where that fits and all do not), so a too fine resolution stops with "Out of
 // memory" before sampling instead of exhausting the machine.
 Grid MakeRunGrid(const GridRunSize& size, std::int32_t resolution, const RunPlan& plan,
-              RunSummary& summary) {
+                 RunSummary& summary) {
     summary.countedBytes = FitJobs(plan.parallel(), plan.memoryLimit,
                                    [&] { return StageBytesFor(size, plan).beforeProgram(); });
     return MakeGrid(size.columns, size.rows, resolution, NewPoints::Unset);
@@ -135,9 +135,10 @@ void WrittenSparks(const Grid& grid, std::int32_t resolution, int precision,
         for (std::int32_t k = 0; k < map.width() && !any; ++k) any = points[k] != 0;
         if (!any) continue;
         // as emission forms it: both quotients, then their difference
-        const std::int32_t y = WordHundredthsOf(static_cast<long double>(map.height()) / resolution -
-                                                  static_cast<long double>(j) / resolution,
-                                              precision);
+        const std::int32_t y =
+            WordHundredthsOf(static_cast<long double>(map.height()) / resolution -
+                                 static_cast<long double>(j) / resolution,
+                             precision);
         for (std::int32_t k = 0; k < map.width(); ++k)
             if (points[k] != 0) written.push_back({xs[static_cast<std::size_t>(k)], y});
     }

@@ -38,8 +38,9 @@ std::optional<std::string> GrblFault(std::string_view line) {
     for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte > 0x7E)
-            return std::string("a character outside printable ASCII, which Grbl may take as a "
-                               "command");
+            return std::string(
+                "a character outside printable ASCII, which Grbl may take as a "
+                "command");
         if (c == '?' || c == '!' || c == '~')
             return std::string("'") + c + "', which Grbl takes as a command wherever it comes";
     }

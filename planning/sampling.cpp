@@ -61,8 +61,8 @@ void AndWith(Word* fit, const Word* probe, std::int64_t words) {
 // SpotFits for every pixel of picture row y at once, a probe at a time over whole words of the
 // row: bit x of fit is set where the spot centred on (x, y) lies on black. Every guard is
 // strict, as there.
-void FitOneRow(const SourcePicture& source, std::int32_t y, std::int32_t radius, std::int32_t diagonal,
-            std::vector<Word>& fit) {
+void FitOneRow(const SourcePicture& source, std::int32_t y, std::int32_t radius,
+               std::int32_t diagonal, std::vector<Word>& fit) {
     const std::int64_t width = source.width(), height = source.height();
     const auto words = static_cast<std::int64_t>(fit.size());
     const Word* centre = source.blackRow(y);  // first, as the probe by probe test does

@@ -28,7 +28,8 @@ std::size_t WriteWord(char* out, char axis, int step) {
 
 }  // namespace
 
-void WriteTestPattern(int viewWidth, int viewHeight, const SourcePicture& source, OutputPane& output) {
+void WriteTestPattern(int viewWidth, int viewHeight, const SourcePicture& source,
+                      OutputPane& output) {
     for (std::string_view line : {"G21"sv, "G90"sv, "G1 Z2"sv, "G1 X30 Y30"sv})
         output.appendLine(line);
     // Rows come from the view's width and columns from its height, as the pattern always did.

@@ -10,6 +10,7 @@ namespace sparkburn {
 // width / 10, columns from the height / 10. Appends to `output` without clearing it. A pixel
 // outside `source` is never black. Reading a pixel of a non-bitmap throws; lines already
 // appended stay.
-void WriteTestPattern(int viewWidth, int viewHeight, const SourcePicture& source, OutputPane& output);
+void WriteTestPattern(int viewWidth, int viewHeight, const SourcePicture& source,
+                      OutputPane& output);
 
 }  // namespace sparkburn

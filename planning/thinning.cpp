@@ -390,7 +390,8 @@ void ThinPass(Grid& grid, const RunOutputs& outputs, const RunPlan& plan, Column
               PassKind kind, std::int64_t spacing) {
     const PassMap map(grid, outputs, plan, bits, static_cast<std::int64_t>(kind));
     if (kind == PassKind::Rows && spacing > map.width() - 1) return;  // no anchor column
-    const Lines thin[] = {ThinRowStripes, ThinPassColumns, ThinPassDiagonals, ThinPassAntiDiagonals};
+    const Lines thin[] = {ThinRowStripes, ThinPassColumns, ThinPassDiagonals,
+                          ThinPassAntiDiagonals};
     const std::int64_t lines[] = {map.stripes(), map.width(), map.width() + map.height() - 1,
                                   map.width() + map.height() - 1};
     const auto k = static_cast<std::size_t>(kind);

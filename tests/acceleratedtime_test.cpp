@@ -64,8 +64,7 @@ TEST(AcceleratedTime, AMoveAgreesWithItsStepByStepIntegration) {
         double reached = 0;
         const double expected = IntegratedSeconds(c.distance, c.feed, c.limits, &reached);
         ASSERT_NEAR(reached, c.distance, 1e-9) << c.name;
-        EXPECT_NEAR(AcceleratedMoveSeconds(c.distance, c.feed, c.limits), expected, 5e-6)
-            << c.name;
+        EXPECT_NEAR(AcceleratedMoveSeconds(c.distance, c.feed, c.limits), expected, 5e-6) << c.name;
     }
     // Where the feed is reached, the move takes d / v + v / a: v / a more than without
     // acceleration, the time lost speeding up and braking.

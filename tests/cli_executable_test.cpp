@@ -136,8 +136,8 @@ TEST(CliExecutable, OutputThatIsStandardOutputIsWrittenThroughIt) {
         const pid_t pid = fork();
         if (pid == 0) {
             dup2(out, STDOUT_FILENO);
-            execl(SPARKBURN_CLI_EXECUTABLE, SPARKBURN_CLI_EXECUTABLE, "--output",
-                  c.output.c_str(), picture.c_str(), static_cast<char*>(nullptr));
+            execl(SPARKBURN_CLI_EXECUTABLE, SPARKBURN_CLI_EXECUTABLE, "--output", c.output.c_str(),
+                  picture.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out);
@@ -244,8 +244,10 @@ TEST(CliExecutable, InterruptRemovesTheTemporaryAndEndsByTheSignal) {
         bool ignored;
     };
     const Case cases[] = {
-        {"sigint", SIGINT, false},   {"sigterm", SIGTERM, false},
-        {"sighup", SIGHUP, false},   {"sigquit", SIGQUIT, false},
+        {"sigint", SIGINT, false},
+        {"sigterm", SIGTERM, false},
+        {"sighup", SIGHUP, false},
+        {"sigquit", SIGQUIT, false},
         {"sighup_under_nohup", SIGHUP, true},
     };
     QTemporaryDir dir;
@@ -269,9 +271,9 @@ TEST(CliExecutable, InterruptRemovesTheTemporaryAndEndsByTheSignal) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execl(SPARKBURN_CLI_EXECUTABLE, SPARKBURN_CLI_EXECUTABLE, "--jobs", "1",
-                  "--resolution", "100", "--output", out.c_str(),
-                  SPARKBURN_SOURCE_DIR "/examples/board.bmp", static_cast<char*>(nullptr));
+            execl(SPARKBURN_CLI_EXECUTABLE, SPARKBURN_CLI_EXECUTABLE, "--jobs", "1", "--resolution",
+                  "100", "--output", out.c_str(), SPARKBURN_SOURCE_DIR "/examples/board.bmp",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         // until the temporary is there (a minute at most), unless the run has ended already

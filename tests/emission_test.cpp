@@ -306,8 +306,8 @@ bool SameSpan(const MoveSpan& a, const MoveSpan& b) {
 
 // Header, sparks and closing through `pane`, on `jobs` threads, with a clock and a canvas.
 template <class Pane>
-Emitted EmitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, Pane& pane,
-                 int jobs, const ProgramDialect& dialect = ProgramDialect()) {
+Emitted EmitWith(const Grid& grid, std::int32_t resolution, std::int32_t burn, Pane& pane, int jobs,
+                 const ProgramDialect& dialect = ProgramDialect()) {
     Workers workers(jobs);
     fake::Canvas canvas(8, 8);
     NoEvents events;
@@ -373,10 +373,9 @@ TEST(Emission, BandsOnAnyJobsWriteTheLineByLineProgram) {
                 grid.map.set(k, j, random() % (far ? 2 : sparse) == 0);
             }
         const ProgramDialect dialect(round % 2 == 0 ? Controller::Window : Controller::LinuxCnc);
-        SCOPED_TRACE(::testing::Message()
-                     << "round " << round << ": " << shape.width << " x " << shape.height
-                     << ", resolution " << resolution << ", burn " << burn << ", "
-                     << dialect.name());
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << shape.width << " x "
+                                          << shape.height << ", resolution " << resolution
+                                          << ", burn " << burn << ", " << dialect.name());
         fake::Pane lineByLine;
         const Emitted expected = EmitWith(grid, resolution, burn, lineByLine, 1, dialect);
         const std::string program = Joined(lineByLine.lines);

@@ -94,8 +94,8 @@ std::string DiffOf(const std::string& expected, const std::string& actual) {
 
 // A whole text against its golden; on failure the diff alone, not two whole programs.
 void ExpectSameText(const char* what, const std::string& expected, const std::string& actual) {
-    EXPECT_TRUE(actual == expected) << what << " differs from its golden: "
-                                    << DiffOf(expected, actual);
+    EXPECT_TRUE(actual == expected)
+        << what << " differs from its golden: " << DiffOf(expected, actual);
 }
 
 // Where two pictures differ, pixel by pixel in one format: empty when they are the same.
@@ -160,7 +160,8 @@ protected:
                 continue;
             }
             EXPECT_TRUE(QFile::exists(file)) << "the run wrote no " << file.toStdString();
-            ExpectSameText("the file", ReadBytes(expected), QFile::exists(file) ? ReadBytes(file) : "");
+            ExpectSameText("the file", ReadBytes(expected),
+                           QFile::exists(file) ? ReadBytes(file) : "");
         }
     }
 

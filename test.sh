@@ -2,9 +2,11 @@
 # Sets up, then builds and runs every test through ctest in three builds: the ci preset (Release,
 # warnings as errors, each benchmark once), the asan preset (AddressSanitizer and UBSan with
 # asserts on, where any finding fails its test) and the tsan preset (ThreadSanitizer on the tests
-# that run the stages on several threads). Arguments go to every ctest run (e.g. -R Name). Then
-# the fuzz preset (clang, libFuzzer) is built and its decoder target fuzzed briefly from the test
-# pictures, so that build cannot rot; SPARKBURN_FUZZ_SECONDS sets how long (0 skips the run).
+# that run the stages on several threads); after the ci tests, tools/checkstyle.sh holds the
+# sources to .clang-format and .clang-tidy, every finding an error. Arguments go to every ctest run
+# (e.g. -R Name). Then the fuzz preset (clang, libFuzzer) is built and its decoder target fuzzed
+# briefly from the test pictures, so that build cannot rot; SPARKBURN_FUZZ_SECONDS sets how long
+# (0 skips the run).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/setup.sh
@@ -16,6 +18,11 @@ for preset in ci asan tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs" "$@"
+  if [ "$preset" = ci ]; then
+    # the layout and the rules of the sources, over the ci build's compile_commands.json
+    echo "== style" >&2
+    tools/checkstyle.sh build/ci "$jobs"
+  fi
 done
 
 echo "== fuzz" >&2

@@ -59,6 +59,14 @@ Measured Measure(const std::vector<std::string>& arguments, const std::string& e
     return measured;
 }
 
+// The run finished, its check counted at least what it held at its peak, and not so much more
+// that a run which fits would be refused.
+void ExpectTheCheckHolds(const Measured& m) {
+    ASSERT_EQ(m.status, 0);
+    EXPECT_GE(m.counted, m.peak);
+    EXPECT_LE(m.counted, 2 * m.peak + (std::uint64_t(8) << 20));
+}
+
 TEST(CliMemory, TheCheckCountsWhatTheRunHolds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP()
@@ -82,9 +90,7 @@ TEST(CliMemory, TheCheckCountsWhatTheRunHolds) {
                 std::printf("resolution %s, %s jobs, %s: counted %.1f MB, peak %.1f MB\n",
                             resolution, jobs, streamed ? "streamed" : "kept", m.counted / 1e6,
                             m.peak / 1e6);
-                ASSERT_EQ(m.status, 0);
-                EXPECT_GE(m.counted, m.peak);
-                EXPECT_LE(m.counted, 2 * m.peak + (std::uint64_t(8) << 20));
+                ExpectTheCheckHolds(m);
             }
 }
 
@@ -109,9 +115,7 @@ TEST(CliMemory, TheCoverPlansCheckCountsWhatItHolds) {
                         streamed ? "streamed" : "kept", m.counted / 1e6, m.peak / 1e6);
             SCOPED_TRACE(::testing::Message()
                          << jobs << " jobs, " << (streamed ? "streamed" : "kept"));
-            ASSERT_EQ(m.status, 0);
-            EXPECT_GE(m.counted, m.peak);
-            EXPECT_LE(m.counted, 2 * m.peak + (std::uint64_t(8) << 20));
+            ExpectTheCheckHolds(m);
         }
 }
 

@@ -311,11 +311,12 @@ public:
         m_open[m_open.atPixel(x, y)] |= Word{1} << (x % 64);
     }
 
-    // Calls visit(index, spark) for every candidate whose position lies on a black pixel or
-    // outside the picture, or for all of them when `all`: only those can be feasible when the
-    // disc burns the pixel it stands on, which every spot of 1.42 pixels or more across does.
+    // Calls visit(index, spark) for every candidate of the lattice's `rows` and `columns` whose
+    // position lies on a black pixel or outside the picture, or for all of them when `all`: only
+    // those can be feasible when the disc burns the pixel it stands on, which every spot of 1.42
+    // pixels or more across does.
     template <class Visit>
-    void forEachOnBlack(bool all, Range rows, Visit visit) const {
+    void forEachOnBlack(bool all, Range rows, Range columns, Visit visit) const {
         const std::int64_t pixel = 254 * m_disc.frame().scale;
         for (std::int64_t j = rows.first; j < rows.last; ++j) {
             const WrittenSpark first = m_lattice.at(m_lattice.index(0, j));
@@ -323,8 +324,8 @@ public:
             const bool inside = !all && y >= 0 && y < m_source.height();
             // x = 60 scale a / pixel, a = firstX + step i, moved on without a division
             const std::int64_t stride = 60 * m_disc.frame().scale * m_lattice.step;
-            std::int64_t units = m_disc.unitX(first);
-            for (std::int64_t i = 0; i < m_lattice.columns; ++i, units += stride) {
+            std::int64_t units = m_disc.unitX(first) + stride * columns.first;
+            for (std::int64_t i = columns.first; i < columns.last; ++i, units += stride) {
                 const std::int64_t x = units / pixel;
                 if (inside && x < m_source.width() &&
                     (m_black[m_black.atPixel(x, y)] >> (x % 64) & 1) == 0)
@@ -360,78 +361,111 @@ PlanGain(const Planner& planner, WrittenSpark spark, bool checkWhite) {
     return planner.gainHere(spark, checkWhite);
 }
 
-// Candidates in buckets of their gain, each bucket a list through `next`, last in first out,
-// and the buckets by stripes of 2^k entries. The entries are filled first, each with its first
-// gain (from any thread, each its own), then put in their buckets in order; they come in the
-// lattice's order, so a stripe is a band of its rows. Of the entries in the highest bucket,
-// those of the first stripe go first: the greedy works down the picture a band at a time, its
-// entries and its rows of the planes at hand, rather than all over it, so that its cost grows
-// with the picture's area and no faster.
+// Candidates in buckets of their last known gain, last in first out, and the buckets by stripes
+// of 2^k entries: the feasible candidates in the lattice's order, so a stripe is a band of its
+// rows. Of the candidates in the highest bucket, those of the first stripe go first: the greedy
+// works down the picture a band at a time rather than all over it. A bucket's candidates lie in
+// blocks of a cache line, 14 to a block, so that a take reads the line the next takes read too,
+// whatever stripes the greedy visited since: walked as a list of single entries, most gains
+// cost a read from memory once the picture's entries no longer fit in the caches, and the cost
+// grew faster than the area. A stripe's blocks come from a region of its own, so that the
+// stripes fill on any thread, each its own, in the same way.
 class GainBuckets {
 public:
-    GainBuckets(std::int64_t largest, std::int64_t entries)
+    static constexpr std::int32_t kPerBlock = 14;
+
+    // For `entries` candidates whose first gains are `least` to `most`; `largest` bounds every
+    // gain.
+    GainBuckets(std::int64_t largest, std::int64_t entries, std::int64_t least, std::int64_t most)
         : m_levels(largest + 1),
           m_shift(stripeShift(largest, entries)),
+          m_entries(entries),
           m_heads(heads(largest, entries), -1),
           m_counts(static_cast<std::size_t>(m_levels), 0),
-          m_entries(std::size_t(entries)) {}
-    // The bytes of buckets for so many entries.
-    static std::uint64_t bytes(std::int64_t largest, std::int64_t entries) {
-        return 4 * heads(largest, entries) + 8 * static_cast<std::uint64_t>(largest + 1) +
-               8 * static_cast<std::uint64_t>(entries);
+          m_stripes(stripes(entries, m_shift)),
+          m_blocks(blocks(largest, entries, least, most)) {
+        std::int64_t first = 0;
+        for (std::size_t s = 0; s < m_stripes.size(); ++s) {
+            m_stripes[s].first = static_cast<std::int32_t>(first);
+            first += regionOf(static_cast<std::int64_t>(s), least, most);
+        }
+    }
+    // The bytes of buckets for so many entries, each buffer with the allocator's slack.
+    static std::uint64_t bytes(std::int64_t largest, std::int64_t entries, std::int64_t least,
+                               std::int64_t most) {
+        const auto stripeCount =
+            static_cast<std::uint64_t>(entries >> stripeShift(largest, entries)) + 1;
+        return Held(4 * heads(largest, entries)) +
+               Held(8 * static_cast<std::uint64_t>(largest + 1)) +
+               Held(sizeof(Stripe) * stripeCount) +
+               Held(sizeof(Block) * blocks(largest, entries, least, most));
+    }
+    // Whether the blocks of so many entries can be counted: fewer than 2^31.
+    static bool countable(std::int64_t largest, std::int64_t entries, std::int64_t least,
+                          std::int64_t most) {
+        return blocks(largest, entries, least, most) < (std::uint64_t{1} << 31);
     }
 
-    void fill(std::int64_t entry, std::int64_t index, std::int64_t gain) {
-        m_entries[std::size_t(entry)] = {static_cast<std::int32_t>(index),
-                                         static_cast<std::int32_t>(gain)};
+    std::int64_t stripeCount() const { return static_cast<std::int64_t>(m_stripes.size()); }
+    // The entries of a stripe, [first, last).
+    Range entriesOf(std::int64_t stripe) const {
+        return {stripe << m_shift, std::min((stripe + 1) << m_shift, m_entries)};
     }
-    // Every entry whose first gain is `least` or more into its bucket, in the order of entries.
-    void settle(std::int64_t least) {
-        for (std::size_t entry = 0; entry < m_entries.size(); ++entry)
-            if (m_entries[entry].next >= least)
-                put(static_cast<std::int32_t>(entry), m_entries[entry].next);
+    // Puts a stripe's candidate in the bucket of its first gain; a stripe's candidates in the
+    // order of their entries, each stripe from one thread at a time. Then settle, once.
+    void fill(std::int64_t stripe, std::int64_t index, std::int64_t gain) {
+        push(stripe, static_cast<std::int32_t>(index), gain);
     }
-    void put(std::int32_t entry, std::int64_t gain) {
-        const std::int64_t stripe = entry >> m_shift;
-        std::int32_t& head = m_heads[at(stripe, gain)];
-        m_entries[std::size_t(entry)].next = head;
-        head = entry;
+    // The counts of the buckets after the fill.
+    void settle() {
+        for (std::int64_t s = 0; s < stripeCount(); ++s)
+            for (std::int64_t gain = 0; gain < m_levels; ++gain)
+                for (std::int32_t b = m_heads[at(s, gain)]; b >= 0;
+                     b = m_blocks[std::size_t(b)].below)
+                    m_counts[std::size_t(gain)] += m_blocks[std::size_t(b)].count;
+        m_top = m_levels - 1;
+        m_stripe = 0;
+        anyAbove(0);
+    }
+    // The candidate last taken back into the bucket of `gain`, below the gain it was taken at.
+    void putBack(std::int64_t gain) {
+        push(m_takenStripe, m_taken, gain);
         ++m_counts[std::size_t(gain)];
         if (gain > m_top) {
             m_top = gain;
             m_stripe = 0;
         } else if (gain == m_top) {
-            m_stripe = std::min(m_stripe, stripe);
+            m_stripe = std::min(m_stripe, m_takenStripe);
         }
     }
-    // The highest bucket's entry, of its first stripe that has one, the last put there, taken
-    // out; -1 when every bucket from `least` up is empty.
-    std::int32_t take(std::int64_t least, std::int64_t& gain) {
+    // The highest bucket's candidate, of its first stripe that has one, the last put there,
+    // taken out; -1 when every bucket from `least` up is empty.
+    std::int64_t take(std::int64_t least, std::int64_t& gain) {
         if (!anyAbove(least - 1)) return -1;
         while (m_heads[at(m_stripe, m_top)] < 0) ++m_stripe;  // no stripe before has one
         std::int32_t& head = m_heads[at(m_stripe, m_top)];
-        const std::int32_t entry = head;
-        const std::int32_t next = m_entries[std::size_t(entry)].next;
-        head = next;
-        --m_counts[std::size_t(m_top)];
-        // The entries of a list lie apart: the one after the next is on its way while this one's
-        // gain is worked out, and the next one's (fetched a take ago) is at hand to ask for its
-        // candidate's words.
-        if (next >= 0) {
-            const std::int32_t after = m_entries[std::size_t(next)].next;
-            if (after >= 0) __builtin_prefetch(&m_entries[std::size_t(after)]);
+        Block& block = m_blocks[std::size_t(head)];
+        m_taken = block.candidates[--block.count];
+        m_takenStripe = m_stripe;
+        const std::int32_t below = block.below;
+        if (below >= 0) __builtin_prefetch(&m_blocks[std::size_t(below)]);
+        if (block.count == 0) {
+            release(m_stripe, head);
+            head = below;
         }
+        --m_counts[std::size_t(m_top)];
         gain = m_top;
-        return entry;
+        return m_taken;
     }
-    std::int64_t index(std::int32_t entry) const { return m_entries[std::size_t(entry)].index; }
     // The candidate the next take of the highest bucket gives, if it is of the same stripe; -1
     // when none.
     std::int64_t nextIndex() const {
         const std::int32_t head = m_heads[at(m_stripe, m_top)];
-        return head < 0 ? -1 : m_entries[std::size_t(head)].index;
+        if (head < 0) return -1;
+        const Block& block = m_blocks[std::size_t(head)];
+        return block.candidates[block.count - 1];
     }
-    // Whether some entry's last known gain is above `gain`.
+    // Whether some candidate's last known gain is above `gain`.
     bool anyAbove(std::int64_t gain) {
         while (m_top > gain && m_counts[std::size_t(m_top)] == 0) {
             --m_top;
@@ -441,6 +475,18 @@ public:
     }
 
 private:
+    struct alignas(64) Block {
+        std::int32_t candidates[kPerBlock];
+        std::int32_t count;  // of candidates in it
+        std::int32_t below;  // the next block of its bucket, or of its stripe's free ones; -1 none
+    };
+    static_assert(sizeof(Block) == 64);
+    struct Stripe {
+        std::int32_t first = 0;  // its region's first block
+        std::int32_t used = 0;   // blocks of the region handed out
+        std::int32_t free = -1;  // blocks given back, a list through `below`
+    };
+
     // Entries of 2^15 to a stripe (a band of about 20 lattice rows on the example board), or
     // more, so that the heads of every stripe's buckets take at most 16 MiB.
     static int stripeShift(std::int64_t largest, std::int64_t entries) {
@@ -452,22 +498,68 @@ private:
         return static_cast<std::size_t>(((entries >> stripeShift(largest, entries)) + 1) *
                                         (largest + 1));
     }
+    static std::size_t stripes(std::int64_t entries, int shift) {
+        return static_cast<std::size_t>((entries >> shift) + 1);
+    }
+    // The blocks a stripe's buckets may hold at once: its candidates fill all of a bucket's
+    // blocks but the head, and a bucket holds some only from `least` to `most`.
+    static std::int64_t regionOf(std::int64_t entries, int shift, std::int64_t stripe,
+                                 std::int64_t least, std::int64_t most) {
+        const std::int64_t in =
+            std::max<std::int64_t>(std::min((stripe + 1) << shift, entries) - (stripe << shift), 0);
+        return in / kPerBlock + std::min(std::max<std::int64_t>(most - least + 1, 0), in) + 1;
+    }
+    std::int64_t regionOf(std::int64_t stripe, std::int64_t least, std::int64_t most) const {
+        return regionOf(m_entries, m_shift, stripe, least, most);
+    }
+    static std::uint64_t blocks(std::int64_t largest, std::int64_t entries, std::int64_t least,
+                                std::int64_t most) {
+        const int shift = stripeShift(largest, entries);
+        std::uint64_t total = 0;
+        for (std::int64_t s = 0; s <= entries >> shift; ++s)
+            total += static_cast<std::uint64_t>(regionOf(entries, shift, s, least, most));
+        return total;
+    }
     std::size_t at(std::int64_t stripe, std::int64_t gain) const {
         return static_cast<std::size_t>(stripe * m_levels + gain);
     }
+    void push(std::int64_t stripe, std::int32_t candidate, std::int64_t gain) {
+        std::int32_t& head = m_heads[at(stripe, gain)];
+        if (head < 0 || m_blocks[std::size_t(head)].count == kPerBlock) {
+            const std::int32_t fresh = acquire(stripe);
+            m_blocks[std::size_t(fresh)].count = 0;
+            m_blocks[std::size_t(fresh)].below = head;
+            head = fresh;
+        }
+        Block& block = m_blocks[std::size_t(head)];
+        block.candidates[block.count++] = candidate;
+    }
+    std::int32_t acquire(std::int64_t stripe) {
+        Stripe& s = m_stripes[std::size_t(stripe)];
+        if (s.free >= 0) {
+            const std::int32_t block = s.free;
+            s.free = m_blocks[std::size_t(block)].below;
+            return block;
+        }
+        return s.first + s.used++;  // never past the region: see regionOf
+    }
+    void release(std::int64_t stripe, std::int32_t block) {
+        Stripe& s = m_stripes[std::size_t(stripe)];
+        m_blocks[std::size_t(block)].below = s.free;
+        s.free = block;
+    }
 
-    // side by side: an entry taken is one read from memory, not two
-    struct Entry {
-        std::int32_t index;  // the candidate's
-        std::int32_t next;   // the next entry of its bucket, -1 at the end; its gain until settled
-    };
     std::int64_t m_levels;
     int m_shift;
-    std::vector<std::int32_t> m_heads;   // stripe by stripe, a head for each gain
-    std::vector<std::int64_t> m_counts;  // entries of each gain, over all stripes
-    std::vector<Entry> m_entries;
-    std::int64_t m_top = 0;     // no bucket above holds an entry
-    std::int64_t m_stripe = 0;  // no stripe before holds an entry in the top bucket
+    std::int64_t m_entries;
+    std::vector<std::int32_t> m_heads;   // stripe by stripe, the head block of each gain's bucket
+    std::vector<std::int64_t> m_counts;  // candidates of each gain, over all stripes
+    std::vector<Stripe> m_stripes;
+    std::vector<Block> m_blocks;
+    std::int64_t m_top = 0;     // no bucket above holds a candidate
+    std::int64_t m_stripe = 0;  // no stripe before holds a candidate in the top bucket
+    std::int32_t m_taken = -1;  // the candidate last taken, and its stripe
+    std::int64_t m_takenStripe = 0;
 };
 
 // Rounds of swaps at most: on the example board at minimum gain 1 and 59712 sparks they make
@@ -501,15 +593,14 @@ bool TakeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
     const Lattice& lattice = planner.lattice();
     if (static_cast<std::int64_t>(sparks.size()) >= maxSparks) return true;
     std::int64_t gain = 0;
-    for (std::int32_t entry; (entry = buckets.take(least, gain)) >= 0;) {
-        const std::int64_t index = buckets.index(entry);
+    for (std::int64_t index; (index = buckets.take(least, gain)) >= 0;) {
         if (const std::int64_t ahead = buckets.nextIndex(); ahead >= 0)
             planner.prefetch(lattice.at(ahead));
         const std::int64_t now = PlanGain(planner, lattice.at(index), false);
         if (now < least) continue;
         // still the most when no other candidate may burn more: the others' gains only fall
         if (now < gain && buckets.anyAbove(now)) {
-            buckets.put(entry, now);
+            buckets.putBack(now);
             continue;
         }
         planner.burn(index);
@@ -524,13 +615,13 @@ bool TakeGreedily(Planner& planner, GainBuckets& buckets, std::int64_t least,
 // The candidate that burns most now if that is `above` or more, taken out of its bucket with its
 // gain; -1 when none does. Those looked at on the way go back to the buckets of their gains,
 // unless below `least`.
-std::int32_t BestCandidate(const Planner& planner, GainBuckets& buckets, std::int64_t least,
+std::int64_t BestCandidate(const Planner& planner, GainBuckets& buckets, std::int64_t least,
                            std::int64_t above, std::int64_t& gain) {
     std::int64_t bound = 0;
-    for (std::int32_t entry; (entry = buckets.take(above, bound)) >= 0;) {
-        gain = PlanGain(planner, planner.lattice().at(buckets.index(entry)), false);
-        if (gain >= above && (gain >= bound || !buckets.anyAbove(gain))) return entry;
-        if (gain >= least) buckets.put(entry, gain);
+    for (std::int64_t index; (index = buckets.take(above, bound)) >= 0;) {
+        gain = PlanGain(planner, planner.lattice().at(index), false);
+        if (gain >= above && (gain >= bound || !buckets.anyAbove(gain))) return index;
+        if (gain >= least) buckets.putBack(gain);
     }
     return -1;
 }
@@ -555,13 +646,12 @@ std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
         (void)was;
         const std::int64_t own = alone(sparks[i]);
         std::int64_t gain = 0;
-        const std::int32_t entry =
+        const std::int64_t index =
             BestCandidate(planner, buckets, least, std::max(least, own + 1), gain);
-        if (entry < 0) break;  // none burns more than this one alone, nor than those after it
+        if (index < 0) break;  // none burns more than this one alone, nor than those after it
         planner.eachTargetAt(sparks[i], [&](std::size_t p, std::int64_t x, std::int64_t y) {
             if (--counts[p] == 0) planner.unburn(x, y);
         });
-        const std::int64_t index = buckets.index(entry);
         planner.burn(index);
         sparks[i] = planner.lattice().at(index);
         planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
@@ -910,53 +1000,89 @@ std::int64_t CandidateStep(std::int32_t spot) {
 
 namespace {
 
-// The feasible candidates that burn at least `least`, with their first gains, in buckets: the
-// lattice's rows in parts over `workers` (or on the calling thread). Each part is gone through
-// twice, first to count them (so that their number is known before any room is made for them,
-// and each part knows where its entries go), then to fill them in: the same entries in the same
-// order on any number of threads.
+// The feasible candidates that burn at least `least`, with their first gains, in buckets, gone
+// through twice. First the lattice's rows in parts over `workers` (or on the calling thread),
+// counted chunk by chunk of a row, so that their number and their highest gain are known before
+// any room is made for them; then the buckets' stripes over `workers`, each from the chunk its
+// first entry lies in: the same entries in the same order on any number of threads.
 class FirstGains {
 public:
+    static constexpr std::int64_t kChunk = 512;  // lattice columns: at most a chunk is gone
+                                                 // through twice at a stripe's start and end
+
     FirstGains(const Planner& planner, bool tiny, std::int64_t least, Workers* workers)
-        : m_planner(planner), m_tiny(tiny), m_least(least), m_workers(workers) {
+        : m_planner(planner),
+          m_tiny(tiny),
+          m_least(least),
+          m_workers(workers),
+          m_across(chunksAcross(planner.lattice())),
+          m_starts(static_cast<std::size_t>(planner.lattice().rows * m_across) + 1, 0) {
         const std::int64_t rows = planner.lattice().rows;
-        m_parts = std::min<std::int64_t>(rows, workers ? 8 * std::int64_t{workers->jobs()} : 1);
-        m_starts.assign(static_cast<std::size_t>(m_parts) + 1, 0);
-        each([&](std::int64_t part) {
-            std::int64_t count = 0;
-            visit(part, [&](std::int64_t, std::int64_t) { ++count; });
-            m_starts[static_cast<std::size_t>(part) + 1] = count;
+        const std::int64_t parts = partsOf(rows, workers);
+        std::vector<std::int64_t> most(static_cast<std::size_t>(parts), 0);
+        each(parts, [&](std::int64_t part) {
+            const Range range = PartOf(rows, parts, part);
+            for (std::int64_t chunk = range.first * m_across; chunk < range.last * m_across;
+                 ++chunk) {
+                std::int64_t count = 0;
+                visit(chunk, [&](std::int64_t, std::int64_t gain) {
+                    ++count;
+                    most[static_cast<std::size_t>(part)] =
+                        std::max(most[static_cast<std::size_t>(part)], gain);
+                });
+                m_starts[static_cast<std::size_t>(chunk) + 1] = count;
+            }
         });
-        for (std::size_t part = 1; part < m_starts.size(); ++part)
-            m_starts[part] += m_starts[part - 1];
+        for (std::size_t chunk = 1; chunk < m_starts.size(); ++chunk)
+            m_starts[chunk] += m_starts[chunk - 1];
+        for (const std::int64_t gain : most) m_most = std::max(m_most, gain);
     }
     std::int64_t entries() const { return m_starts.back(); }
-    // The bytes of the parts' starts at most.
-    static std::uint64_t bytes(const Workers* workers) {
-        return 8 * (8 * static_cast<std::uint64_t>(workers ? workers->jobs() : 1) + 1);
+    // The highest first gain; 0 when there is none.
+    std::int64_t most() const { return m_most; }
+    // The bytes of the chunks' starts and the parts' highest gains.
+    static std::uint64_t bytes(const Lattice& lattice, const Workers* workers) {
+        return Held(8 * static_cast<std::uint64_t>(lattice.rows * chunksAcross(lattice) + 1)) +
+               Held(8 * static_cast<std::uint64_t>(partsOf(lattice.rows, workers)));
     }
 
     void fill(GainBuckets& buckets) const {
-        each([&](std::int64_t part) {
-            std::int64_t entry = m_starts[static_cast<std::size_t>(part)];
-            visit(part, [&](std::int64_t index, std::int64_t gain) {
-                buckets.fill(entry++, index, gain);
-            });
+        each(buckets.stripeCount(), [&](std::int64_t stripe) {
+            const Range entries = buckets.entriesOf(stripe);
+            if (entries.first >= entries.last) return;
+            // the last chunk that starts at or before the stripe's first entry holds it
+            const auto from = std::upper_bound(m_starts.begin(), m_starts.end(), entries.first) - 1;
+            std::int64_t entry = *from;
+            for (auto chunk = from - m_starts.begin(); entry < entries.last; ++chunk)
+                visit(chunk, [&](std::int64_t index, std::int64_t gain) {
+                    if (entry >= entries.first && entry < entries.last)
+                        buckets.fill(stripe, index, gain);
+                    ++entry;
+                });
         });
-        buckets.settle(m_least);
+        buckets.settle();
     }
 
 private:
-    template <class Task>
-    void each(Task task) const {
-        if (m_workers && m_parts > 1)
-            m_workers->forEach(m_parts, task);
-        else
-            for (std::int64_t part = 0; part < m_parts; ++part) task(part);
+    static std::int64_t chunksAcross(const Lattice& lattice) {
+        return (lattice.columns + kChunk - 1) / kChunk;
     }
+    static std::int64_t partsOf(std::int64_t rows, const Workers* workers) {
+        return std::min<std::int64_t>(rows, workers ? 8 * std::int64_t{workers->jobs()} : 1);
+    }
+    template <class Task>
+    void each(std::int64_t count, Task task) const {
+        if (m_workers && count > 1)
+            m_workers->forEach(count, task);
+        else
+            for (std::int64_t k = 0; k < count; ++k) task(k);
+    }
+    // Calls take(index, gain) for the chunk's feasible candidates that burn at least `least`.
     template <class Take>
-    void visit(std::int64_t part, Take take) const {
-        m_planner.forEachOnBlack(m_tiny, PartOf(m_planner.lattice().rows, m_parts, part),
+    void visit(std::int64_t chunk, Take take) const {
+        const std::int64_t row = chunk / m_across, first = chunk % m_across * kChunk;
+        m_planner.forEachOnBlack(m_tiny, {row, row + 1},
+                                 {first, std::min(first + kChunk, m_planner.lattice().columns)},
                                  [&](std::int64_t index, WrittenSpark spark) {
                                      const std::int64_t gain = PlanGain(m_planner, spark, true);
                                      if (gain >= m_least) take(index, gain);
@@ -967,8 +1093,9 @@ private:
     bool m_tiny;
     std::int64_t m_least;
     Workers* m_workers;
-    std::int64_t m_parts = 1;
-    std::vector<std::int64_t> m_starts;
+    std::int64_t m_across;               // chunks in a row
+    std::vector<std::int64_t> m_starts;  // of each chunk's entries, and their number at the end
+    std::int64_t m_most = 0;
 };
 
 }  // namespace
@@ -997,18 +1124,21 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     const std::int64_t pixel = 254 * frame.scale;
     const bool tiny = 2 * disc.radius() * disc.radius() < pixel * pixel;
     const std::int64_t least = std::max<std::int64_t>(settings.minGain, 1);
+    const std::uint64_t counting = fixed + FirstGains::bytes(lattice, workers);
+    if (counting > memoryLimit) throw OutOfMemoryError();
     const FirstGains first(planner, tiny, least, workers);
     const std::int64_t entries = first.entries();
-    // the buckets' heads and an entry a candidate, the parts' starts of the first gains, and the
-    // sparks, one at most per candidate
+    if (!GainBuckets::countable(largest, entries, least, first.most()))
+        throw GridTooLargeError("The picture is too large for a cover plan");
+    // the buckets, the chunks' starts of the first gains, and the sparks, one at most per
+    // candidate
     const auto most = static_cast<std::uint64_t>(std::min(entries, settings.maxSparks));
-    const std::uint64_t memory = fixed + Held(GainBuckets::bytes(largest, entries)) +
-                                 2 * AllocationSlack(GainBuckets::bytes(largest, entries)) +
-                                 Held(FirstGains::bytes(workers)) +
+    const std::uint64_t memory = counting +
+                                 GainBuckets::bytes(largest, entries, least, first.most()) +
                                  Held(sizeof(WrittenSpark) * most);
     if (memory > memoryLimit) throw OutOfMemoryError();
     sparks.reserve(most);
-    GainBuckets buckets(largest, entries);
+    GainBuckets buckets(largest, entries, least, first.most());
     first.fill(buckets);
     // The discs over each pixel and the clock's tiles are counted with the rest; the lists of
     // the improvements after the greedy, by the sparks they are for, before each round: a plan

@@ -1,14 +1,17 @@
 // The coverage figure of the command line's summary on the example board (spot 400, density 3,
 // burn 300): the area the grid program's sparks burn at resolutions 10, 20 and 40, by the disc
 // of the spot's real radius around each written position, and the count of it; and the cover
-// plan of the board, stopped at the grid's spark count of resolution 10.
+// plan of the board, stopped at the grid's spark count of resolution 10, and without a budget on
+// the board tiled N x N, whose time a board should stay the same whatever N.
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "blackplane.h"
 #include "burnedarea.h"
 #include "coverplan.h"
 #include "headlesstabs.h"
@@ -81,12 +84,55 @@ void BM_CoverPlan(benchmark::State& state) {
     state.counters["sparks"] = static_cast<double>(sparks.size());
 }
 
+// The board tiled n x n, its rows' words shifted bit by bit where the width is not a multiple
+// of 64.
+const BlackPlane& TiledBoard(int n) {
+    static std::map<int, BlackPlane> boards;
+    auto found = boards.find(n);
+    if (found != boards.end()) return found->second;
+    const PlanePicture& board = Board();
+    BlackPlane tiled(board.width() * n, board.height() * n);
+    for (int y = 0; y < tiled.height(); ++y) {
+        const std::uint64_t* from = board.blackRow(y % board.height());
+        std::uint64_t* to = tiled.row(y);
+        for (int x = 0; x < tiled.width(); ++x) {
+            const int bx = x % board.width();
+            if (from[bx / 64] >> (bx % 64) & 1) to[x / 64] |= std::uint64_t{1} << (x % 64);
+        }
+    }
+    return boards.emplace(n, std::move(tiled)).first->second;
+}
+
+void BM_CoverPlanTiled(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const BlackPlane& picture = TiledBoard(n);
+    const CoverSettings settings{400, std::numeric_limits<std::int64_t>::max(), 5};
+    std::size_t sparks = 0;
+    for (auto _ : state) {
+        sparks = PlanCover(picture, SparkFrame::picture(picture.height()), settings, nullptr,
+                           {UINT64_MAX})
+                     .sparks.size();
+        benchmark::DoNotOptimize(sparks);
+    }
+    state.counters["sparks"] = static_cast<double>(sparks);
+    // seconds a board's area: the same for every n when the cost is linear in the area
+    state.counters["per_board"] = benchmark::Counter(
+        static_cast<double>(n * n),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_GridCoverage)
     ->ArgsProduct({{10, 20, 40}, {1, 4}})
     ->ArgNames({"resolution", "jobs"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CoverPlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CoverPlanTiled)
+    ->DenseRange(1, 3)
+    ->ArgName("tiles")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace sparkburn

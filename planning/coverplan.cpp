@@ -475,7 +475,9 @@ public:
     }
 
 private:
-    struct alignas(64) Block {
+    // A cache line where the allocator aligns the blocks to its huge pages, as it does every
+    // buffer of 2 MiB or more (no alignas: the over-aligned operator new would bypass it).
+    struct Block {
         std::int32_t candidates[kPerBlock];
         std::int32_t count;  // of candidates in it
         std::int32_t below;  // the next block of its bucket, or of its stripe's free ones; -1 none
@@ -541,6 +543,9 @@ private:
             s.free = m_blocks[std::size_t(block)].below;
             return block;
         }
+        assert(static_cast<std::size_t>(s.first + s.used) <
+               (stripe + 1 < stripeCount() ? std::size_t(m_stripes[std::size_t(stripe) + 1].first)
+                                           : m_blocks.size()));
         return s.first + s.used++;  // never past the region: see regionOf
     }
     void release(std::int64_t stripe, std::int32_t block) {

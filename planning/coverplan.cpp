@@ -4,7 +4,6 @@
 #include <bit>
 #include <cassert>
 #include <cstdlib>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "discpatterns.h"
 #include "errors.h"
 #include "formatfixed.h"
+#include "sparkchanges.h"
 #include "workers.h"
 
 namespace sparkburn {
@@ -688,9 +688,9 @@ Moment MomentOf(int round, int phase, std::uint32_t count) {
 }
 
 // When each tile of 4 x 4 pixels last had a spark's disc put on it or taken off, and when each
-// spark position last had a look: a spark whose reach (its disc's pixels and those of every
-// position it may move to) had no disc put on or taken off since its last look sees the same
-// pixels again and stays where it is, so it needs no look.
+// spark last had a look: a spark whose reach (its disc's pixels and those of every position it
+// may move to) had no disc put on or taken off since it looked from where it stands sees the
+// same pixels again and stays where it is, so it needs no look.
 class Touches {
 public:
     static constexpr std::int64_t kTile = 4;  // pixels a side of a tile
@@ -706,61 +706,54 @@ public:
                static_cast<std::uint64_t>((height + kTile - 1) / kTile) * sizeof(Moment);
     }
 
+    // A spark's look: where the spark stands, and when it looked from there; at 0, none since
+    // it stands there.
+    struct Look {
+        WrittenSpark spark;
+        Moment at = 0;
+    };
+
     void touch(WrittenSpark spark, Moment at) { stamp(around(spark, 0), at); }
-    // Puts the discs of the sparks in one list and not the other on the clock.
-    void touchChanges(std::vector<WrittenSpark> was, std::vector<WrittenSpark> now, Moment at) {
-        std::sort(was.begin(), was.end(), before);
-        std::sort(now.begin(), now.end(), before);
-        // two sparks on one position would share a look: neither is skipped
-        for (std::size_t i = 1; i < now.size(); ++i)
-            if (now[i] == now[i - 1]) touch(now[i], at);
-        std::vector<WrittenSpark> changed;
-        changed.reserve(was.size() + now.size());
-        std::set_symmetric_difference(was.begin(), was.end(), now.begin(), now.end(),
-                                      std::back_inserter(changed), before);
-        for (WrittenSpark spark : changed) touch(spark, at);
+
+    // Before a round, the looks of `sparks` by their places in the plan: before the first, none;
+    // before a later one, those of the sparks the last round left that `sparks` still has, and
+    // the sparks one list has and the other not put on the clock at `at`.
+    void startRound(const std::vector<WrittenSpark>& sparks, Moment at) {
+        m_carried.assign(sparks.size(), Look{});
+        if (m_started) carry(sparks, at);
+        m_started = true;
+        std::swap(m_looks, m_carried);
     }
-    // Whether the spark needs a look: it had none yet, or its reach was touched since.
-    bool needsLook(WrittenSpark spark, std::int64_t reach) const {
-        const auto found = std::lower_bound(
-            m_looks.begin(), m_looks.end(), spark,
-            [](const Look& look, WrittenSpark key) { return before(look.spark, key); });
-        if (found == m_looks.end() || !(found->spark == spark)) return true;
+
+    // The look of the plan's spark i; from any thread, each spark's from one at a time.
+    Look& look(std::size_t i) { return m_looks[i]; }
+
+    // Whether the spark, its look `look`, needs one: it had none since it stands there, or its
+    // reach was touched since.
+    bool needsLook(WrittenSpark spark, const Look& look, std::int64_t reach) const {
+        assert(look.at == 0 || look.spark == spark);  // kept where the spark stands
+        if (look.at == 0) return true;
         // the words keep every hundredth below 1000 mm; beyond, always a look
         if (std::abs(spark.x) + reach >= 99999 || std::abs(spark.y) + reach >= 99999) return true;
         const Box b = around(spark, reach);
         for (std::int64_t ty = b.y0 / kTile; ty <= b.y1 / kTile; ++ty)
             for (std::int64_t tx = b.x0 / kTile; tx <= b.x1 / kTile; ++tx)
-                if (m_stamps[static_cast<std::size_t>(ty * m_across + tx)] > found->at) return true;
+                if (m_stamps[static_cast<std::size_t>(ty * m_across + tx)] > look.at) return true;
         return false;
     }
 
-    // A spark's look: where it stood, and when; at 0, none.
-    struct Look {
-        WrittenSpark spark;
-        Moment at = 0;
-    };
-    // After a round, the looks of the sparks: `looks` those of the round, the others' kept.
-    void keepLooks(const std::vector<WrittenSpark>& sparks, std::vector<Look> looks) {
-        for (std::size_t i = 0; i < sparks.size(); ++i) {
-            if (looks[i].at != 0) continue;
-            const auto found = std::lower_bound(
-                m_looks.begin(), m_looks.end(), sparks[i],
-                [](const Look& look, WrittenSpark key) { return before(look.spark, key); });
-            if (found != m_looks.end() && found->spark == sparks[i]) looks[i] = *found;
-        }
-        looks.erase(std::remove_if(looks.begin(), looks.end(),
-                                   [](const Look& look) { return look.at == 0; }),
-                    looks.end());
-        std::sort(looks.begin(), looks.end(),
-                  [](const Look& a, const Look& b) { return before(a.spark, b.spark); });
-        m_looks = std::move(looks);
-    }
+    // The sparks the lists of looks have room for.
+    std::size_t held() const { return std::max(m_looks.capacity(), m_carried.capacity()); }
 
 private:
-    static bool before(WrittenSpark a, WrittenSpark b) {
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    void carry(const std::vector<WrittenSpark>& sparks, Moment at) {
+        WalkChanges(
+            m_looks.size(), [&](std::size_t j) { return m_looks[j].spark; }, sparks,
+            [&](std::size_t i, std::size_t j) { m_carried[i] = m_looks[j]; },
+            [&](std::size_t j) { touch(m_looks[j].spark, at); },
+            [&](std::size_t i) { touch(sparks[i], at); });
     }
+
     struct Box {
         std::int64_t x0, y0, x1, y1;  // pixels, inclusive, within the picture
         bool empty() const { return x0 > x1 || y0 > y1; }
@@ -793,7 +786,9 @@ private:
     std::int64_t m_height;
     std::int64_t m_across;
     std::vector<Moment> m_stamps;
-    std::vector<Look> m_looks;  // by position
+    std::vector<Look> m_looks;    // of the plan's sparks, by their places in it
+    std::vector<Look> m_carried;  // the next round's, while they are carried
+    bool m_started = false;       // whether a round has started
 };
 
 // The sparks by square cells of the picture, for nudging on threads. A spark's nudge reads and
@@ -811,40 +806,29 @@ public:
         return 2 * Held(4 * sparks) + 3 * Held(4 * (cells + 1)) + Held(8 * cells);
     }
 
-    NudgeCells(const SparkDisc& disc, std::int64_t reach, std::int64_t width, std::int64_t height,
-               const std::vector<WrittenSpark>& sparks) {
-        const std::int64_t pixel = 254 * disc.frame().scale;
+    NudgeCells(const SparkDisc& disc, std::int64_t reach, std::int64_t width, std::int64_t height)
+        : m_disc(disc), m_pixel(254 * disc.frame().scale), m_width(width), m_height(height) {
         const std::int64_t spread =
-            (disc.radius() + 60 * disc.frame().scale * reach) / pixel + 2 + Touches::kTile + 128;
+            (disc.radius() + 60 * disc.frame().scale * reach) / m_pixel + 2 + Touches::kTile + 128;
         m_side = 64 * ((2 * spread + 63) / 64 + 1);
         m_across = (width + m_side - 1) / m_side;
-        const std::int64_t down = (height + m_side - 1) / m_side;
-        // the cells colour by colour, each colour's row by row
-        std::vector<std::int32_t> slotOf(static_cast<std::size_t>(m_across * down));
-        std::int32_t slot = 0;
-        for (int colour = 0; colour < 4; ++colour) {
-            m_colourStarts[colour] = slot;
-            for (std::int64_t cy = colour / 2; cy < down; cy += 2)
-                for (std::int64_t cx = colour % 2; cx < m_across; cx += 2)
-                    slotOf[static_cast<std::size_t>(cy * m_across + cx)] = slot++;
-        }
-        m_colourStarts[4] = slot;
-        // the sparks of each slot, in their order
-        m_starts.assign(static_cast<std::size_t>(slot) + 1, 0);
-        std::vector<std::int32_t> slots(sparks.size());
+    }
+
+    // Puts the sparks in their cells, each cell's in their order; the lists are kept from round
+    // to round, so that a round takes no fresh memory.
+    void sort(const std::vector<WrittenSpark>& sparks) {
+        if (m_slotOf.empty()) numberCells();
+        m_starts.assign(m_starts.size(), 0);
+        m_slots.assign(sparks.size(), 0);
         for (std::size_t i = 0; i < sparks.size(); ++i) {
-            const std::int64_t x = std::clamp<std::int64_t>(
-                FloorDiv(disc.unitX(sparks[i]), pixel), 0, std::max<std::int64_t>(width - 1, 0));
-            const std::int64_t y = std::clamp<std::int64_t>(
-                FloorDiv(disc.unitY(sparks[i]), pixel), 0, std::max<std::int64_t>(height - 1, 0));
-            slots[i] = slotOf[static_cast<std::size_t>((y / m_side) * m_across + x / m_side)];
-            ++m_starts[static_cast<std::size_t>(slots[i]) + 1];
+            m_slots[i] = slotOf(sparks[i]);
+            ++m_starts[static_cast<std::size_t>(m_slots[i]) + 1];
         }
         for (std::size_t s = 1; s < m_starts.size(); ++s) m_starts[s] += m_starts[s - 1];
-        m_sparks.resize(sparks.size());
-        std::vector<std::int32_t> next(m_starts.begin(), m_starts.end() - 1);
+        m_sparks.assign(sparks.size(), 0);
+        m_next.assign(m_starts.begin(), m_starts.end() - 1);
         for (std::size_t i = 0; i < sparks.size(); ++i)
-            m_sparks[static_cast<std::size_t>(next[static_cast<std::size_t>(slots[i])]++)] =
+            m_sparks[static_cast<std::size_t>(m_next[static_cast<std::size_t>(m_slots[i])]++)] =
                 static_cast<std::int32_t>(i);
     }
 
@@ -857,45 +841,77 @@ public:
              at < m_starts[static_cast<std::size_t>(slot) + 1]; ++at)
             visit(static_cast<std::size_t>(m_sparks[static_cast<std::size_t>(at)]));
     }
+    // The sparks the lists have room for.
+    std::size_t held() const { return std::max(m_slots.capacity(), m_sparks.capacity()); }
 
 private:
+    // The cells colour by colour, each colour's row by row.
+    void numberCells() {
+        const std::int64_t down = (m_height + m_side - 1) / m_side;
+        m_slotOf.resize(static_cast<std::size_t>(m_across * down));
+        std::int32_t slot = 0;
+        for (int colour = 0; colour < 4; ++colour) {
+            m_colourStarts[colour] = slot;
+            for (std::int64_t cy = colour / 2; cy < down; cy += 2)
+                for (std::int64_t cx = colour % 2; cx < m_across; cx += 2)
+                    m_slotOf[static_cast<std::size_t>(cy * m_across + cx)] = slot++;
+        }
+        m_colourStarts[4] = slot;
+        m_starts.resize(static_cast<std::size_t>(slot) + 1);
+    }
+    std::int32_t slotOf(WrittenSpark spark) const {
+        const std::int64_t x = std::clamp<std::int64_t>(FloorDiv(m_disc.unitX(spark), m_pixel), 0,
+                                                        std::max<std::int64_t>(m_width - 1, 0));
+        const std::int64_t y = std::clamp<std::int64_t>(FloorDiv(m_disc.unitY(spark), m_pixel), 0,
+                                                        std::max<std::int64_t>(m_height - 1, 0));
+        return m_slotOf[static_cast<std::size_t>((y / m_side) * m_across + x / m_side)];
+    }
+
+    const SparkDisc& m_disc;
+    std::int64_t m_pixel;  // scale units
+    std::int64_t m_width;
+    std::int64_t m_height;
     std::int64_t m_side = 64;  // pixels
     std::int64_t m_across = 1;
     std::int64_t m_colourStarts[5] = {};
+    std::vector<std::int32_t> m_slotOf;  // of each cell, row by row
     std::vector<std::int32_t> m_starts;  // of each slot's sparks in m_sparks
+    std::vector<std::int32_t> m_next;    // while sorting, the next place of each slot's
+    std::vector<std::int32_t> m_slots;   // of each spark, while sorting
     std::vector<std::int32_t> m_sparks;  // indices of the plan's sparks, slot by slot
 };
 
 // Bytes the improvements after the greedy hold besides the planner, the buckets, the sparks,
 // the discs over each pixel and the clock's tiles, for `sparks` sparks: every list of a spark
-// at once, each in its own buffer (the looks kept and a round's, 12 bytes a spark each; the
-// sparks as the last nudges left them, a copy and their changes, 8, 8 and 16; a swap round's
-// order, 16; a pruning round's marks and its order of new sparks, 8; the nudges' cells).
+// at once, each in its own buffer (the looks and the next round's while they are carried, 12
+// bytes a spark each; a swap round's order, 16; a pruning round's marks and its order of new
+// sparks, 8; the nudges' cells).
 static_assert(sizeof(Touches::Look) == 12);
 std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
     std::uint64_t bytes = Held(sparks / 8 + 8) +
                           Held(8 * (static_cast<std::uint64_t>(height) / 64 + 2)) +
                           NudgeCells::bytes(width, height, sparks);
-    for (const std::uint64_t perSpark : {12, 12, 8, 8, 16, 16, 8}) bytes += Held(perSpark * sparks);
+    for (const std::uint64_t perSpark : {12, 12, 16, 8}) bytes += Held(perSpark * sparks);
     return bytes;
 }
 
 // What a cell's nudges share: the planner, the discs over each pixel (`counts`, kept so), the
-// clock, and how far a spark may move, in hundredths.
+// clock, the cells, and how far a spark may move, in hundredths.
 struct Nudging {
     Planner& planner;
     std::vector<std::uint8_t>& counts;
     Touches& touches;
+    NudgeCells& cells;
     std::int64_t reach;
 };
 
 // The spark moves to the position on the words' own steps, within `reach` of it, that burns
 // most alone, when that is more than it burns alone where it stands: the lattice between its
-// points, where a spark stands already. Whether it moved; `look` is set when it had one, and
-// `count` counts the cell's moments.
+// points, where a spark stands already. Whether it moved; `look` is its look, and `count`
+// counts the cell's moments.
 bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::uint32_t& count,
               Touches::Look& look) {
-    if (!n.touches.needsLook(spark, n.reach)) return false;
+    if (!n.touches.needsLook(spark, look, n.reach)) return false;
     assert(count + 3 < (std::uint32_t{1} << kMomentCountBits));
     look = {spark, MomentOf(round, phase, ++count)};
     Planner& planner = n.planner;
@@ -917,7 +933,8 @@ bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
     const bool moved = !(best == spark);
     if (moved) {
         n.touches.touch(spark, MomentOf(round, phase, ++count));
-        n.touches.touch(best, MomentOf(round, phase, ++count));  // a look from there next time
+        n.touches.touch(best, MomentOf(round, phase, ++count));
+        look = {best, 0};  // a look from there next time
     }
     spark = best;
     planner.burnAt(spark);
@@ -929,9 +946,8 @@ bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
 // cells of a colour on `workers` when given. How many moved.
 std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int round,
                    Workers* workers) {
-    const NudgeCells cells(n.planner.disc(), n.reach, n.planner.width(), n.planner.height(),
-                           sparks);
-    std::vector<Touches::Look> looks(sparks.size());
+    NudgeCells& cells = n.cells;
+    cells.sort(sparks);
     std::vector<std::int64_t> moved(static_cast<std::size_t>(cells.colour(3).last), 0);
     for (int colour = 0; colour < 4; ++colour) {
         const Range slots = cells.colour(colour);
@@ -939,7 +955,7 @@ std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
             const std::int64_t slot = slots.first + k;
             std::uint32_t count = 0;
             cells.eachSpark(slot, [&](std::size_t i) {
-                if (NudgeOne(n, sparks[i], round, colour + 1, count, looks[i]))
+                if (NudgeOne(n, sparks[i], round, colour + 1, count, n.touches.look(i)))
                     ++moved[static_cast<std::size_t>(slot)];
             });
         };
@@ -949,7 +965,6 @@ std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
         else
             for (std::int64_t k = 0; k < count; ++k) nudgeCell(k);
     }
-    n.touches.keepLooks(sparks, std::move(looks));
     std::int64_t total = 0;
     for (const std::int64_t m : moved) total += m;
     return total;
@@ -1162,12 +1177,12 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     // discs of the first `inCounts` sparks: the greedy adds sparks beyond, the others keep them.
     std::size_t inCounts = 0;
     Touches touches(disc, source.width(), source.height());
-    const Nudging nudging{planner, counts, touches, lattice.step / 2};
-    std::vector<WrittenSpark> looked;  // the sparks as the last nudges left them
+    NudgeCells cells(disc, lattice.step / 2, source.width(), source.height());
+    const Nudging nudging{planner, counts, touches, cells, lattice.step / 2};
     const auto fits = [&] {
         const std::uint64_t bytes =
             improving + ImprovementBytes(source.width(), source.height(),
-                                         std::max(sparks.size(), looked.size()));
+                                         std::max({sparks.size(), touches.held(), cells.held()}));
         if (bytes > memoryLimit) return false;
         plan.countedBytes = std::max(plan.countedBytes, bytes);
         return true;
@@ -1181,9 +1196,8 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
             continue;
         }
         if (nudges++ == kNudgeRounds) break;
-        if (nudges > 1) touches.touchChanges(std::move(looked), sparks, MomentOf(nudges, 0, 1));
+        touches.startRound(sparks, MomentOf(nudges, 0, 1));
         const std::int64_t moved = Nudge(nudging, sparks, nudges, workers);
-        looked = sparks;
         if (moved == 0) break;
     }
     return plan;

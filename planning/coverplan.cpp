@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -138,6 +139,13 @@ void CheckExact(const SourcePicture& source, SparkFrame frame, std::int32_t spot
     if (!fits) throw GridTooLargeError("The picture is too large for a cover plan");
     if (spot > 100000000 || 3 * std::int64_t{spot} * frame.scale >= (std::int64_t{1} << 29))
         throw GridTooLargeError("Spot " + std::to_string(spot) + " is too large for a cover plan");
+}
+
+// Asks for the bytes [begin, begin + bytes) ahead of their use, line by line of the cache.
+void PrefetchBytes(const void* begin, std::size_t bytes) {
+    const auto* at = static_cast<const char*>(begin);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+    if (bytes > 0) __builtin_prefetch(at + bytes - 1);  // the last line, when not aligned
 }
 
 // A buffer of `bytes` with what the allocator takes beyond.
@@ -296,6 +304,17 @@ public:
         for (std::int64_t stripe = (y - reach) >> 3; stripe <= (y + reach) >> 3; ++stripe)
             __builtin_prefetch(m_open.words().data() +
                                m_open.at(8 * stripe, (x >> 6) + m_margin.words));
+    }
+
+    // Asks for the words of the black to burn before the plan over pixel rows [y0, y1) and
+    // columns [x0, x1) of the picture, ahead of their use.
+    void prefetchTargets(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
+        const std::int64_t first = (x0 >> 6) + m_margin.words;
+        const auto words = static_cast<std::size_t>(((x1 - 1) >> 6) + m_margin.words - first + 1);
+        for (std::int64_t row = (y0 + m_margin.rows) & ~std::int64_t{7}; row < y1 + m_margin.rows;
+             row += 8)
+            PrefetchBytes(&m_targets.words()[m_targets.at(row, first)],
+                          words * kStride * sizeof(Word));
     }
 
     void burn(std::int64_t index) { burnAt(m_lattice.at(index)); }
@@ -791,13 +810,14 @@ private:
     bool m_started = false;       // whether a round has started
 };
 
-// The sparks by square cells of the picture, for nudging on threads. A spark's nudge reads and
-// writes only within `spread` pixels of its position: the discs of the positions it may move
-// to, the words of the planes that hold them (a word's 64 pixels beyond) and the tiles of the
-// clock around. Cells of one colour of a 2 x 2 checkerboard lie more than twice that apart, a
-// whole word more, so that their sparks are nudged at once without sharing a word; the colours
-// go one after the other. The cells depend on the spot alone, not on the jobs, and a cell's
-// sparks go in their order in the plan, so the plan is the same on any number of jobs.
+// The sparks by square cells of the picture, for nudging and pruning on threads. A spark's nudge
+// reads and writes only within `spread` pixels of its position: the discs of the positions it
+// may move to, the words of the planes that hold them (a word's 64 pixels beyond) and the tiles
+// of the clock around (its pruning less: the counts of its disc's pixels). Cells of one colour
+// of a 2 x 2 checkerboard lie more than twice that apart, a whole word more, so that their
+// sparks are nudged at once without sharing a word; the colours go one after the other. The
+// cells depend on the spot alone, not on the jobs, and a cell's sparks go in their order in the
+// plan, so the plan is the same on any number of jobs.
 class NudgeCells {
 public:
     // Bytes of the cells' lists, at most: 8 bytes a spark, and 20 a cell of 64 x 64 pixels.
@@ -832,6 +852,19 @@ public:
                 static_cast<std::int32_t>(i);
     }
 
+    // The pixels of the cell in `slot`: [x, x + side) x [y, y + side), maybe beyond the picture's
+    // right and bottom edges.
+    struct Square {
+        std::int64_t x, y, side;
+    };
+    Square square(std::int64_t slot) const {
+        int colour = 0;
+        while (slot >= m_colourStarts[colour + 1]) ++colour;
+        const std::int64_t k = slot - m_colourStarts[colour];
+        const std::int64_t inRow = (m_across - colour % 2 + 1) / 2;  // of the colour's cells
+        return {m_side * (colour % 2 + 2 * (k % inRow)), m_side * (colour / 2 + 2 * (k / inRow)),
+                m_side};
+    }
     // The slots of a colour's cells, [first, last).
     Range colour(int colour) const { return {m_colourStarts[colour], m_colourStarts[colour + 1]}; }
     // Calls visit(i) for every spark i of the cell in `slot`, in their order.
@@ -839,6 +872,13 @@ public:
     void eachSpark(std::int64_t slot, Visit visit) const {
         for (std::int32_t at = m_starts[static_cast<std::size_t>(slot)];
              at < m_starts[static_cast<std::size_t>(slot) + 1]; ++at)
+            visit(static_cast<std::size_t>(m_sparks[static_cast<std::size_t>(at)]));
+    }
+    // The same from the last to the first.
+    template <class Visit>
+    void eachSparkFromLast(std::int64_t slot, Visit visit) const {
+        for (std::int32_t at = m_starts[static_cast<std::size_t>(slot) + 1];
+             at-- > m_starts[static_cast<std::size_t>(slot)];)
             visit(static_cast<std::size_t>(m_sparks[static_cast<std::size_t>(at)]));
     }
     // The sparks the lists have room for.
@@ -884,14 +924,12 @@ private:
 // Bytes the improvements after the greedy hold besides the planner, the buckets, the sparks,
 // the discs over each pixel and the clock's tiles, for `sparks` sparks: every list of a spark
 // at once, each in its own buffer (the looks and the next round's while they are carried, 12
-// bytes a spark each; a swap round's order, 16; a pruning round's marks and its order of new
-// sparks, 8; the nudges' cells).
+// bytes a spark each; a swap round's order, 16; a pruning round's marks, 1; the cells of the
+// nudges, which the pruning's rounds sort their sparks into too).
 static_assert(sizeof(Touches::Look) == 12);
 std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
-    std::uint64_t bytes = Held(sparks / 8 + 8) +
-                          Held(8 * (static_cast<std::uint64_t>(height) / 64 + 2)) +
-                          NudgeCells::bytes(width, height, sparks);
-    for (const std::uint64_t perSpark : {12, 12, 16, 8}) bytes += Held(perSpark * sparks);
+    std::uint64_t bytes = NudgeCells::bytes(width, height, sparks);
+    for (const std::uint64_t perSpark : {12, 12, 16, 1}) bytes += Held(perSpark * sparks);
     return bytes;
 }
 
@@ -970,43 +1008,71 @@ std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
     return total;
 }
 
-// The sparks from `first` on, by stripes of 64 pixel rows from the top, each stripe's in their
-// order.
-std::vector<std::size_t> ByStripes(const Planner& planner, const std::vector<WrittenSpark>& sparks,
-                                   std::size_t first) {
-    const std::int64_t pixel = 254 * planner.disc().frame().scale;
-    const std::int64_t stripes = planner.height() / 64 + 1;
-    const auto stripeOf = [&](WrittenSpark spark) {
-        return static_cast<std::size_t>(std::clamp<std::int64_t>(
-            FloorDiv(planner.disc().unitY(spark), pixel) / 64, 0, stripes - 1));
-    };
-    std::vector<std::size_t> starts(static_cast<std::size_t>(stripes) + 1, 0);
-    for (std::size_t i = first; i < sparks.size(); ++i) ++starts[stripeOf(sparks[i]) + 1];
-    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-    std::vector<std::size_t> order(sparks.size() - first);
-    for (std::size_t i = first; i < sparks.size(); ++i) order[starts[stripeOf(sparks[i])]++] = i;
-    return order;
+// Calls task(slot) for every cell, colour by colour, the cells of a colour on `workers` when
+// given: tasks of cells of one colour at once may change the discs' counts around their own
+// sparks, since no pixel lies within a disc's reach of two of them.
+void EachCellByColour(const NudgeCells& cells, Workers* workers,
+                      const std::function<void(std::int64_t)>& task) {
+    for (int colour = 0; colour < 4; ++colour) {
+        const Range slots = cells.colour(colour);
+        const std::int64_t count = slots.last - slots.first;
+        const auto cell = [&](std::int64_t k) { task(slots.first + k); };
+        if (workers && workers->jobs() > 1 && count > 1)
+            workers->forEach(count, cell);
+        else
+            for (std::int64_t k = 0; k < count; ++k) cell(k);
+    }
 }
 
-// Drops the sparks whose every pixel others burn too, the last taken (which burned least) first;
-// how many. `counts` has a byte a pixel and holds the discs of the first `counted` sparks; the
-// others' are added first, and then it holds the discs of all that are kept.
+// Asks for the counts and the black to burn of the pixels that the discs of the cell's sparks
+// may reach, a run of lines after another: they come from memory at its rate, where the sparks
+// alone (in the order they were taken, all over the cell) would wait for each line in turn.
+void PrefetchCell(const Planner& planner, const std::vector<std::uint8_t>& counts,
+                  const NudgeCells::Square& cell) {
+    const std::int64_t reach = planner.disc().radius() / (254 * planner.disc().frame().scale) + 2;
+    const std::int64_t x0 = std::max<std::int64_t>(cell.x - reach, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(cell.y - reach, 0);
+    const std::int64_t x1 = std::min(cell.x + cell.side + reach, planner.width());
+    const std::int64_t y1 = std::min(cell.y + cell.side + reach, planner.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const auto tiles = static_cast<std::size_t>((x1 - 1) / 8 - x0 / 8 + 1);  // 64 bytes each
+    for (std::int64_t y = y0 & ~std::int64_t{7}; y < y1; y += 8)
+        PrefetchBytes(counts.data() + planner.tiled(x0 & ~std::int64_t{7}, y), 64 * tiles);
+    planner.prefetchTargets(x0, y0, x1, y1);
+}
+
+// Drops the sparks whose every pixel others burn too; how many. The sparks go cell by cell
+// (the nudges' cells, which depend on the spot alone), in a cell the last taken (which burned
+// least) first, so that a cell's counts and planes stay at hand and a colour's cells go on the
+// threads: the same drops on any number of jobs. `counts` has a byte a pixel and holds the discs
+// of the first `counted` sparks; the others' are added first, cell by cell too, and then it
+// holds the discs of all that are kept. Every spark kept has a pixel that it alone burns when it
+// is looked at, and drops after it only lower the counts, so none is left that others cover.
 std::int64_t Prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
-                   std::vector<std::uint8_t>& counts, std::size_t& counted) {
-    // the new ones stripe by stripe of 64 rows (a stripe's counts at hand), not as they were taken
-    for (const std::size_t i : ByStripes(planner, sparks, counted))
-        planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
-    std::vector<bool> dropped(sparks.size());
-    std::int64_t drops = 0;
-    for (std::size_t i = sparks.size(); i-- > 0;) {
-        if (planner.anyTarget(sparks[i], [&](std::size_t p) { return counts[p] == 1; })) continue;
-        planner.eachTarget(sparks[i], [&](std::size_t p) { --counts[p]; });
-        dropped[i] = true;
-        ++drops;
-    }
+                   std::vector<std::uint8_t>& counts, std::size_t& counted, NudgeCells& cells,
+                   Workers* workers) {
+    cells.sort(sparks);
+    if (counted < sparks.size())
+        EachCellByColour(cells, workers, [&](std::int64_t slot) {
+            PrefetchCell(planner, counts, cells.square(slot));
+            cells.eachSpark(slot, [&](std::size_t i) {
+                if (i >= counted)
+                    planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
+            });
+        });
+    std::vector<std::uint8_t> dropped(sparks.size(), 0);  // a byte each: marked on any thread
+    EachCellByColour(cells, workers, [&](std::int64_t slot) {
+        PrefetchCell(planner, counts, cells.square(slot));
+        cells.eachSparkFromLast(slot, [&](std::size_t i) {
+            if (planner.anyTarget(sparks[i], [&](std::size_t p) { return counts[p] == 1; })) return;
+            planner.eachTarget(sparks[i], [&](std::size_t p) { --counts[p]; });
+            dropped[i] = 1;
+        });
+    });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < sparks.size(); ++i)
-        if (!dropped[i]) sparks[kept++] = sparks[i];
+        if (dropped[i] == 0) sparks[kept++] = sparks[i];
+    const auto drops = static_cast<std::int64_t>(sparks.size() - kept);
     sparks.resize(kept);
     counted = kept;
     return drops;
@@ -1190,7 +1256,7 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     for (int swaps = 0, nudges = 0;;) {
         const bool spent = TakeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
         if (!pruning || !fits()) break;
-        if (Prune(planner, sparks, counts, inCounts) > 0) continue;
+        if (Prune(planner, sparks, counts, inCounts, cells, workers) > 0) continue;
         if (spent && swaps < kSwapRounds && Swap(planner, buckets, least, sparks, counts) > 0) {
             ++swaps;
             continue;

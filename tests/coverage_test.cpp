@@ -334,14 +334,31 @@ void EachBurned(const Spark& spark, const Frame& frame, long long spot, const QI
             if (Burns(spark, frame, spot, px, py)) visit(std::size_t(py) * picture.width() + px);
 }
 
+// The picture `times` x `times` over.
+QImage Tiled(const QImage& picture, int times) {
+    QImage tiled(times * picture.width(), times * picture.height(), QImage::Format_RGB32);
+    for (int y = 0; y < tiled.height(); ++y)
+        for (int x = 0; x < tiled.width(); ++x)
+            tiled.setPixel(x, y, picture.pixel(x % picture.width(), y % picture.height()));
+    return tiled;
+}
+
 // A plan keeps no spark whose pixels the others all burn: on boards where the greedy takes such
-// sparks (early ones, which later ones cover between them), the pruning pass drops them.
+// sparks (early ones, which later ones cover between them), the pruning pass drops them; also
+// where it goes over several cells of the picture at once on the threads (the small pcb tiled
+// 3 x 3).
 TEST_F(PlanTest, NoSparkIsLeftWhoseBlackOthersBurnToo) {
-    for (const char* board : {"/tests/data/pcb_small.bmp", "/tests/data/pads.bmp"}) {
-        SCOPED_TRACE(board);
-        const QImage picture = QImage(QStringLiteral(SPARKBURN_SOURCE_DIR) + board)
-                                   .convertToFormat(QImage::Format_RGB32);
-        const Result result = run(picture, {"--plan", "cover", "--min-gain", "1"});
+    const struct {
+        const char* board;
+        int times;
+    } cases[] = {{"/tests/data/pcb_small.bmp", 1},
+                 {"/tests/data/pads.bmp", 1},
+                 {"/tests/data/pcb_small.bmp", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.board << " " << c.times << " x " << c.times);
+        const QImage picture =
+            Tiled(QImage(QStringLiteral(SPARKBURN_SOURCE_DIR) + c.board), c.times);
+        const Result result = run(picture, {"--plan", "cover", "--min-gain", "1", "--jobs", "4"});
         ASSERT_EQ(result.status, kExitOk) << result.err;
         const std::vector<Spark> sparks = SparksOf(result.program);
         const Frame frame{1, 254LL * picture.height()};
@@ -461,11 +478,7 @@ TEST_F(PlanTest, CoverPlanWithoutBudgetBurnsWhatTheGridsCleanSparksBurn) {
 TEST_F(PlanTest, SameBytesOnAnyJobs) {
     const QImage pcb(QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/pcb_small.bmp"));
     ASSERT_FALSE(pcb.isNull());
-    QImage tiled(3 * pcb.width(), 3 * pcb.height(), QImage::Format_RGB32);
-    for (int y = 0; y < tiled.height(); ++y)
-        for (int x = 0; x < tiled.width(); ++x)
-            tiled.setPixel(x, y, pcb.pixel(x % pcb.width(), y % pcb.height()));
-    ASSERT_TRUE(tiled.save(temp("tiled.bmp"), "BMP"));
+    ASSERT_TRUE(Tiled(pcb, 3).save(temp("tiled.bmp"), "BMP"));
     const QStringList cases[] = {
         {"--rest-spot", "150", "--rest-output", temp("rest.nc"), "--preview", temp("p.png"),
          QStringLiteral(SPARKBURN_SOURCE_DIR "/tests/data/pads.bmp")},

@@ -962,8 +962,9 @@ bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
         for (std::int64_t dx = -n.reach; dx <= n.reach; ++dx) {
             const WrittenSpark near{AsWritten(spark.x + dx), AsWritten(spark.y + dy)};
             if (near == spark || !WithinLattice(planner.lattice(), near)) continue;
-            const std::int64_t gain = PlanGain(planner, near, true);
-            if (gain > most) {
+            // most positions burn no more: the picture's white is read only for one that does
+            const std::int64_t gain = PlanGain(planner, near, false);
+            if (gain > most && PlanGain(planner, near, true) >= 0) {
                 most = gain;
                 best = near;
             }

@@ -52,6 +52,19 @@ bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
 
 }  // namespace
 
+void NudgeCells::eachCellByColour(Workers* workers,
+                                  const std::function<void(int, std::int64_t)>& task) const {
+    for (int colour = 0; colour < 4; ++colour) {
+        const Range slots = this->colour(colour);
+        const std::int64_t count = slots.last - slots.first;
+        const auto cell = [&](std::int64_t k) { task(colour, slots.first + k); };
+        if (workers && workers->jobs() > 1 && count > 1)
+            workers->forEach(count, cell);
+        else
+            for (std::int64_t k = 0; k < count; ++k) cell(k);
+    }
+}
+
 // A round of nudges (the first is 1): every spark that needs a look has one, cell by cell, the
 // cells of a colour on `workers` when given. How many moved.
 std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int round,
@@ -59,22 +72,13 @@ std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
     NudgeCells& cells = n.cells;
     cells.sort(sparks);
     std::vector<std::int64_t> moved(static_cast<std::size_t>(cells.colour(3).last), 0);
-    for (int colour = 0; colour < 4; ++colour) {
-        const Range slots = cells.colour(colour);
-        const auto nudgeCell = [&](std::int64_t k) {
-            const std::int64_t slot = slots.first + k;
-            std::uint32_t count = 0;
-            cells.eachSpark(slot, [&](std::size_t i) {
-                if (NudgeOne(n, sparks[i], round, colour + 1, count, n.touches.look(i)))
-                    ++moved[static_cast<std::size_t>(slot)];
-            });
-        };
-        const std::int64_t count = slots.last - slots.first;
-        if (workers && workers->jobs() > 1 && count > 1)
-            workers->forEach(count, nudgeCell);
-        else
-            for (std::int64_t k = 0; k < count; ++k) nudgeCell(k);
-    }
+    cells.eachCellByColour(workers, [&](int colour, std::int64_t slot) {
+        std::uint32_t count = 0;
+        cells.eachSpark(slot, [&](std::size_t i) {
+            if (NudgeOne(n, sparks[i], round, colour + 1, count, n.touches.look(i)))
+                ++moved[static_cast<std::size_t>(slot)];
+        });
+    });
     std::int64_t total = 0;
     for (const std::int64_t m : moved) total += m;
     return total;

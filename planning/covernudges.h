@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "coverplanner.h"
@@ -191,6 +192,11 @@ public:
     }
     // The slots of a colour's cells, [first, last).
     Range colour(int colour) const { return {m_colourStarts[colour], m_colourStarts[colour + 1]}; }
+    // Calls task(colour, slot) for every cell, colour by colour, the cells of a colour on
+    // `workers` when given: tasks of cells of one colour at once may change what lies within
+    // their sparks' reach, since no pixel, word or tile lies within that of two of them.
+    void eachCellByColour(Workers* workers,
+                          const std::function<void(int, std::int64_t)>& task) const;
     // Calls visit(i) for every spark i of the cell in `slot`, in their order.
     template <class Visit>
     void eachSpark(std::int64_t slot, Visit visit) const {

@@ -1,7 +1,6 @@
 #include "coverpruning.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "covergreedy.h"
@@ -9,22 +8,6 @@
 namespace sparkburn::cover {
 
 namespace {
-
-// Calls task(slot) for every cell, colour by colour, the cells of a colour on `workers` when
-// given: tasks of cells of one colour at once may change the discs' counts around their own
-// sparks, since no pixel lies within a disc's reach of two of them.
-void EachCellByColour(const NudgeCells& cells, Workers* workers,
-                      const std::function<void(std::int64_t)>& task) {
-    for (int colour = 0; colour < 4; ++colour) {
-        const Range slots = cells.colour(colour);
-        const std::int64_t count = slots.last - slots.first;
-        const auto cell = [&](std::int64_t k) { task(slots.first + k); };
-        if (workers && workers->jobs() > 1 && count > 1)
-            workers->forEach(count, cell);
-        else
-            for (std::int64_t k = 0; k < count; ++k) cell(k);
-    }
-}
 
 // Asks for the counts and the black to burn of the pixels that the discs of the cell's sparks
 // may reach, a run of lines after another: they come from memory at its rate, where the sparks
@@ -93,7 +76,7 @@ std::int64_t Prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
                    Workers* workers) {
     cells.sort(sparks);
     if (counted < sparks.size())
-        EachCellByColour(cells, workers, [&](std::int64_t slot) {
+        cells.eachCellByColour(workers, [&](int, std::int64_t slot) {
             PrefetchCell(planner, counts, cells.square(slot));
             cells.eachSpark(slot, [&](std::size_t i) {
                 if (i >= counted)
@@ -101,7 +84,7 @@ std::int64_t Prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
             });
         });
     std::vector<std::uint8_t> dropped(sparks.size(), 0);  // a byte each: marked on any thread
-    EachCellByColour(cells, workers, [&](std::int64_t slot) {
+    cells.eachCellByColour(workers, [&](int, std::int64_t slot) {
         PrefetchCell(planner, counts, cells.square(slot));
         cells.eachSparkFromLast(slot, [&](std::size_t i) {
             if (planner.anyTarget(sparks[i], [&](std::size_t p) { return counts[p] == 1; })) return;

@@ -52,6 +52,24 @@ bool NudgeOne(const Nudging& n, WrittenSpark& spark, int round, int phase, std::
 
 }  // namespace
 
+std::vector<std::uint8_t> NudgeCells::nearChanges() {
+    std::vector<std::uint8_t> near(m_changed.size(), 0);
+    const std::int64_t down = (m_height + m_side - 1) / m_side;
+    for (std::size_t slot = 0; slot < m_changed.size(); ++slot) {
+        if (m_changed[slot] == 0) continue;
+        const Square cell = square(static_cast<std::int64_t>(slot));
+        const std::int64_t cx = cell.x / m_side, cy = cell.y / m_side;
+        for (std::int64_t y = std::max<std::int64_t>(cy - 1, 0); y <= std::min(cy + 1, down - 1);
+             ++y)
+            for (std::int64_t x = std::max<std::int64_t>(cx - 1, 0);
+                 x <= std::min(cx + 1, m_across - 1); ++x)
+                near[static_cast<std::size_t>(
+                    m_slotOf[static_cast<std::size_t>(y * m_across + x)])] = 1;
+    }
+    std::fill(m_changed.begin(), m_changed.end(), 0);
+    return near;
+}
+
 void NudgeCells::eachCellByColour(Workers* workers,
                                   const std::function<void(int, std::int64_t)>& task) const {
     for (int colour = 0; colour < 4; ++colour) {
@@ -75,8 +93,10 @@ std::int64_t Nudge(const Nudging& n, std::vector<WrittenSpark>& sparks, int roun
     cells.eachCellByColour(workers, [&](int colour, std::int64_t slot) {
         std::uint32_t count = 0;
         cells.eachSpark(slot, [&](std::size_t i) {
-            if (NudgeOne(n, sparks[i], round, colour + 1, count, n.touches.look(i)))
+            if (NudgeOne(n, sparks[i], round, colour + 1, count, n.touches.look(i))) {
                 ++moved[static_cast<std::size_t>(slot)];
+                cells.markChanged(slot);  // within a word of the cell: its neighbours see it
+            }
         });
     });
     std::int64_t total = 0;

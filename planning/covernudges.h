@@ -145,10 +145,10 @@ private:
 // plan, so the plan is the same on any number of jobs.
 class NudgeCells {
 public:
-    // Bytes of the cells' lists, at most: 8 bytes a spark, and 20 a cell of 64 x 64 pixels.
+    // Bytes of the cells' lists, at most: 8 bytes a spark, and 22 a cell of 64 x 64 pixels.
     static std::uint64_t bytes(std::int64_t width, std::int64_t height, std::uint64_t sparks) {
         const auto cells = static_cast<std::uint64_t>((width / 64 + 1) * (height / 64 + 1));
-        return 2 * Held(4 * sparks) + 3 * Held(4 * (cells + 1)) + Held(8 * cells);
+        return 2 * Held(4 * sparks) + 3 * Held(4 * (cells + 1)) + Held(8 * cells) + 2 * Held(cells);
     }
 
     NudgeCells(const SparkDisc& disc, std::int64_t reach, std::int64_t width, std::int64_t height)
@@ -214,6 +214,14 @@ public:
     // The sparks the lists have room for.
     std::size_t held() const { return std::max(m_slots.capacity(), m_sparks.capacity()); }
 
+    // Marks the cell in `slot` (from its task, or from the calling thread between tasks), or
+    // the cell of a position, as holding a disc put on since the last pruning round.
+    void markChanged(std::int64_t slot) { m_changed[static_cast<std::size_t>(slot)] = 1; }
+    void markChanged(WrittenSpark spark) { markChanged(slotOf(spark)); }
+    // Whether each slot's cell is marked or lies beside a marked one (the only cells whose
+    // sparks a disc put on there can reach); the marks are cleared.
+    std::vector<std::uint8_t> nearChanges();
+
 private:
     // The cells colour by colour, each colour's row by row.
     void numberCells() {
@@ -228,6 +236,7 @@ private:
         }
         m_colourStarts[4] = slot;
         m_starts.resize(static_cast<std::size_t>(slot) + 1);
+        m_changed.assign(static_cast<std::size_t>(slot), 0);
     }
     std::int32_t slotOf(WrittenSpark spark) const {
         const std::int64_t x = std::clamp<std::int64_t>(FloorDiv(m_disc.unitX(spark), m_pixel), 0,
@@ -244,11 +253,12 @@ private:
     std::int64_t m_side = 64;  // pixels
     std::int64_t m_across = 1;
     std::int64_t m_colourStarts[5] = {};
-    std::vector<std::int32_t> m_slotOf;  // of each cell, row by row
-    std::vector<std::int32_t> m_starts;  // of each slot's sparks in m_sparks
-    std::vector<std::int32_t> m_next;    // while sorting, the next place of each slot's
-    std::vector<std::int32_t> m_slots;   // of each spark, while sorting
-    std::vector<std::int32_t> m_sparks;  // indices of the plan's sparks, slot by slot
+    std::vector<std::int32_t> m_slotOf;   // of each cell, row by row
+    std::vector<std::int32_t> m_starts;   // of each slot's sparks in m_sparks
+    std::vector<std::int32_t> m_next;     // while sorting, the next place of each slot's
+    std::vector<std::int32_t> m_slots;    // of each spark, while sorting
+    std::vector<std::int32_t> m_sparks;   // indices of the plan's sparks, slot by slot
+    std::vector<std::uint8_t> m_changed;  // of each slot: a disc put on since the last pruning
 };
 
 // What a cell's nudges share: the planner, the discs over each pixel (`counts`, kept so), the

@@ -125,7 +125,8 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
         const bool spent = TakeGreedily(planner, buckets, least, settings.maxSparks, sparks, told);
         if (!pruning || !fits()) break;
         if (Prune(planner, sparks, counts, inCounts, cells, workers) > 0) continue;
-        if (spent && swaps < kSwapRounds && Swap(planner, buckets, least, sparks, counts) > 0) {
+        if (spent && swaps < kSwapRounds &&
+            Swap(planner, buckets, least, cells, sparks, counts) > 0) {
             ++swaps;
             continue;
         }

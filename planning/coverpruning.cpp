@@ -34,7 +34,7 @@ std::int64_t OverlapBound(const SparkDisc& disc, std::int64_t step) {
     return across * across;
 }
 
-std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
+std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least, NudgeCells& cells,
                   std::vector<WrittenSpark>& sparks, std::vector<std::uint8_t>& counts) {
     const auto alone = [&](WrittenSpark spark) {
         std::int64_t own = 0;
@@ -59,6 +59,7 @@ std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
         planner.burn(index);
         sparks[i] = planner.lattice().at(index);
         planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
+        cells.markChanged(sparks[i]);
         ++swapped;
     }
     return swapped;
@@ -79,12 +80,17 @@ std::int64_t Prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
         cells.eachCellByColour(workers, [&](int, std::int64_t slot) {
             PrefetchCell(planner, counts, cells.square(slot));
             cells.eachSpark(slot, [&](std::size_t i) {
-                if (i >= counted)
-                    planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
+                if (i < counted) return;
+                planner.eachTarget(sparks[i], [&](std::size_t p) { ++counts[p]; });
+                cells.markChanged(slot);
             });
         });
+    // A spark kept by the last round has a pixel only it burns, and keeps it until a disc is put
+    // on there: only the sparks beside the discs put on since can have become needless.
+    const std::vector<std::uint8_t> near = cells.nearChanges();
     std::vector<std::uint8_t> dropped(sparks.size(), 0);  // a byte each: marked on any thread
     cells.eachCellByColour(workers, [&](int, std::int64_t slot) {
+        if (near[static_cast<std::size_t>(slot)] == 0) return;
         PrefetchCell(planner, counts, cells.square(slot));
         cells.eachSparkFromLast(slot, [&](std::size_t i) {
             if (planner.anyTarget(sparks[i], [&](std::size_t p) { return counts[p] == 1; })) return;

@@ -24,8 +24,8 @@ std::int64_t OverlapBound(const SparkDisc& disc, std::int64_t step);
 // With the budget spent: while the best candidate burns more than the spark that burns least
 // alone, the one takes the other's place (the plan burns more each time, so this ends). Sparks
 // are tried from the one that burns least alone; how many were replaced. `counts` holds the
-// discs over each pixel and is kept so.
-std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least,
+// discs over each pixel and is kept so; the cells of the sparks put in are marked changed.
+std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least, NudgeCells& cells,
                   std::vector<WrittenSpark>& sparks, std::vector<std::uint8_t>& counts);
 
 // Bytes the improvements after the greedy hold besides the planner, the buckets, the sparks,
@@ -41,7 +41,9 @@ std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uin
 // threads: the same drops on any number of jobs. `counts` has a byte a pixel and holds the discs
 // of the first `counted` sparks; the others' are added first, cell by cell too, and then it
 // holds the discs of all that are kept. Every spark kept has a pixel that it alone burns when it
-// is looked at, and drops after it only lower the counts, so none is left that others cover.
+// is looked at, and drops after it only lower the counts, so none is left that others cover;
+// it keeps that pixel until a disc is put on there, so a later round looks only at the cells
+// beside those marked changed (by the sparks added, swapped in or nudged since).
 std::int64_t Prune(const Planner& planner, std::vector<WrittenSpark>& sparks,
                    std::vector<std::uint8_t>& counts, std::size_t& counted, NudgeCells& cells,
                    Workers* workers);

@@ -348,17 +348,23 @@ QImage Tiled(const QImage& picture, int times) {
 // where it goes over several cells of the picture at once on the threads (the small pcb tiled
 // 3 x 3).
 TEST_F(PlanTest, NoSparkIsLeftWhoseBlackOthersBurnToo) {
+    // with a budget that the greedy spends, so that swaps run between the pruning rounds
     const struct {
         const char* board;
         int times;
-    } cases[] = {{"/tests/data/pcb_small.bmp", 1},
-                 {"/tests/data/pads.bmp", 1},
-                 {"/tests/data/pcb_small.bmp", 3}};
+        const char* budget;
+    } cases[] = {{"/tests/data/pcb_small.bmp", 1, nullptr},
+                 {"/tests/data/pads.bmp", 1, nullptr},
+                 {"/tests/data/pcb_small.bmp", 3, nullptr},
+                 {"/tests/data/pcb_small.bmp", 3, "18000"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.board << " " << c.times << " x " << c.times);
+        SCOPED_TRACE(::testing::Message() << c.board << " " << c.times << " x " << c.times << " "
+                                          << (c.budget ? c.budget : "no budget"));
         const QImage picture =
             Tiled(QImage(QStringLiteral(SPARKBURN_SOURCE_DIR) + c.board), c.times);
-        const Result result = run(picture, {"--plan", "cover", "--min-gain", "1", "--jobs", "4"});
+        QStringList options{"--plan", "cover", "--min-gain", "1", "--jobs", "4"};
+        if (c.budget) options << "--max-sparks" << c.budget;
+        const Result result = run(picture, options);
         ASSERT_EQ(result.status, kExitOk) << result.err;
         const std::vector<Spark> sparks = SparksOf(result.program);
         const Frame frame{1, 254LL * picture.height()};

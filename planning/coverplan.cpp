@@ -94,12 +94,14 @@ CoverPlan PlanCover(const SourcePicture& source, SparkFrame frame, const CoverSe
     sparks.reserve(most);
     GainBuckets buckets(largest, entries, least, first.most());
     first.fill(buckets);
-    // The discs over each pixel and the clock's tiles are counted with the rest; the lists of
-    // the improvements after the greedy, by the sparks they are for, before each round: a plan
-    // whose improvements would not fit stops improving.
+    // The discs over each pixel, the clock's tiles and the swaps' count of each figure a spark
+    // burns alone are counted with the rest; the lists of the improvements after the greedy, by
+    // the sparks they are for, before each round: a plan whose improvements would not fit stops
+    // improving.
     const std::uint64_t improving = memory +
                                     Held(Planner::tiledPixels(source.width(), source.height())) +
-                                    Held(Touches::bytes(source.width(), source.height()));
+                                    Held(Touches::bytes(source.width(), source.height())) +
+                                    Held(4 * static_cast<std::uint64_t>(largest + 2));
     const bool pruning = OverlapBound(disc, lattice.step) <= 255 && improving <= memoryLimit;
     plan.countedBytes = pruning ? improving : memory;
     std::vector<std::uint8_t> counts(pruning ? Planner::tiledPixels(source.width(), source.height())

@@ -34,6 +34,29 @@ std::int64_t OverlapBound(const SparkDisc& disc, std::int64_t step) {
     return across * across;
 }
 
+// The sparks from the one that burns least alone to the one that burns most, those that burn as
+// much in their order in the plan. What each burns alone is worked out cell by cell (a cell's
+// counts at hand, where the plan's order goes all over the picture), and the order is made by a
+// count of the sparks of each figure rather than a sort, whose cost a spark grows with the plan.
+template <class Alone>
+std::vector<std::int32_t> ByBurnedAlone(const std::vector<WrittenSpark>& sparks, NudgeCells& cells,
+                                        Alone alone) {
+    cells.sort(sparks);
+    std::vector<std::int32_t> own(sparks.size(), 0);
+    for (std::int64_t slot = 0; slot < cells.colour(3).last; ++slot)
+        cells.eachSpark(
+            slot, [&](std::size_t i) { own[i] = static_cast<std::int32_t>(alone(sparks[i])); });
+    const std::int32_t most = own.empty() ? 0 : *std::max_element(own.begin(), own.end());
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(most) + 2, 0);
+    for (const std::int32_t n : own) ++starts[static_cast<std::size_t>(n) + 1];
+    for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+    std::vector<std::int32_t> order(sparks.size());
+    for (std::size_t i = 0; i < sparks.size(); ++i)
+        order[static_cast<std::size_t>(starts[static_cast<std::size_t>(own[i])]++)] =
+            static_cast<std::int32_t>(i);
+    return order;
+}
+
 std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least, NudgeCells& cells,
                   std::vector<WrittenSpark>& sparks, std::vector<std::uint8_t>& counts) {
     const auto alone = [&](WrittenSpark spark) {
@@ -41,13 +64,9 @@ std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least, Nu
         planner.eachTarget(spark, [&](std::size_t p) { own += counts[p] == 1; });
         return own;
     };
-    std::vector<std::pair<std::int64_t, std::size_t>> order;  // (burned alone, spark)
-    order.reserve(sparks.size());
-    for (std::size_t i = 0; i < sparks.size(); ++i) order.emplace_back(alone(sparks[i]), i);
-    std::sort(order.begin(), order.end());
     std::int64_t swapped = 0;
-    for (const auto& [was, i] : order) {
-        (void)was;
+    for (const std::int32_t spark : ByBurnedAlone(sparks, cells, alone)) {
+        const auto i = static_cast<std::size_t>(spark);
         const std::int64_t own = alone(sparks[i]);
         std::int64_t gain = 0;
         const std::int64_t index =

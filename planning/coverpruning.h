@@ -31,8 +31,8 @@ std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least, Nu
 // Bytes the improvements after the greedy hold besides the planner, the buckets, the sparks,
 // the discs over each pixel and the clock's tiles, for `sparks` sparks: every list of a spark
 // at once, each in its own buffer (the looks and the next round's while they are carried, 12
-// bytes a spark each; a swap round's order, 16; a pruning round's marks, 1; the cells of the
-// nudges, which the pruning's rounds sort their sparks into too).
+// bytes a spark each; a swap round's figures and order, 16; a pruning round's marks, 1; the
+// cells of the nudges, which the pruning's rounds sort their sparks into too).
 std::uint64_t ImprovementBytes(std::int64_t width, std::int64_t height, std::uint64_t sparks);
 
 // Drops the sparks whose every pixel others burn too; how many. The sparks go cell by cell

@@ -1,7 +1,6 @@
 #include "coverpruning.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "covergreedy.h"
 
@@ -26,14 +25,6 @@ void PrefetchCell(const Planner& planner, const std::vector<std::uint8_t>& count
     planner.prefetchTargets(x0, y0, x1, y1);
 }
 
-}  // namespace
-
-std::int64_t OverlapBound(const SparkDisc& disc, std::int64_t step) {
-    const std::int64_t stepUnits = 60 * disc.frame().scale * step;
-    const std::int64_t across = 2 * disc.radius() / stepUnits + 2;
-    return across * across;
-}
-
 // The sparks from the one that burns least alone to the one that burns most, those that burn as
 // much in their order in the plan. What each burns alone is worked out cell by cell (a cell's
 // counts at hand, where the plan's order goes all over the picture), and the order is made by a
@@ -55,6 +46,14 @@ std::vector<std::int32_t> ByBurnedAlone(const std::vector<WrittenSpark>& sparks,
         order[static_cast<std::size_t>(starts[static_cast<std::size_t>(own[i])]++)] =
             static_cast<std::int32_t>(i);
     return order;
+}
+
+}  // namespace
+
+std::int64_t OverlapBound(const SparkDisc& disc, std::int64_t step) {
+    const std::int64_t stepUnits = 60 * disc.frame().scale * step;
+    const std::int64_t across = 2 * disc.radius() / stepUnits + 2;
+    return across * across;
 }
 
 std::int64_t Swap(Planner& planner, GainBuckets& buckets, std::int64_t least, NudgeCells& cells,
